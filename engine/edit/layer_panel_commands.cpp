@@ -59,16 +59,13 @@ bool SetLayerBlendModeOp(const TEditContext& context, int layerIndex, std::int32
 
 bool SetLayerDialogValues(const TEditContext& context, int layerIndex, const TLayerDialogValues& values)
 {
-    const std::uint8_t draft = values.draft ? 1 : 0;
-    CMangaLayer* layer = RecordedLayer(context, layerIndex, [&values, draft](const CMangaLayer& l) {
-        const bool edge = l.kind == kLayer32bpp && (l.effect != values.effect || l.wcEdgePx != values.edgeWidth ||
-                                                    l.wcEdgeAlpha != values.edgeAlpha);
-        return edge || l.name != values.name || l.draft != draft || l.color != values.color;
-    });
+    // OK records its step also when nothing was edited: the dialog's OK is
+    // one undo step, as the user confirmed it.
+    CMangaLayer* layer = RecordedLayer(context, layerIndex, [](const CMangaLayer&) { return true; });
     if (!layer)
         return false;
     layer->name = values.name;
-    layer->draft = draft;
+    layer->draft = values.draft ? 1 : 0;
     layer->color = values.color;
     if (layer->kind == kLayer32bpp) {
         layer->effect = values.effect;

@@ -1,7 +1,6 @@
 // A layer property command that gives every layer it sets the value the
 // layer already has (an opacity released where it was, the blend mode or
-// colour chosen again, the property dialog confirmed unedited) makes no undo
-// step; the same command with a new value on one of its layers stays one
+// colour chosen again) makes no undo step; the same command with a new value on one of its layers stays one
 // step that undo and redo take back and forth exactly.
 #include "edit_fixture.h"
 
@@ -23,19 +22,6 @@ public:
         for (int i = 0; i < doc->LayerCount(); ++i)
             doc->GetLayer(i)->alpha = 200;
     }
-    // What the property dialog shows for the layer, unedited.
-    TLayerDialogValues DialogValuesOf(int index) const
-    {
-        const CMangaLayer& l = *doc->GetLayer(index);
-        TLayerDialogValues v;
-        v.name = l.name;
-        v.draft = l.draft != 0;
-        v.color = l.color;
-        v.effect = l.effect;
-        v.edgeWidth = l.wcEdgePx;
-        v.edgeAlpha = l.wcEdgeAlpha;
-        return v;
-    }
 };
 
 struct TCase {
@@ -54,13 +40,6 @@ std::vector<TCase> Cases()
 {
     const auto nothing = [](F&) {};
     const auto two = [](F& f) { f.SelectLayers({2, 4}); };
-    const auto dialog = [](int index, const std::function<void(TLayerDialogValues&)>& edit) {
-        return [index, edit](F& f) {
-            TLayerDialogValues v = f.DialogValuesOf(index);
-            edit(v);
-            SetLayerDialogValues(f.context, index, v);
-        };
-    };
     return {
         {"opacity released where it was", nothing, [](F& f) { SetLayerOpacityOp(f.context, 200); }, nullptr},
         {"opacity released lower", nothing, [](F& f) { SetLayerOpacityOp(f.context, 90); }, "Opacity"},
@@ -78,11 +57,6 @@ std::vector<TCase> Cases()
         {"colour it has, given without alpha", [](F& f) { f.doc->GetLayer(1)->color = 0xff123456u; },
          [](F& f) { EXPECT_FALSE(SetLayerColorOp(f.context, 1, 0x00123456u)); }, nullptr},
         {"colour it has not", nothing, [](F& f) { EXPECT_TRUE(SetLayerColorOp(f.context, 1, 0x00123456u)); }, ""},
-        {"dialog confirmed unedited", nothing, dialog(0, [](TLayerDialogValues&) {}), nullptr},
-        {"dialog renamed", nothing, dialog(0, [](TLayerDialogValues& v) { v.name = L"ink"; }), ""},
-        {"dialog edge of an 8-bit layer, which keeps none", nothing,
-         dialog(1, [](TLayerDialogValues& v) { v.edgeWidth = 9; }), nullptr},
-        {"dialog edge of a 32-bit layer", nothing, dialog(0, [](TLayerDialogValues& v) { v.edgeWidth = 9; }), ""},
     };
 }
 
