@@ -9,6 +9,7 @@
 #include "engine/edit/flood_fill.h"
 #include "engine/edit/leak_check.h"
 #include "engine/edit/mask_antialias.h"
+#include "engine/edit/selection_step.h"
 #include "engine/filter/morphology.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/dialog_wait.h"
@@ -69,9 +70,11 @@ bool FindOnLayer(const TEditContext& context, CMangaLayer& layer, TiledImage8& r
 }
 
 // The region (at offset ox, oy) combined into the selection mask over its
-// tile bounds: add, subtract, replace or copy.
-void CombineIntoSelection(CMangaDocument& doc, CMangaSelection& selection, const TiledImage8& region, int ox,
-                          int oy, int combine, bool copyOther)
+// tile bounds: add, subtract, replace or copy. With a step, only a change
+// of the mask's pixels is recorded, shown and makes the selection a general
+// shape; false when there was none.
+bool CombineIntoSelection(CMangaDocument& doc, CMangaSelection& selection, const TiledImage8& region, int ox,
+                          int oy, int combine, bool copyOther, CSelectionStep* step)
 {
     const TRect bounds = region.TileBounds();
     const TRect r(bounds.x + ox, bounds.y + oy, bounds.width, bounds.height);
@@ -83,11 +86,15 @@ void CombineIntoSelection(CMangaDocument& doc, CMangaSelection& selection, const
     if (combine == 0)
         selection.mask.Clear();
     (void)selection.mask.BlitRect(op, r.x, r.y, region, bounds.x, bounds.y, bounds.width, bounds.height);
+    if (step && !step->Commit())
+        return false;
+    selection.shape = kSelectionOther;
     if (combine == 0)
         NotifySelectionReplaced(doc, selection, r.x, r.y, r.width, r.height);
     else
         NotifySelectionRegionChanged(doc, selection, r.x, r.y, r.width, r.height);
     selection.outline.Build(selection.mask);
+    return true;
 }
 
 } // namespace
@@ -144,9 +151,8 @@ bool SelectAuto(const TEditContext& context, int x, int y, int combine, int expa
     }
     // The record keeps the shape the selection has now, so that undo gives
     // back a rectangle selection as a rectangle.
-    context.history->RecordSelection(selection->mask, undoArea, doc.masks.CurrentIndex(), selection->shape, name);
-    selection->shape = kSelectionOther;
-    CombineIntoSelection(doc, *selection, region, ox, oy, combine, false);
+    CSelectionStep step(context, *selection, undoArea, name);
+    (void)CombineIntoSelection(doc, *selection, region, ox, oy, combine, false, &step);
     return true;
 }
 
@@ -170,9 +176,7 @@ bool SelectAutoBitLayer(const TEditContext& context, int x, int y, int combine, 
         (void)DilateTiled8(region, expand, progress);
     if (Settings(context).wandAA)
         (void)AntialiasMaskEdges(region, region.TileBounds());
-    selection->shape = kSelectionOther;
-    CombineIntoSelection(doc, *selection, region, 0, 0, combine, true);
-    return true;
+    return CombineIntoSelection(doc, *selection, region, 0, 0, combine, true, nullptr);
 }
 
 } // namespace vorn

@@ -15,15 +15,16 @@
 // offset and the region placed back at it; a vector layer is searched on its
 // rendered objects; hidden and locked layers are read all the same.
 //
-// Nothing happens (no undo step) while the engine is busy or when no region
-// is found. Application thread; busy flag and wait cursor held meanwhile.
+// Nothing happens (no undo step) while the engine is busy, when no region
+// is found or when combining it leaves every pixel of the selection as it
+// was (a click where the region is already selected). Application thread; busy flag and wait cursor held meanwhile.
 #include "engine/support/progress.h"
 
 namespace vorn {
 
 struct TEditContext;
 
-// True when a region was found and combined.
+// True when a region was found, whether or not it changed the selection.
 bool SelectAuto(const TEditContext& context, int x, int y, int combine, int expand, TProgressCallback progress);
 // The same search on the 1-bit store of the second layer from the bottom,
 // without an undo step: nothing when that layer's bit at the point is set,

@@ -88,7 +88,8 @@ void EmptyStore(CMangaLayer& layer)
 }
 
 // Fills or clears the layer through the selection in use, recorded as one
-// step; false, with nothing done, when no selection is in use.
+// step (none for a clear where the layer has no content); false, with
+// nothing done, when no selection is in use.
 bool PaintThroughSelection(const TEditContext& context, CMangaLayer& layer, bool fill, TBpp32 colour)
 {
     CMangaDocument& document = *context.document;
@@ -97,6 +98,12 @@ bool PaintThroughSelection(const TEditContext& context, CMangaLayer& layer, bool
         return false;
     const TRect s = selection->mask.TileBounds();
     const TRect r = LayerArea(layer, s);
+    // Clearing where the layer holds nothing changes nothing, and makes no
+    // step that an undo press would be spent on.
+    TRect held;
+    held.SetIntersection(StoreTileBounds(layer), r);
+    if (!fill && (held.width <= 0 || held.height <= 0))
+        return true;
     RecordLayerPixels(*context.history, layer, r, document.ActiveIndex(), fill ? kFillName : kClearName);
     BlitMask(layer, selection->mask, s, r, fill, colour);
     NotifyLayerRectChanged(document, layer, r);

@@ -31,7 +31,8 @@ int FillSelectionForeColor(const TEditContext& context);
 int ClearLayers(const TEditContext& context);
 // The active layer: alpha (32-bit) or value (8-bit) lowered by the mask,
 // bits cleared where it reaches 128; without a selection the layer emptied.
-// Returns 0x221, or 0 when refused.
+// A layer without content under the selection, or without any, records no
+// step. Returns 0x221, or 0 when refused.
 int ClearSelectionArea(const TEditContext& context);
 // Every visible, unlocked raster layer selected in the panel, as one step
 // (none: no step). Returns 0.

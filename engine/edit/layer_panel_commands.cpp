@@ -14,12 +14,16 @@ namespace vorn {
 namespace {
 
 // The layer at the index with its properties recorded under the empty name,
-// or null (nothing recorded) when there is none.
-CMangaLayer* RecordedLayer(const TEditContext& context, int layerIndex)
+// or null (nothing recorded) when there is none or when changes, asked of
+// it, says the edit would leave it as it is: a step that changes nothing
+// costs an undo press.
+template <class TChanges>
+CMangaLayer* RecordedLayer(const TEditContext& context, int layerIndex, TChanges changes)
 {
     CMangaLayer* layer = context.document->GetLayer(layerIndex);
-    if (layer)
-        context.history->RecordLayerProperties(layerIndex, PropsOfLayer(*layer), layer->name, std::string());
+    if (!layer || !changes(*layer))
+        return nullptr;
+    context.history->RecordLayerProperties(layerIndex, PropsOfLayer(*layer), layer->name, std::string());
     return layer;
 }
 
@@ -33,17 +37,18 @@ void VisibilityChanged(CMangaDocument& document)
 
 bool SetLayerColorOp(const TEditContext& context, int layerIndex, TBpp32 color)
 {
-    CMangaLayer* layer = RecordedLayer(context, layerIndex);
+    const TBpp32 opaque = color | 0xff000000u;
+    CMangaLayer* layer = RecordedLayer(context, layerIndex, [opaque](const CMangaLayer& l) { return l.color != opaque; });
     if (!layer)
         return false;
-    layer->color = color | 0xff000000u;
+    layer->color = opaque;
     context.document->MarkModified();
     return true;
 }
 
 bool SetLayerBlendModeOp(const TEditContext& context, int layerIndex, std::int32_t mode)
 {
-    CMangaLayer* layer = RecordedLayer(context, layerIndex);
+    CMangaLayer* layer = RecordedLayer(context, layerIndex, [mode](const CMangaLayer& l) { return l.mode != mode; });
     if (!layer)
         return false;
     layer->mode = mode;
@@ -54,7 +59,9 @@ bool SetLayerBlendModeOp(const TEditContext& context, int layerIndex, std::int32
 
 bool SetLayerDialogValues(const TEditContext& context, int layerIndex, const TLayerDialogValues& values)
 {
-    CMangaLayer* layer = RecordedLayer(context, layerIndex);
+    // OK records its step also when nothing was edited: the dialog's OK is
+    // one undo step, as the user confirmed it.
+    CMangaLayer* layer = RecordedLayer(context, layerIndex, [](const CMangaLayer&) { return true; });
     if (!layer)
         return false;
     layer->name = values.name;

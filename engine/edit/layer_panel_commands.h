@@ -3,7 +3,8 @@
 // its colour, its blend mode, the values of the property dialog and the
 // entrenching of its halftone screen. Each records one undo step before it
 // changes the layer and marks the document modified; an index that names no
-// layer changes nothing and records nothing (false). They need
+// layer, and for the colour and the blend mode a value the layer already
+// has, change nothing and record nothing (false). They need
 // context.document and context.history. Application thread.
 #include "engine/support/pixel_types.h"
 
@@ -31,7 +32,8 @@ bool SetLayerColorOp(const TEditContext& context, int layerIndex, TBpp32 color);
 // The blend mode, recorded as the layer's properties; the composite is
 // redrawn.
 bool SetLayerBlendModeOp(const TEditContext& context, int layerIndex, std::int32_t mode);
-// The dialog's values, recorded as the layer's properties.
+// The dialog's values, recorded as the layer's properties, also when they
+// are the layer's own (OK confirmed an unedited dialog).
 bool SetLayerDialogValues(const TEditContext& context, int layerIndex, const TLayerDialogValues& values);
 // The panel's opacity release: SetLayerOpacityOp under the wait cursor, then
 // the document marked modified even when the command refused the change.

@@ -22,11 +22,12 @@ std::vector<int> PanelSelection(const CMangaDocument& document)
     return indices;
 }
 
-// set(layer) gives the layer the new value; onlyOpen skips, in the
-// multi-layer form, layers whose folders are not all open.
-template <class TSet>
+// The layer field set to the value: on the active layer alone, or on every
+// layer of the panel selection (onlyOpen: but those inside a closed folder).
+// Nothing is recorded, and false returned, when no layer it would set has
+// another value: a step that changes nothing costs an undo press.
 bool SetLayerProperty(const TEditContext& context, const char* singleName, const char* multiName, bool onlyOpen,
-                      TSet&& set)
+                      std::uint8_t TLayerProps::*field, std::uint8_t value)
 {
     if (EditingRefused(context))
         return false;
@@ -35,18 +36,23 @@ bool SetLayerProperty(const TEditContext& context, const char* singleName, const
     if (!active)
         return false;
     if (document.layers.SelectedCount() == 1) {
+        if (active->*field == value)
+            return false;
         context.history->RecordLayerProperties(document.ActiveIndex(), PropsOfLayer(*active), active->name,
                                                singleName);
-        set(*active);
+        active->*field = value;
         return true;
     }
-    const std::vector<int> indices = PanelSelection(document);
-    if (indices.empty())
+    std::vector<int> indices = PanelSelection(document);
+    std::vector<int> changed;
+    for (int i : indices)
+        if ((!onlyOpen || document.AreAncestorsOpen(i)) && document.GetLayer(i)->*field != value)
+            changed.push_back(i);
+    if (changed.empty())
         return false;
     context.history->RecordLayerFlags(document, indices, multiName);
-    for (int i : indices)
-        if (!onlyOpen || document.AreAncestorsOpen(i))
-            set(*document.GetLayer(i));
+    for (int i : changed)
+        document.GetLayer(i)->*field = value;
     return true;
 }
 
@@ -64,8 +70,7 @@ void ToggleProtectAlpha(const TEditContext& context)
     if (!active)
         return;
     const std::uint8_t value = active->protectAlpha ? 0 : 1;
-    (void)SetLayerProperty(context, "ProtectAlpha", "ProtectAlpha2", false,
-                           [value](CMangaLayer& layer) { layer.protectAlpha = value; });
+    (void)SetLayerProperty(context, "ProtectAlpha", "ProtectAlpha2", false, &TLayerProps::protectAlpha, value);
 }
 
 void ToggleLocked(const TEditContext& context)
@@ -74,12 +79,12 @@ void ToggleLocked(const TEditContext& context)
     if (!active)
         return;
     const std::uint8_t value = active->locked ? 0 : 1;
-    (void)SetLayerProperty(context, "Locked", "Locked2", false, [value](CMangaLayer& layer) { layer.locked = value; });
+    (void)SetLayerProperty(context, "Locked", "Locked2", false, &TLayerProps::locked, value);
 }
 
 void SetLayerOpacityOp(const TEditContext& context, std::uint8_t value)
 {
-    if (SetLayerProperty(context, "Opacity", "Opacity2", false, [value](CMangaLayer& layer) { layer.alpha = value; }))
+    if (SetLayerProperty(context, "Opacity", "Opacity2", false, &TLayerProps::alpha, value))
         RedrawAll(*context.document);
 }
 
@@ -93,8 +98,7 @@ void ToggleClipping(const TEditContext& context)
         return;
     CWaitCursorScope wait;
     const std::uint8_t value = active->clipping ? 0 : 1;
-    if (!SetLayerProperty(context, "Clipping", "Clipping2", true,
-                          [value](CMangaLayer& layer) { layer.clipping = value; }))
+    if (!SetLayerProperty(context, "Clipping", "Clipping2", true, &TLayerProps::clipping, value))
         return;
     RedrawAll(document);
     document.MarkModified();

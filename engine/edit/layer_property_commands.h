@@ -6,7 +6,9 @@
 // single-layer form (exactly one layer selected in the panel: the whole
 // property block recorded, kind 21) and a multi-layer form (the flags of
 // every selected layer recorded, kind 22); the multi-layer form gives every
-// selected layer the value the active layer gets. They need
+// selected layer the value the active layer gets. A value every layer it
+// would set already has (an opacity released where it was) records no
+// step. They need
 // context.document and context.history. Application thread.
 #include "engine/support/rect.h"
 

@@ -9,6 +9,7 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/free_transform.h"
 #include "engine/edit/ink_values.h"
+#include "engine/edit/selection_step.h"
 #include "engine/filter/filter_context.h"
 #include "engine/filter/gaussian_blur.h"
 #include "engine/history/manga_history.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -161,10 +163,84 @@ void TakeFrom1(TiledImage8& mask, const TiledImage1& store, int ofsx, int ofsy, 
 
 } // namespace
 
+CSelectionStep::CSelectionStep(const TEditContext& context, const CMangaSelection& selection, const TRect& area,
+                               std::string name)
+    : context_(context), selection_(selection), area_(area), name_(std::move(name)), shape_(selection.shape)
+{
+    const TiledImage8& mask = selection.mask;
+    TRect tiles = area;
+    tiles.ClipToSize(mask.width, mask.height);
+    bool kept = before_.Resize(mask.width, mask.height);
+    if (kept && tiles.width > 0 && tiles.height > 0) {
+        for (int r = tiles.y >> kTileShift; kept && r <= (tiles.y + tiles.height - 1) >> kTileShift; ++r)
+            for (int c = tiles.x >> kTileShift; kept && c <= (tiles.x + tiles.width - 1) >> kTileShift; ++c) {
+                before_.SetTileFill(c, r, mask.TileFill(c, r));
+                if (const CImage8* from = mask.FindTile(c, r)) {
+                    CImage8* to = before_.GetTile(c, r);
+                    kept = to != nullptr && to->Assign(*from);
+                }
+            }
+    }
+    if (!kept) {
+        before_.Free();
+        context.history->RecordSelection(mask, area, context.document->masks.CurrentIndex(), shape_, name_);
+        recorded_ = true;
+    }
+}
+
+bool CSelectionStep::Commit()
+{
+    if (recorded_)
+        return true;
+    if (SameMaskPixels(before_, selection_.mask, area_))
+        return false;
+    context_.history->RecordSelection(before_, area_, context_.document->masks.CurrentIndex(), shape_, name_);
+    recorded_ = true;
+    return true;
+}
+
+bool SameMaskPixels(const TiledImage8& a, const TiledImage8& b, const TRect& area)
+{
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    TRect r = area;
+    r.ClipToSize(a.width, a.height);
+    if (r.width <= 0 || r.height <= 0)
+        return true;
+    using Traits = TTiledTraits<CImage8>;
+    for (int row = r.y >> kTileShift; row <= (r.y + r.height - 1) >> kTileShift; ++row) {
+        const int y0 = std::max(r.y, row << kTileShift);
+        const int y1 = std::min(r.y + r.height, (row + 1) << kTileShift);
+        for (int col = r.x >> kTileShift; col <= (r.x + r.width - 1) >> kTileShift; ++col) {
+            const CImage8* ta = a.FindTile(col, row);
+            const CImage8* tb = b.FindTile(col, row);
+            const TBpp8 fa = a.TileFill(col, row);
+            const TBpp8 fb = b.TileFill(col, row);
+            if (!ta && !tb) {
+                if (fa != fb)
+                    return false;
+                continue;
+            }
+            const int x0 = std::max(r.x, col << kTileShift) - (col << kTileShift);
+            const int x1 = std::min(r.x + r.width, (col + 1) << kTileShift) - (col << kTileShift);
+            for (int y = y0; y < y1; ++y) {
+                const int ty = y - (row << kTileShift);
+                const TBpp8* pa = ta ? Traits::TileRow(*ta, ty) : nullptr;
+                const TBpp8* pb = tb ? Traits::TileRow(*tb, ty) : nullptr;
+                for (int x = x0; x < x1; ++x)
+                    if ((pa ? pa[x] : fa) != (pb ? pb[x] : fb))
+                        return false;
+            }
+        }
+    }
+    return true;
+}
+
 void SelectClear(const TEditContext& context)
 {
     const TTarget t = Resolve(context);
-    if (!t)
+    // Nothing selected: nothing to take away, and no step that changes nothing.
+    if (!t || !SelectionInUse(t.selection))
         return;
     Record(context, t, "Select (Clear)");
     t.selection->Clear();
@@ -177,9 +253,11 @@ void SelectAll(const TEditContext& context)
     const TTarget t = Resolve(context);
     if (!t)
         return;
-    Record(context, t, "Select (All)");
     TiledImage8& mask = t.selection->mask;
+    CSelectionStep step(context, *t.selection, TRect(0, 0, mask.width, mask.height), "Select (All)");
     mask.Fill(255);
+    if (!step.Commit())
+        return;
     t.selection->outline.BuildRect(mask, 0, 0, mask.width, mask.height);
     t.selection->shape = kSelectionAll;
     NotifySelectionFilled(*t.document, *t.selection);
@@ -231,14 +309,16 @@ void SelectGauss(const TEditContext& context, int radius, TProgressCallback prog
     if (!t)
         return;
     CEngineBusyScope busy;
-    Record(context, t, "Select (Gauss)");
     TiledImage8& mask = t.selection->mask;
+    CSelectionStep step(context, *t.selection, TRect(0, 0, mask.width, mask.height), "Select (Gauss)");
     TFilterContext filter;
     filter.progress = progress;
     filter.work = TRect(0, 0, mask.width, mask.height);
     // The blur reports no failure worth acting on: an interrupted run leaves a
     // partly softened mask, which is still a valid selection and one undo away.
     GaussianBlurMask8(filter, mask, static_cast<double>(radius));
+    if (!step.Commit())
+        return;
     t.selection->outline.Build(mask);
     t.selection->shape = kSelectionOther;
     const TRect b = mask.TileBounds();
@@ -254,8 +334,8 @@ void SelectFromLayerPixels(const TEditContext& context, int layerIndex, int sour
     CMangaLayer* layer = t.document->GetLayer(layerIndex);
     if (!layer || layer->kind == kLayerVector)
         return;
-    Record(context, t, "Select Pixels");
     TiledImage8& mask = t.selection->mask;
+    CSelectionStep step(context, *t.selection, TRect(0, 0, mask.width, mask.height), "Select Pixels");
     const TRect before = mask.TileBounds();
     if (!add)
         mask.Clear();
@@ -278,6 +358,8 @@ void SelectFromLayerPixels(const TEditContext& context, int layerIndex, int sour
     default:
         break;
     }
+    if (!step.Commit())
+        return;
     t.selection->outline.Build(mask);
     t.selection->shape = kSelectionOther;
     TRect changed = mask.TileBounds();
@@ -291,9 +373,9 @@ void SelectRange(const TEditContext& context)
     if (!t || !context.toolSettings)
         return;
     CEngineBusyScope busy;
-    Record(context, t, "Select (Range)");
-    const TBpp32 colour = context.toolSettings->ForeColor() | 0xff000000u;
     TiledImage8& mask = t.selection->mask;
+    CSelectionStep step(context, *t.selection, TRect(0, 0, mask.width, mask.height), "Select (Range)");
+    const TBpp32 colour = context.toolSettings->ForeColor() | 0xff000000u;
     mask.Clear();
     // The composite the pixel queries read, made chunk by chunk on every
     // core; a band's chunks go to one worker, which alone writes the mask's
@@ -313,9 +395,11 @@ void SelectRange(const TEditContext& context)
                                       mask.SetPixel(x0 + i, y, 255);
                           }
                       });
+    t.document->ReleaseCompositeTiles();
+    if (!step.Commit())
+        return;
     t.selection->shape = kSelectionOther;
     t.selection->outline.Build(mask);
-    t.document->ReleaseCompositeTiles();
     // Notified like every other replacement, so the saved copy, which the
     // next selection-pen stroke records and restores from, is current.
     NotifySelectionReplaced(*t.document, *t.selection, 0, 0, mask.width, mask.height);
@@ -324,7 +408,8 @@ void SelectRange(const TEditContext& context)
 void SelectMove(const TEditContext& context, int dx, int dy)
 {
     const TTarget t = Resolve(context);
-    if (!t)
+    // Moving by nothing, or moving nothing, changes nothing.
+    if (!t || (dx == 0 && dy == 0) || !SelectionInUse(t.selection))
         return;
     CWaitCursorScope wait;
     Record(context, t, "Select (Move)");

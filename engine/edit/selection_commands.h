@@ -9,6 +9,12 @@
 // shape code (0 clear, 1 rectangle, 2 other, 3 everything; Move keeps it),
 // rebuilds the outline and brings levels, thumbnail and saved copy in step.
 //
+// A command that would leave every pixel of the mask as it was records no
+// step and leaves the mask alone: clear without a selection, select all
+// with everything selected, a move by nothing or of nothing, pixels or a
+// colour that give the selection there is. Select to Rect keeps its step,
+// which turns an empty mask's shape code into a rectangle.
+//
 // They need context.document and context.history; SelectRange also
 // context.toolSettings. A document without a current mask is left alone.
 // Application thread.

@@ -7,6 +7,7 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
+#include "engine/edit/selection_step.h"
 #include "engine/filter/morphology.h"
 #include "engine/history/manga_history.h"
 
@@ -22,10 +23,9 @@ CMangaSelection* MaskToChange(const TEditContext& context)
     return context.document->CurrentSelectionMask();
 }
 
-void RecordMask(const TEditContext& context, const CMangaSelection& selection, const std::string& name)
+TRect WholeMask(const CMangaSelection& selection)
 {
-    context.history->RecordSelection(selection.mask, TRect(0, 0, selection.mask.width, selection.mask.height),
-                                     context.document->masks.CurrentIndex(), selection.shape, name);
+    return TRect(0, 0, selection.mask.width, selection.mask.height);
 }
 
 bool Grow(TiledImage8& image, int radius, bool round, TProgressCallback progress)
@@ -106,8 +106,10 @@ void SelectExtend(const TEditContext& context, int radius, bool round, TProgress
     if (!selection)
         return;
     CEngineBusyScope busy;
-    RecordMask(context, *selection, "Select (Extend)");
+    CSelectionStep step(context, *selection, WholeMask(*selection), "Select (Extend)");
     (void)Grow(selection->mask, radius, round, progress);
+    if (!step.Commit())
+        return;
     selection->outline.Build(selection->mask);
     selection->shape = kSelectionOther;
     const TRect b = selection->mask.TileBounds();
@@ -120,10 +122,12 @@ void SelectShrink(const TEditContext& context, int radius, bool round, TProgress
     if (!selection)
         return;
     CEngineBusyScope busy;
-    RecordMask(context, *selection, "Select (Shrink)");
+    CSelectionStep step(context, *selection, WholeMask(*selection), "Select (Shrink)");
     // Shrinking changes nothing outside the bounds it starts from.
     const TRect b = selection->mask.TileBounds();
     (void)Shrink(selection->mask, radius, round, progress);
+    if (!step.Commit())
+        return;
     selection->outline.Build(selection->mask);
     selection->shape = kSelectionOther;
     NotifySelectionRegionChanged(*context.document, *selection, b.x, b.y, b.width, b.height);

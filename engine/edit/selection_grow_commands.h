@@ -24,7 +24,8 @@ enum EBorderPosition : int {
 };
 
 // "Select (Extend)", "Select (Shrink)". Refused while the engine is busy or
-// the document locked (EditingRefused).
+// the document locked (EditingRefused). A change that leaves every pixel as
+// it was (an empty selection, a radius of 0) records no step.
 void SelectExtend(const TEditContext& context, int radius, bool round, TProgressCallback progress);
 void SelectShrink(const TEditContext& context, int radius, bool round, TProgressCallback progress);
 // "Fill (Border)": the colour painted into the active layer through a band

@@ -6,6 +6,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/selection_commands.h"
+#include "engine/edit/selection_step.h"
 #include "engine/edit/view_angle.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/shape_coverage.h"
@@ -36,13 +37,6 @@ TPolygonFill FillOptions(const CToolSettings& settings)
     options.antialias = settings.selectAA;
     options.supersample = settings.selectAA;
     return options;
-}
-
-void RecordMask(const TEditContext& context, const CMangaSelection& selection, const TRect& r,
-                const std::string& name)
-{
-    context.history->RecordSelection(selection.mask, r, context.document->masks.CurrentIndex(), selection.shape,
-                                     name);
 }
 
 // The selection the command changes; null when it may not run.
@@ -91,11 +85,10 @@ void SelectBox(const TEditContext& context, ESelectBox box, double x, double y, 
                       TruncToCanvasRange(h) + 4);
     }
     const TRect before = mask.TileBounds();
-    const std::string name = UndoName(box == ESelectBox::kRect ? "Rect" : "Ellipse", mode);
-    RecordMask(context, *selection, mode == kSelectReplace ? TRect(0, 0, mask.width, mask.height) : dirty, name);
+    CSelectionStep step(context, *selection, mode == kSelectReplace ? TRect(0, 0, mask.width, mask.height) : dirty,
+                        UndoName(box == ESelectBox::kRect ? "Rect" : "Ellipse", mode));
     if (mode == kSelectReplace)
         mask.Clear();
-    selection->shape = mode == kSelectReplace && hardRect ? kSelectionRectangle : kSelectionOther;
 
     const std::uint8_t v = mode == kSelectSubtract ? 0 : 255;
     TPolygonFill options = FillOptions(settings);
@@ -116,7 +109,10 @@ void SelectBox(const TEditContext& context, ESelectBox box, double x, double y, 
             outline.MakeEllipse(cx, cy, w, h, 0.0);
         (void)FillPointsTiled8(mask, outline, v, 255, options);
     }
+    if (!step.Commit())
+        return;
 
+    selection->shape = mode == kSelectReplace && hardRect ? kSelectionRectangle : kSelectionOther;
     if (mode == kSelectReplace && hardRect)
         selection->outline.BuildRect(mask, clipped.x, clipped.y, clipped.width, clipped.height);
     else
@@ -155,11 +151,10 @@ void SelectPolygon(const TEditContext& context, TPointList& points, int mode)
     for (const TPointD& p : points)
         area.Unite(TRect(TruncToCanvasRange(p.x), TruncToCanvasRange(p.y), 1, 1));
     area.Inflate(1, 1);
-    RecordMask(context, *selection, mode == kSelectReplace ? TRect(0, 0, mask.width, mask.height) : area,
-               UndoName("Polygon", mode));
+    CSelectionStep step(context, *selection, mode == kSelectReplace ? TRect(0, 0, mask.width, mask.height) : area,
+                        UndoName("Polygon", mode));
     if (mode == kSelectReplace)
         mask.Clear();
-    selection->shape = kSelectionOther;
     if (points.Size() >= 3) {
         TPointList outline;
         if (settings.selectRound) {
@@ -174,12 +169,15 @@ void SelectPolygon(const TEditContext& context, TPointList& points, int mode)
         (void)(settings.selectEvenOdd ? FillPointsTiled8(mask, outline, v, 255, options)
                                       : FillPointsTiled8NonZero(mask, outline, v, 255, options));
     }
+    points.Clear();
+    if (!step.Commit())
+        return;
+    selection->shape = kSelectionOther;
     TRect dirty = area;
     if (mode == kSelectReplace)
         dirty.Unite(before);
     NotifySelectionRegionChanged(document, *selection, dirty.x, dirty.y, dirty.width, dirty.height);
     selection->outline.Build(mask);
-    points.Clear();
 }
 
 } // namespace vorn

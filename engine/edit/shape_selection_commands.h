@@ -36,8 +36,8 @@ void SelectEllipse(const TEditContext& context, double x, double y, double w, do
                    int mode);
 // The closed outline of the points (round corners: a smooth closed curve
 // through them); the even-odd or non-zero rule by the tool settings. The
-// point list is emptied. Fewer than 3 points fill nothing, yet a replacement
-// still empties the selection.
+// point list is emptied. Fewer than 3 points, or points on one line, fill
+// nothing, yet a replacement still empties the selection.
 void SelectPolygon(const TEditContext& context, TPointList& points, int mode);
 
 } // namespace vorn

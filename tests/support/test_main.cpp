@@ -20,13 +20,18 @@ using TestApplication = QGuiApplication;
 #include "engine/edit/engine_context.h"
 #include "platform/file_name_codec.h"
 
+#include <memory>
+#include <new>
+
 namespace {
 
 // The engine's records are one for the whole program: a test that changed
 // the drawing colours or the pen's pressure curve, chose a drawing guide or
 // switched the grid off must not decide what the next one paints, so every
-// test starts with the defaults and no guide. The tool settings a start
-// reads from the settings file are reset by reading the defaults' own.
+// test starts with the defaults and no guide. The tool settings are made
+// anew in place, every field of them (windows and tools keep pointers to
+// the record, so it cannot be replaced), then read from the defaults' own
+// settings file as a start reads the user's.
 class FreshEngineRecords : public ::testing::EmptyTestEventListener {
 public:
     explicit FreshEngineRecords(const QString& scratchFolder)
@@ -41,12 +46,12 @@ private:
     {
         vorn::CEngineContext& context = *vorn::GetEngineContext();
         vorn::CToolSettings& tools = *context.tools;
+        std::destroy_at(&tools);
+        ::new (static_cast<void*>(&tools)) vorn::CToolSettings();
         {
             const QSettings config(toolDefaultsFile, QSettings::IniFormat);
             vorn::LoadToolSettingsConfig(config, tools);
         }
-        tools.ResetColors();
-        tools.transparentColor = false;
         context.snap->SetSnapKind(0);
         context.snap->editing = false;
         context.snap->ResetVanishingPoint();

@@ -18,6 +18,8 @@ struct TReleaseCase {
     int x0, y0, x1, y1;
     int expectedFlags;
     const char* undoName; // nullptr: nothing recorded
+    // Everything selected first, so that a subtraction has something to take.
+    bool allSelected = false;
 };
 
 class ShapeToolReleaseTest : public EditorTest {};
@@ -34,7 +36,7 @@ TEST_F(ShapeToolReleaseTest, ReleaseRunsTheToolsOperationWithItsPointsAndKeys)
         {"wand with Shift adds", [](TCurrentTool& t) { t.SelectWand(); }, Qt::Key_Shift, Qt::LeftButton, 20, 20, 20,
          20, 0x220, "Select (+Auto)"},
         {"wand with Ctrl subtracts", [](TCurrentTool& t) { t.SelectWand(); }, Qt::Key_Control, Qt::LeftButton, 20,
-         20, 20, 20, 0x220, "Select (-Auto)"},
+         20, 20, 20, 0x220, "Select (-Auto)", true},
         {"wand right click", [](TCurrentTool& t) { t.SelectWand(); }, 0, Qt::RightButton, 20, 20, 20, 20, 0,
          nullptr},
         {"gradient drag", [](TCurrentTool& t) { t.SelectGradient(); }, 0, Qt::LeftButton, 10, 10, 120, 10, 0x211,
@@ -49,6 +51,8 @@ TEST_F(ShapeToolReleaseTest, ReleaseRunsTheToolsOperationWithItsPointsAndKeys)
         SetUp();
         c.select(*GetCurrentTool());
         ToolSettings().SetForeColor(0xff3366ccu);
+        if (c.allSelected)
+            Document().CurrentSelectionMask()->mask.Fill(255);
         if (c.heldKey != 0)
             Press(c.heldKey);
         Mouse(QEvent::MouseMove, c.x0, c.y0);

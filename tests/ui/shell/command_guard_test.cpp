@@ -10,6 +10,7 @@
 #include "canvas_window_fixture.h"
 
 #include "ui/kit/document_edit_context.h"
+#include "engine/brush/tool_settings.h"
 #include "engine/document/material_list.h"
 #include "engine/document/snap_settings.h"
 #include "engine/edit/engine_context.h"
@@ -486,7 +487,9 @@ TEST_F(CommandGuardTest, DockControlsAndBarsRefuseWhileBusy)
          [](auto& t) {
              t.layerDock().list->contextLayer = t.document().ActiveIndex();
              t.layerDock().list->onMenuFore2Lc();
-         }},
+         },
+         // A colour the layer has not, so that the free run changes it.
+         [](auto&) { vorn::GetEngineContext()->tools->SetForeColor(0xffc03020u); }},
         {"layer list: entrench the effect",
          [](auto& t) {
              t.layerDock().list->contextLayer = t.document().ActiveIndex();

@@ -144,13 +144,21 @@ protected:
         EXPECT_FALSE(child.isTransformFloating());
     }
 
+    // The steps undo can take back; an undone step that the next step
+    // replaces is not one of them.
+    static int undoable(WidgetChild& child)
+    {
+        const vorn::CMangaHistory& history = *child.editor().History();
+        return history.count + history.undoOffset;
+    }
+
     // After an output command: nothing floats, the transform is one more
     // undo step, and the layer is what OK gave.
     void expectApplied(WidgetChild& child, int stepsBefore, const std::vector<vorn::TBpp32>& reference)
     {
         EXPECT_FALSE(child.isTransformFloating());
         EXPECT_TRUE(window->central->transformBar->isHidden());
-        EXPECT_EQ(child.editor().History()->count, stepsBefore + 1);
+        EXPECT_EQ(undoable(child), stepsBefore + 1);
         const std::vector<vorn::TBpp32> now = layerPixels(child);
         EXPECT_TRUE(now == reference) << "the layer holds what OK would have given: " << coveredCount(now)
                                       << " covered pixels against " << coveredCount(reference);
@@ -181,7 +189,7 @@ TEST_F(FloatingTransformOutputTest, SaveAndSaveAsWriteTheLiftedPixels)
         ASSERT_GT(coveredCount(reference), 100) << "the stroke is there to be lost";
         undo(*child);
         floatAndDrag(*child);
-        const int steps = child->editor().History()->count;
+        const int steps = undoable(*child);
 
         provider.path = path(QString::fromLatin1(c.name));
         if (provider.path.endsWith(QLatin1String(".png")))
@@ -255,7 +263,7 @@ TEST_F(FloatingTransformOutputTest, EveryExportFormatWritesWhatOkWouldHaveGiven)
         undo(*child);
 
         floatAndDrag(*child);
-        const int steps = child->editor().History()->count;
+        const int steps = undoable(*child);
         exportAs(format, QStringLiteral("floating_%1.%2").arg(format).arg(suffix));
         expectApplied(*child, steps, reference);
         EXPECT_TRUE(exported(format, QStringLiteral("floating_%1.%2").arg(format).arg(suffix)) == expected)
@@ -288,7 +296,7 @@ TEST_F(FloatingTransformOutputTest, CmykExportWritesWhatOkWouldHaveGiven)
     undo(*child);
 
     floatAndDrag(*child);
-    const int steps = child->editor().History()->count;
+    const int steps = undoable(*child);
     provider.path = path(QStringLiteral("floating.psd"));
     window->ui->action_FileExportCMYK->trigger();
     expectApplied(*child, steps, reference);
@@ -330,7 +338,7 @@ TEST_F(FloatingTransformOutputTest, PrintToPdfShowsTheLiftedPixels)
     undo(*child);
 
     floatAndDrag(*child);
-    const int steps = child->editor().History()->count;
+    const int steps = undoable(*child);
     const QImage printed = printSheet(QStringLiteral("floating"));
     expectApplied(*child, steps, reference);
     ASSERT_FALSE(printed.isNull());
@@ -367,7 +375,7 @@ TEST_F(FloatingTransformOutputTest, RasterizeCopiesTheLiftedPixels)
     undo(*child);
 
     floatAndDrag(*child);
-    const int steps = child->editor().History()->count;
+    const int steps = undoable(*child);
     WidgetChild* copy = rasterize();
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(copy, child);
@@ -388,7 +396,7 @@ TEST_F(FloatingTransformOutputTest, ClosingCountsTheTransformAndSavesIt)
     ASSERT_FALSE(child->hasUnsavedChanges());
     const QByteArray saved = fileBytes(provider.path);
     floatAndDrag(*child);
-    const int steps = child->editor().History()->count;
+    const int steps = undoable(*child);
 
     QString question;
     test::answerNextModal<QMessageBox>([&question](QMessageBox* box) {

@@ -1,0 +1,57 @@
+#pragma once
+// The undo step of a selection command, written only when the command
+// changed a pixel of the mask. The mask inside the step's rectangle is kept
+// as it was before the command; once the command has written the new values
+// the two are compared and, when they differ, the kept copy is recorded as
+// the step with the shape code the mask had. A command that leaves every
+// pixel as it was (a shape that covers nothing, a subtraction where nothing
+// is selected, a selection drawn again as it is, growing an empty selection)
+// so makes no step: an undo press that does nothing would cost the painter
+// a press and push real work out of the 128 steps the history holds.
+//
+// When the copy cannot be had the step is recorded at once, before the
+// change, and counts as a change.
+//
+// Need context.document and context.history. Application thread.
+#include "engine/image/image8.h"
+#include "engine/image/tiled_image.h"
+#include "engine/support/rect.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vorn {
+
+class CMangaSelection;
+struct TEditContext;
+
+class CSelectionStep {
+public:
+    // Before the mask changes; `area` is what the step restores (clipped to
+    // the mask by the record).
+    CSelectionStep(const TEditContext& context, const CMangaSelection& selection, const TRect& area,
+                   std::string name);
+    CSelectionStep(const CSelectionStep&) = delete;
+    CSelectionStep& operator=(const CSelectionStep&) = delete;
+
+    // After the new values are in: true when some pixel of the area differs
+    // from before, the step then recorded; false when none does, nothing
+    // recorded, and the command leaves shape code, outline and notices as
+    // they are.
+    bool Commit();
+
+private:
+    const TEditContext& context_;
+    const CMangaSelection& selection_;
+    TRect area_;
+    std::string name_;
+    std::int32_t shape_ = 0;
+    TiledImage8 before_;
+    bool recorded_ = false;
+};
+
+// Whether two masks of one size read alike at every pixel of r (clipped to
+// them); masks of different sizes never do.
+bool SameMaskPixels(const TiledImage8& a, const TiledImage8& b, const TRect& r);
+
+} // namespace vorn
