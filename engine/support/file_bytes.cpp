@@ -3,6 +3,7 @@
 #include "engine/support/file_system.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <new>
 
@@ -17,7 +18,14 @@ bool ReadWholeFile(const std::wstring& path, long long limit, std::vector<std::u
         out.shrink_to_fit();
         return false;
     };
-    QFile file(ToQString(path));
+    // A pipe or socket under the name would hold the open until some other
+    // program writes to it, so only plain files (and the kernel's own
+    // files, which report as plain) are opened; a device reads as no file.
+    const QString name = ToQString(path);
+    const QFileInfo info(name);
+    if (info.exists() && !info.isFile())
+        return false;
+    QFile file(name);
     if (limit < 0 || !file.open(QIODevice::ReadOnly))
         return false;
     const qint64 reported = file.size();

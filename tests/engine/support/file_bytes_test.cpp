@@ -2,7 +2,7 @@
 // limit (checked in a child under an address-space cap that a reservation
 // of the limit would break), a file past the limit is refused, and files
 // whose reported length is not what they hold (the kernel's own files) read
-// whole.
+// whole; a pipe, which would wait for a writer, is refused.
 #include "engine/support/file_bytes.h"
 #include "support/memory_cap.h"
 
@@ -10,11 +10,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace vorn {
 namespace file_bytes_test {
@@ -84,6 +87,28 @@ TEST_F(FileBytesTest, FilesWhoseReportedLengthIsNotTheirContentReadToTheirEnd)
     // The limit holds for them as well.
     EXPECT_FALSE(ReadWholeFile(L"/proc/self/status", 16, out));
     EXPECT_TRUE(out.empty());
+}
+
+// A pipe under a brush or profile name would hold the open until another
+// program writes to it; it is refused at once, as a device is.
+TEST_F(FileBytesTest, APipeOrADeviceIsRefusedWithoutWaiting)
+{
+    const QString fifo = dir_.filePath(QStringLiteral("pipe.bin"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const std::wstring& path : {fifo.toStdWString(), std::wstring(L"/dev/zero")}) {
+        SCOPED_TRACE(QString::fromStdWString(path).toStdString());
+        auto read = std::async(std::launch::async, [path] {
+            std::vector<std::uint8_t> out{1};
+            return ReadWholeFile(path, 1 << 20, out) || !out.empty();
+        });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read waits";
+            // A writer lets the waiting open go, so the test can end.
+            QFile writer(fifo);
+            (void)writer.open(QIODevice::WriteOnly);
+        }
+        EXPECT_FALSE(read.get());
+    }
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
