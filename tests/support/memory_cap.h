@@ -12,6 +12,8 @@
 // for new mappings, the cap first takes every free heap block of 64 KiB or
 // more and holds it for its life; what is left for large blocks is then the
 // allowance, whatever ran before.
+#include "engine/support/parallel.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +107,18 @@ private:
     bool set_ = false;
     std::vector<void*> ballast_;
     bool active_ = false;
+};
+
+// The engine's work on the calling thread only while it lives. Made before
+// a TMemoryCap: a pool thread the engine starts under the cap (the pool lets
+// idle threads go) can fail inside the thread library's own allocation,
+// which ends the whole program instead of the call under test.
+class TOneThreadScope {
+public:
+    TOneThreadScope() { vorn::SetMultithreadingEnabled(false); }
+    ~TOneThreadScope() { vorn::SetMultithreadingEnabled(true); }
+    TOneThreadScope(const TOneThreadScope&) = delete;
+    TOneThreadScope& operator=(const TOneThreadScope&) = delete;
 };
 
 } // namespace test

@@ -263,6 +263,7 @@ TEST(MaterialList, AssignCopiesALargeItemTileForTile)
     ASSERT_EQ(source.Count(), 1);
     CMangaMaterialList copy;
     {
+        const ::test::TOneThreadScope oneThread;
         const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{64} << 20);
         if (!cap.active())
             GTEST_SKIP() << "the memory cannot be limited here";

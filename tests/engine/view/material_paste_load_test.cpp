@@ -174,6 +174,7 @@ TEST(MaterialPasteLoad, ALargeOneBitToneLoadsWithoutAThirtyTwoBitCopy)
         std::memset(tone.scanLine(y), y % 4 == 0 ? 0x88 : 0x00, static_cast<std::size_t>(tone.bytesPerLine()));
     CMangaMaterialPaste paste(nullptr);
     {
+        const ::test::TOneThreadScope oneThread;
         const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{160} << 20);
         if (!cap.active())
             GTEST_SKIP() << "the memory cannot be limited here";

@@ -224,6 +224,7 @@ TEST(FlatSavePicture, ALargePageIsNeverHeldTwice)
     layer.RebuildLevels();
     QImage image;
     {
+        const test::TOneThreadScope oneThread;
         const test::TMemoryCap cap(RLIMIT_DATA, rlim_t{200} << 20);
         if (!cap.active())
             GTEST_SKIP() << "the memory cannot be limited here";
