@@ -39,9 +39,6 @@ namespace {
 // Wheel deltas left over in one window count in the next.
 int wheelAccumulator = 0;
 constexpr int kWheelStep = 120;
-// A release must not carry pressure 0, which the stroke tool reads as no
-// sample at all.
-constexpr double kReleaseFloorPressure = 0.00001;
 
 const MainOptions& optionsOf(WindowServices* window)
 {
@@ -225,9 +222,12 @@ void WidgetChild::mouseMoveEvent(QMouseEvent* event)
 
 void WidgetChild::mouseReleaseEvent(QMouseEvent* event)
 {
-    double pressure = 1.0;
-    if (optionsOf(mainWindow).enableNativePressure)
-        pressure = storedPenPressure > 0.0 && storedPenPressure <= 1.0 ? storedPenPressure : kReleaseFloorPressure;
+    // The release carries what the press and the moves carried: a release
+    // with less would end a mouse stroke thinner or fainter than it was
+    // drawn, with a brush that follows pressure.
+    const double stored = storedPenPressure;
+    const bool native = optionsOf(mainWindow).enableNativePressure;
+    const double pressure = native && stored > 0.0 && stored <= 1.0 ? stored : 1.0;
     canvasRelease(event->localPos().x(), event->localPos().y(), event->button(), pressure);
 }
 
@@ -366,12 +366,31 @@ void WidgetChild::onPenProximity(QEvent* event)
         settings.tabletCoordMode = optionsOf(mainWindow).brushCoord == 1;
         eraser = static_cast<QTabletEvent*>(event)->pointerType() == QTabletEvent::Eraser;
     } else if (event->type() == QEvent::TabletLeaveProximity) {
+        // A pen that left while touching lifted where it was last seen; its
+        // record then describes no pen, so nothing of it outlasts it: the
+        // next mouse gesture neither waits for its release, nor takes its
+        // pressure, nor shows its eraser.
+        if (lastTabletSample().IsDown())
+            liftPenOutOfReach();
+        lastTabletSample() = vorn::TTabletState();
+        storedPenPressure = -1.0;
         rightButtonHeld = false;
     } else {
         return;
     }
     if (mainWindow)
         mainWindow->onPenTail(eraser);
+}
+
+void WidgetChild::liftPenOutOfReach()
+{
+    const QPointF at(pointerX, pointerY);
+    const bool eraser = lastTabletSample().penSign < 0.0;
+    const Qt::MouseButton button = dragButton != Qt::NoButton ? dragButton : Qt::LeftButton;
+    QTabletEvent lift(QEvent::TabletRelease, at, mapToGlobal(at.toPoint()), QTabletEvent::Stylus,
+                      eraser ? QTabletEvent::Eraser : QTabletEvent::Pen, 0.0, 0, 0, 0.0, 0.0, 0, Qt::NoModifier, 0,
+                      button, Qt::NoButton);
+    tabletEvent(&lift);
 }
 
 // --- Wheel ---------------------------------------------------------------------------------------------
