@@ -181,6 +181,12 @@ TEST_F(PenStateTest, AMouseStrokeEndsAsAMouseStrokeWhateverThePenDidBefore)
              t.penStroke();
              t.main().options.brushCoord = 0;
          }},
+        {"a pen stroke driving the window as a pointer",
+         [](T& t) {
+             t.main().options.triggerMouseOnTablet = true;
+             t.penStroke();
+             t.main().options.triggerMouseOnTablet = false;
+         }},
         {"a bucket click with the pen",
          [](T& t) {
              t.main().setBucketTool();
@@ -278,6 +284,26 @@ TEST_F(PenStateTest, TheEraserCursorGoesWithTheEraserEnd)
     proximity(QEvent::TabletLeaveProximity, QTabletEvent::Eraser);
     EXPECT_EQ(cursorAfterMouseMove(), vorn::kCursorBrush);
     window->options.huion = false;
+}
+
+// The tool picked by hand while the eraser end was near is kept when it
+// goes, and the eraser end switches to the eraser again next time.
+TEST_F(PenStateTest, TheEraserEndSwitchesToTheEraserEachTimeItComesNear)
+{
+    constexpr int kBrush = 0;
+    constexpr int kEraser = 2;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first time" : "second time");
+        proximity(QEvent::TabletEnterProximity, QTabletEvent::Eraser);
+        EXPECT_EQ(window->currentToolIndex(), kEraser);
+        window->setBrushTool();
+        proximity(QEvent::TabletLeaveProximity, QTabletEvent::Eraser);
+        EXPECT_EQ(window->currentToolIndex(), kBrush);
+    }
+    proximity(QEvent::TabletEnterProximity, QTabletEvent::Eraser);
+    EXPECT_EQ(window->currentToolIndex(), kEraser);
+    proximity(QEvent::TabletLeaveProximity, QTabletEvent::Eraser);
+    EXPECT_EQ(window->currentToolIndex(), kBrush);
 }
 
 } // namespace pen_state_test
