@@ -296,7 +296,7 @@ private:
     void penAsPointer(const QTabletEvent& event, bool tabletPositions);
     // The release of a pen that left proximity while touching, at its last
     // position.
-    void liftPenOutOfReach();
+    void liftPenWhereLastSeen();
     // A pointer went up: panels, snap button and navigator follow.
     void afterRelease(int flags);
     bool writeNative(const QString& path);

@@ -371,7 +371,7 @@ void WidgetChild::onPenProximity(QEvent* event)
         // next mouse gesture neither waits for its release, nor takes its
         // pressure, nor shows its eraser.
         if (lastTabletSample().IsDown())
-            liftPenOutOfReach();
+            liftPenWhereLastSeen();
         lastTabletSample() = vorn::TTabletState();
         storedPenPressure = -1.0;
         rightButtonHeld = false;
@@ -382,7 +382,7 @@ void WidgetChild::onPenProximity(QEvent* event)
         mainWindow->onPenTail(eraser);
 }
 
-void WidgetChild::liftPenOutOfReach()
+void WidgetChild::liftPenWhereLastSeen()
 {
     const QPointF at(pointerX, pointerY);
     const bool eraser = lastTabletSample().penSign < 0.0;

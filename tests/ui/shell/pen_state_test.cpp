@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pen_state_test {
 
@@ -253,6 +254,7 @@ TEST_F(PenStateTest, APenStrokeStillTapersWhereThePenLifts)
     }
 }
 
+// A pen that left proximity while touching lifted where it was last seen.
 TEST_F(PenStateTest, APenLeavingMidStrokeKeepsItsStrokeAsOneStep)
 {
     const int before = undoable();
