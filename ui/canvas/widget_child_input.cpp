@@ -39,6 +39,9 @@ namespace {
 // Wheel deltas left over in one window count in the next.
 int wheelAccumulator = 0;
 constexpr int kWheelStep = 120;
+// A release must not carry pressure 0, which the stroke tool reads as no
+// sample at all.
+constexpr double kReleaseFloorPressure = 0.00001;
 
 const MainOptions& optionsOf(WindowServices* window)
 {
@@ -222,12 +225,9 @@ void WidgetChild::mouseMoveEvent(QMouseEvent* event)
 
 void WidgetChild::mouseReleaseEvent(QMouseEvent* event)
 {
-    // The release carries what the press and the moves carried: a release
-    // with less would end a mouse stroke thinner or fainter than it was
-    // drawn, with a brush that follows pressure.
-    const double stored = storedPenPressure;
-    const bool native = optionsOf(mainWindow).enableNativePressure;
-    const double pressure = native && stored > 0.0 && stored <= 1.0 ? stored : 1.0;
+    double pressure = 1.0;
+    if (optionsOf(mainWindow).enableNativePressure)
+        pressure = storedPenPressure > 0.0 && storedPenPressure <= 1.0 ? storedPenPressure : kReleaseFloorPressure;
     canvasRelease(event->localPos().x(), event->localPos().y(), event->button(), pressure);
 }
 

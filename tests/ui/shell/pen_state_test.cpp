@@ -216,7 +216,12 @@ TEST_F(PenStateTest, AMouseStrokeEndsAsAMouseStrokeWhateverThePenDidBefore)
         mouseStroke();
         const std::vector<vorn::TBpp32> fresh = layerPixels(*child);
         ASSERT_GT(widthAt(kMiddleX), kBrushSize / 2);
-        EXPECT_EQ(widthAt(kNearEndX), widthAt(kMiddleX)) << "the fresh mouse stroke ends thinner";
+        // With native pressure on, a mouse release lifts as a pen would, so
+        // the stroke tapers at its end; off, it ends as wide as it was drawn.
+        if (nativePressure)
+            EXPECT_LT(widthAt(kNearEndX), widthAt(kMiddleX)) << "the fresh mouse stroke does not lift";
+        else
+            EXPECT_EQ(widthAt(kNearEndX), widthAt(kMiddleX)) << "the fresh mouse stroke ends thinner";
         undo();
         ASSERT_EQ(layerPixels(*child), blank);
 
