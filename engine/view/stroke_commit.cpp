@@ -192,17 +192,18 @@ int CStrokeTool::EndStroke(const TStrokeSample& releaseSample)
     const bool keepsOldPush = longOpen && !tool->IsDot();
     const bool pushTail = longOpen || StrokeLeftStart(path);
     if (!endsAtStart || pushTail) {
+        // A pen lifting off ends its stroke at no pressure, so a brush that
+        // follows pressure tapers there. Only the pen that is drawing this
+        // stroke counts: a pen used earlier, still hovering or put away,
+        // leaves a mouse stroke ending at the pressure its release carries.
+        const TTabletState* pen = controller->tabletState;
+        const bool penLifts =
+            (pen != nullptr && pen->IsDown()) || controller->tabletInput != 0 || tools->nativePenActive;
         double pressure = 1.0;
-        if (controller->tabletState != nullptr && controller->tabletState->valid != 0)
+        if (penLifts)
             pressure = 0.0;
         else if (releaseSample.pressure > 0.0 && releaseSample.pressure < 1.0)
             pressure = releaseSample.pressure;
-        if (tools->nativePenActive)
-            pressure = 0.0;
-        if (controller->tabletInput != 0) {
-            pressure = 0.0;
-            controller->tabletInput = 0;
-        }
         if (pushTail) {
             const TStrokeSample last = path.lastRaw;
             const auto addCopy = [&] {
@@ -328,6 +329,7 @@ int CStrokeTool::EndStroke(const TStrokeSample& releaseSample)
     }
     path.Clear();
     strokePending = false;
+    controller->tabletInput = 0;
     renderer.MarkStrokeStart();
     if (TSnapSettings* snap = controller->SnapSettings())
         snap->curveIndex = -1;

@@ -128,7 +128,12 @@ int CMangaToolController::OnTabletEvent(double x, double y, double pressure, dou
                                         bool& ended)
 {
     tabletInput = 1;
-    return HandlePenSample(x, y, pressure, fifth, ended);
+    const int flags = HandlePenSample(x, y, pressure, fifth, ended);
+    // The marker lasts while the pen touches: once it has lifted, the next
+    // gesture is the pen's only when it brings samples of its own.
+    if (pressure == 0.0)
+        tabletInput = 0;
+    return flags;
 }
 
 int CMangaToolController::OnNativePointerEvent(double x, double y, double pressure, double fifth,

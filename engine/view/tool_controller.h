@@ -254,6 +254,8 @@ public:
     CToolSettings* toolSettings = nullptr;
     const TTabletState* tabletState = nullptr;
     std::uint8_t subPixelInput = 0;
+    // Set by every tablet sample; cleared when the pen lifts and when a
+    // stroke ends.
     std::uint8_t tabletInput = 0;
     // Where the pen's stroke began in document pixels, and the most pressure
     // the pen had while the stroke held only that sample, which is drawn at

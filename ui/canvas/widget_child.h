@@ -294,6 +294,9 @@ private:
     // paste, text placement and status included), and the tool controller
     // takes each sample as well while strokes follow tablet positions.
     void penAsPointer(const QTabletEvent& event, bool tabletPositions);
+    // The release of a pen that left proximity while touching, at its last
+    // position.
+    void liftPenWhereLastSeen();
     // A pointer went up: panels, snap button and navigator follow.
     void afterRelease(int flags);
     bool writeNative(const QString& path);

@@ -366,12 +366,31 @@ void WidgetChild::onPenProximity(QEvent* event)
         settings.tabletCoordMode = optionsOf(mainWindow).brushCoord == 1;
         eraser = static_cast<QTabletEvent*>(event)->pointerType() == QTabletEvent::Eraser;
     } else if (event->type() == QEvent::TabletLeaveProximity) {
+        // A pen that left while touching lifted where it was last seen; its
+        // record then describes no pen, so nothing of it outlasts it: the
+        // next mouse gesture neither waits for its release, nor takes its
+        // pressure, nor shows its eraser.
+        if (lastTabletSample().IsDown())
+            liftPenWhereLastSeen();
+        lastTabletSample() = vorn::TTabletState();
+        storedPenPressure = -1.0;
         rightButtonHeld = false;
     } else {
         return;
     }
     if (mainWindow)
         mainWindow->onPenTail(eraser);
+}
+
+void WidgetChild::liftPenWhereLastSeen()
+{
+    const QPointF at(pointerX, pointerY);
+    const bool eraser = lastTabletSample().penSign < 0.0;
+    const Qt::MouseButton button = dragButton != Qt::NoButton ? dragButton : Qt::LeftButton;
+    QTabletEvent lift(QEvent::TabletRelease, at, mapToGlobal(at.toPoint()), QTabletEvent::Stylus,
+                      eraser ? QTabletEvent::Eraser : QTabletEvent::Pen, 0.0, 0, 0, 0.0, 0.0, 0, Qt::NoModifier, 0,
+                      button, Qt::NoButton);
+    tabletEvent(&lift);
 }
 
 // --- Wheel ---------------------------------------------------------------------------------------------

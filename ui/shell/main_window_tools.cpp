@@ -247,7 +247,11 @@ void MainWindow::onPenTail(bool eraserNear)
     if (!penTailActive)
         return;
     setTool(toolBeforePenTail);
-    if (currentToolIndex() != current)
+    // Done once the tool is the one from before, also when it already was
+    // (picked by hand while the eraser end was near): kept set, the tail
+    // would refuse every later switch to the eraser. A refused switch back
+    // keeps it set, so the next report tries again.
+    if (currentToolIndex() == toolBeforePenTail)
         penTailActive = false;
     appendDebugLog(QStringLiteral("End Tail"));
 }
