@@ -2,12 +2,12 @@
 // marks nothing modified and leaves the document exactly as it was: a fill
 // with the colour the area has, a clear of layers that hold nothing there,
 // a flip of what reads as one value, a filter over an area where the layer
-// is empty, a bucket fill in the region's own colour, the rasterize of a
-// layer without a halftone, a homogenize to the value there, a layer or
-// folder dropped in the panel where it lies, a resample to the size and
-// resolution the document has. Each sits beside the same command in a state
-// where it does change the document, which stays exactly one step that undo
-// and redo take back and forth.
+// is empty, a bucket fill or gradation in the area's own colour, objects
+// centred again, the rasterize of a layer without a halftone, a homogenize
+// to the value there, a layer or folder dropped in the panel where it lies,
+// a resample to the size and resolution the document has. Each sits beside
+// the same command in a state where it does change the document, which
+// stays exactly one step that undo and redo take back and forth.
 #include "edit_fixture.h"
 
 #include "engine/brush/tool_settings.h"
@@ -16,6 +16,7 @@
 #include "engine/edit/document_commands.h"
 #include "engine/edit/fill_clear_commands.h"
 #include "engine/edit/filter_command.h"
+#include "engine/edit/gradient_commands.h"
 #include "engine/edit/layer_order_commands.h"
 #include "engine/edit/layer_panel_commands.h"
 #include "engine/edit/mirror_commands.h"
@@ -43,6 +44,23 @@ public:
     }
     void Active(int index) { doc->SetActiveLayer(index); }
     void Empty(int index) { doc->GetLayer(index)->store32.Clear(); }
+    // A vector layer, active, with a frame and a triangle off the centre.
+    void AddFrames()
+    {
+        int index = 0;
+        CMangaLayer* layer = doc->AddVectorLayer(&index, false);
+        ASSERT_NE(layer, nullptr);
+        CMangaVectorObject* frame = doc->AddVectorObject(layer, -1);
+        ASSERT_NE(frame, nullptr);
+        frame->SetRectFrame(20, 20, 210, 150, 3);
+        CMangaVectorObject* triangle = doc->AddVectorObject(layer, -1);
+        ASSERT_NE(triangle, nullptr);
+        TPointList p;
+        p.Push(100, 100);
+        p.Push(160, 110);
+        p.Push(120, 170);
+        triangle->SetFrame(p, 2);
+    }
 
     CToolSettings settings;
 };
@@ -155,6 +173,33 @@ std::vector<TCase> Cases()
         // Bucket.
         {"bucket in the region's colour", on(0), bucket(kBlue), nullptr},
         {"bucket in another colour", on(0), bucket(0xff000000u), "Fill (Bucket)", kHistoryPixels32},
+        // Gradation.
+        {"gradation between the colour the area has",
+         [inBlock](F& f) {
+             f.Active(0);
+             f.SelectRect(inBlock.x, inBlock.y, inBlock.width, inBlock.height);
+             f.settings.SetForeColor(kBlue);
+             f.settings.SetBackColor(kBlue);
+         },
+         [](F& f) { DrawGradation(f.context, 20, 20, 70, 70, nullptr); }, nullptr},
+        {"gradation between two colours",
+         [inBlock](F& f) {
+             f.Active(0);
+             f.SelectRect(inBlock.x, inBlock.y, inBlock.width, inBlock.height);
+             f.settings.SetForeColor(0xff000000u);
+             f.settings.SetBackColor(0xffffffffu);
+         },
+         [](F& f) { DrawGradation(f.context, 20, 20, 70, 70, nullptr); }, "Gradation", kHistoryPixels32},
+        // Vector objects.
+        {"objects centred again",
+         [](F& f) {
+             f.AddFrames();
+             EXPECT_EQ(CenterVectorObjects(f.context), 0x121);
+             f.history.Clear();
+         },
+         [](F& f) { EXPECT_EQ(CenterVectorObjects(f.context), 0); }, nullptr},
+        {"objects centred", [](F& f) { f.AddFrames(); },
+         [](F& f) { EXPECT_EQ(CenterVectorObjects(f.context), 0x121); }, "Vector Centering", kHistoryVectorMove},
         // Rasterize, homogenize, resample.
         {"rasterize of a grey layer without halftone", nothing,
          [](F& f) { EXPECT_FALSE(EntrenchLayerEffect(f.context, 1)); }, nullptr},
