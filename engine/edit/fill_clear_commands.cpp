@@ -11,6 +11,7 @@
 #include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,31 @@ bool HoldsContentIn(const CMangaLayer& layer, const TRect& r)
     return held.width > 0 && held.height > 0;
 }
 
+// Whether every pixel of the store reads v.
+template <class T>
+bool ReadsAllOver(const TiledImage<T>& store, typename TiledImage<T>::Pixel v)
+{
+    TiledImage<T> filled;
+    if (!filled.Resize(store.width, store.height))
+        return false;
+    filled.Fill(v);
+    return SameTiledPixels(filled, store, TRect(0, 0, store.width, store.height));
+}
+
+// Whether filling the whole layer with the colour (alpha not protected)
+// leaves every pixel as it was.
+bool FillLeavesAsItIs(const CMangaLayer& layer, TBpp32 colour)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        return ReadsAllOver(layer.store32, colour);
+    case kLayer8bpp:
+        return ReadsAllOver(layer.store8, InkOfLuminance(colour));
+    default:
+        return ReadsAllOver(layer.store1, TBpp1{1});
+    }
+}
+
 // Fills or clears the layer through the selection in use, recorded as one
 // step when a pixel changed (a clear where the layer has no content, a fill
 // with the colour the area has, change none); false, with nothing done, when
@@ -141,7 +167,17 @@ int FillSelection(const TEditContext& context, TBpp32 colour)
         return kUpdateNone;
     return PaintActiveLayer(context, true, colour, [&](CMangaDocument& document, CMangaLayer& layer, int index) {
         const TRect r(0, 0, layer.GetWidth(), layer.GetHeight());
-        CLayerPixelStep step(*context.history, layer, index, r, kFillName);
+        // A fill that gives every pixel one value is compared with a store of
+        // that value held in fill values alone, so a large layer is not
+        // copied for it; only the fill that keeps a protected alpha is.
+        const bool keepsAlpha = layer.kind == kLayer32bpp && layer.protectAlpha;
+        std::optional<CLayerPixelStep> step;
+        if (keepsAlpha)
+            step.emplace(*context.history, layer, index, r, kFillName);
+        else if (FillLeavesAsItIs(layer, colour))
+            return;
+        else
+            RecordLayerPixels(*context.history, layer, r, index, kFillName);
         switch (layer.kind) {
         case kLayer32bpp:
             if (layer.protectAlpha)
@@ -156,7 +192,7 @@ int FillSelection(const TEditContext& context, TBpp32 colour)
             layer.store1.Fill(1);
             break;
         }
-        if (step.Commit())
+        if (!step || step->Commit())
             NotifyLayerRectChanged(document, layer, r);
     });
 }

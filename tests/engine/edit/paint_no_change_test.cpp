@@ -116,6 +116,25 @@ std::vector<TCase> Cases()
          },
          fill(kBlue), nullptr},
         {"fill of a layer with its block's colour", on(0), fill(kBlue), "Fill (Selected)", kHistoryPixels32},
+        {"fill keeping alpha with the colour all over",
+         [](F& f) {
+             f.Active(0);
+             f.doc->GetLayer(0)->store32.Fill(kBlue);
+             f.doc->GetLayer(0)->protectAlpha = 1;
+         },
+         fill(kBlue), nullptr},
+        {"fill keeping alpha with another colour",
+         [](F& f) {
+             f.Active(0);
+             f.doc->GetLayer(0)->protectAlpha = 1;
+         },
+         fill(0xff000000u), "Fill (Selected)", kHistoryPixels32},
+        {"fill of an 8-bit layer with the ink all over",
+         [](F& f) {
+             f.Active(1);
+             f.doc->GetLayer(1)->store8.Fill(200);
+         },
+         fill(kGreyOfInk200), nullptr},
         {"fill of 8-bit ink where it is", on(1, TRect(60, 30, 40, 40)), fill(kGreyOfInk200), nullptr},
         {"fill of 8-bit ink beside it", on(1, TRect(10, 150, 40, 40)), fill(kGreyOfInk200), "Fill (Selected)",
          kHistoryPixels8},
