@@ -3,16 +3,19 @@
 // pressed twice, the opacity bar released where it was, the layer colour
 // taken from a fore colour it already has, the layer menu's fill with the
 // colour the selection has, its clear, mirror and upside down where the
-// layer holds nothing. What changes the document is one undo step that undo
+// layer holds nothing, the layer list's rasterize of a layer without a
+// halftone. What changes the document is one undo step that undo
 // takes back byte for byte; what changes nothing makes no step at all, so
 // the undo ring keeps the painter's real work.
 #include "canvas_window_fixture.h"
 
 #include "engine/brush/tool_settings.h"
 #include "engine/document/selection.h"
+#include "engine/edit/layer_structure_commands.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/editor.h"
 #include "support/document_state.h"
+#include "ui/kit/document_edit_context.h"
 #include "ui/kit/widget_trackbar_simple.h"
 #include "ui/panels/panel_registry.h"
 #include "ui/panels/widget_layer.h"
@@ -179,7 +182,13 @@ TEST_F(NoChangeStepsTest, OnlyWhatChangesTheDocumentIsAStep)
         {"layer mirror of a selection over the block", [](T& t) { t.selectDrag({150, 100}, {240, 150}); },
          [](T& t) { t.layerMenu("action_LayerHorizontally"); }, 1},
         {"layer upside down", nothing, [](T& t) { t.layerMenu("action_LayerVertically"); }, 1},
-        // Last, as it empties the layer for good.
+        {"layer list rasterize of a layer without halftone", nothing,
+         [](T& t) {
+             t.layerDock().list->contextLayer = t.child->document()->ActiveIndex();
+             t.layerDock().list->onMenuEntrenchEffect();
+         },
+         0},
+        // Last, as they change the layers for good.
         {"layer upside down of an empty layer",
          [](T& t) {
              vorn::CMangaLayer& layer = *t.child->document()->ActiveLayer();
@@ -188,6 +197,13 @@ TEST_F(NoChangeStepsTest, OnlyWhatChangesTheDocumentIsAStep)
              t.child->document()->InvalidateAllCompositeTiles();
          },
          [](T& t) { t.layerMenu("action_LayerVertically"); }, 0},
+        {"layer list rasterize of a halftone layer",
+         [](T& t) { vorn::AddHalftoneLayer(editContextOf(*t.child), 1, 60, 0, 10); },
+         [](T& t) {
+             t.layerDock().list->contextLayer = t.child->document()->ActiveIndex();
+             t.layerDock().list->onMenuEntrenchEffect();
+         },
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
