@@ -74,13 +74,12 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
     const bool applied = grey ? ApplyFilterValue(filter, context, layer->store8)
                               : ApplyFilterValue(filter, context, layer->store32);
     const bool changed = !step || step->Commit();
-    if (!applied) {
-        if (changed)
-            TakeBackFilterStep(edit);
-        return false;
-    }
     if (!changed) {
         grey ? layer->store8.CompactAll() : layer->store32.CompactAll();
+        return false;
+    }
+    if (!applied) {
+        TakeBackFilterStep(edit);
         return false;
     }
     CompactCurrentLayer(edit, area);
