@@ -97,7 +97,8 @@ void ApplyBucketRegion(const TEditContext& context, TiledImage8& region, TBpp32 
         break;
     }
     GetStopwatch().Stop(kSlotPaint);
-    NotifyLayerRectChanged(doc, *layer, painted);
+    if (!painted.IsNull())
+        NotifyLayerRectChanged(doc, *layer, painted);
 }
 
 void BucketFill(const TEditContext& context, int x, int y, TBpp32 colour)

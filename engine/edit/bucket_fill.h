@@ -25,7 +25,8 @@ struct TEditContext;
 void BucketFill(const TEditContext& context, int x, int y, TBpp32 colour);
 // The common last step: the region grown or shrunk, smoothed, painted into
 // the layer by its kind (nothing for other kinds) and the layer notified
-// with the painted rectangle (empty when nothing was painted).
+// with the painted rectangle; a region painted in the colour it has changes
+// no pixel, records no step and notifies nothing.
 void ApplyBucketRegion(const TEditContext& context, TiledImage8& region, TBpp32 colour, CMangaLayer* layer);
 
 } // namespace vorn

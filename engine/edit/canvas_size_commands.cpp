@@ -39,6 +39,8 @@ bool ResampleImageCommand(const TEditContext& context, int width, int height, in
     CMangaDocument& document = *context.document;
     if (width < 1 || height < 1)
         return false;
+    if (width == document.width && height == document.height && dpi == document.GetResolution())
+        return false;
     const CWaitCursorScope wait;
     RecordWholeDocument(context);
     (void)document.ResizeImage(width, height, progress);

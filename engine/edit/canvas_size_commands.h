@@ -19,7 +19,7 @@ struct TEditContext;
 bool ResizeCanvasCommand(const TEditContext& context, int width, int height, int anchor, bool deleteOutside,
                          TProgressCallback progress);
 // The image resampled to width x height and given the resolution. Refused
-// for a side below 1.
+// for a side below 1, and when size and resolution both stay.
 bool ResampleImageCommand(const TEditContext& context, int width, int height, int dpi, TProgressCallback progress);
 // Refused when the resolution stays.
 bool ChangeResolutionCommand(const TEditContext& context, int dpi);

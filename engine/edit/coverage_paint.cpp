@@ -6,6 +6,7 @@
 #include "engine/document/halftone_screen_render.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/ink_values.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/clip.h"
 
@@ -103,11 +104,12 @@ TPaintOp8 OneBitOp(TBpp32 colour)
     return op;
 }
 
-// Records the layer under the coverage (cut to the selection), paints, and
-// compacts what was painted.
-template <class TStore, class TRecord, class TPaint>
+// Paints the coverage into the layer, compacts what was painted, and records
+// the layer under the coverage (cut to the selection) as one step when a
+// pixel changed: the recorded rectangle, or the empty one when none did.
+template <class TStore, class TPaint>
 TRect PaintThrough(CMangaDocument& document, CMangaLayer& layer, TStore& store, const TiledImage8& coverage,
-                   TRecord record, TPaint paint)
+                   CMangaHistory& history, const std::string& undoName, TPaint paint)
 {
     const CMangaSelection* selection = document.CurrentSelectionMask();
     const bool useMask = SelectionInUse(selection);
@@ -115,12 +117,12 @@ TRect PaintThrough(CMangaDocument& document, CMangaLayer& layer, TStore& store, 
     if (b.IsNull())
         return TRect();
     const TRect r = RecordArea(b, layer, selection, useMask);
-    record(store, r, document.ActiveIndex());
+    CLayerPixelStep step(history, layer, document.ActiveIndex(), r, undoName);
     // The whole coverage is blitted even where the record was cut to the
     // selection: the mask keeps everything outside it unchanged.
     paint(useMask ? &selection->mask : nullptr, -layer.ofsx, -layer.ofsy);
     store.Compact(TRect(b.x - layer.ofsx, b.y - layer.ofsy, b.width, b.height));
-    return r;
+    return step.Commit() ? r : TRect();
 }
 
 } // namespace
@@ -169,8 +171,7 @@ TRect PaintCoverageInto32(TBpp32 colour, const TiledImage8& coverage, CMangaDocu
     if (!layer)
         return TRect();
     return PaintThrough(
-        document, *layer, layer->store32, coverage,
-        [&](const TiledImage32& s, const TRect& r, int i) { history.RecordPixels32(s, r, i, undoName); },
+        document, *layer, layer->store32, coverage, history, undoName,
         [&](const TiledImage8* mask, int dx, int dy) {
             PaintCoverageOnto32(colour, layer->protectAlpha, coverage, mask, layer->store32, dx, dy);
         });
@@ -183,8 +184,7 @@ TRect PaintCoverageInto8(TBpp32 colour, const TiledImage8& coverage, CMangaDocum
     if (!layer)
         return TRect();
     return PaintThrough(
-        document, *layer, layer->store8, coverage,
-        [&](const TiledImage8& s, const TRect& r, int i) { history.RecordPixels8(s, r, i, undoName); },
+        document, *layer, layer->store8, coverage, history, undoName,
         [&](const TiledImage8* mask, int dx, int dy) {
             PaintCoverageOnto8(colour, coverage, mask, layer->store8, dx, dy);
         });
@@ -197,8 +197,7 @@ TRect PaintCoverageInto1(TBpp32 colour, const TiledImage8& coverage, CMangaDocum
     if (!layer)
         return TRect();
     return PaintThrough(
-        document, *layer, layer->store1, coverage,
-        [&](const TiledImage1& s, const TRect& r, int i) { history.RecordPixels1(s, r, i, undoName); },
+        document, *layer, layer->store1, coverage, history, undoName,
         [&](const TiledImage8* mask, int dx, int dy) {
             PaintCoverageOnto1(colour, coverage, mask, layer->store1, dx, dy);
         });
@@ -223,7 +222,7 @@ TRect PaintCoverageInto1Halftone(TBpp32 colour, const TiledImage8& coverage, int
     HalftoneRect(dots, coverage, TRect(0, 0, coverage.width, coverage.height), screen,
                  TScreenOrigin{layer->ofsx, layer->ofsy}, nullptr);
     const TRect r = RecordArea(b, *layer, selection, useMask);
-    history.RecordPixels1(layer->store1, r, document.ActiveIndex(), undoName);
+    CLayerPixelStep step(history, *layer, document.ActiveIndex(), r, undoName);
     // No erase case here: the colour alone decides between set and clear.
     const int bit = LuminanceOf(colour) < 128 ? 1 : 0;
     const int dx = b.x - layer->ofsx;
@@ -240,7 +239,7 @@ TRect PaintCoverageInto1Halftone(TBpp32 colour, const TiledImage8& coverage, int
         (void)layer->store1.BlitRect(op, dx, dy, dots, b.x, b.y, b.width, b.height);
     }
     layer->store1.Compact(TRect(dx, dy, b.width, b.height));
-    return r;
+    return step.Commit() ? r : TRect();
 }
 
 } // namespace vorn

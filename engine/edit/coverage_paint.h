@@ -9,10 +9,13 @@
 // The entry points neither refuse nor notify: the caller has chosen the entry
 // point by the active layer's kind, checked that the layer may change, and
 // passes the returned rectangle (layer coordinates, the area recorded) to
-// NotifyLayerRegionChanged. A colour of 0 erases. A selection counts when
-// some pixel of it is selected, also when its tiles were compacted into fill
-// values. Without an active layer of the entry point's depth nothing happens
-// and the empty rectangle is returned. Application thread.
+// NotifyLayerRegionChanged. A paint that leaves every pixel as it was (the
+// colour already there) records nothing and returns the empty rectangle,
+// for which the caller notifies nothing. A colour of 0 erases. A selection
+// counts when some pixel of it is selected, also when its tiles were
+// compacted into fill values. Without an active layer of the entry point's
+// depth nothing happens and the empty rectangle is returned. Application
+// thread.
 #include "engine/blend/paint_op.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/rect.h"

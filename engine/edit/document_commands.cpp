@@ -6,6 +6,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/filter/filter_context.h"
 #include "engine/filter/tone_tables.h"
@@ -210,15 +211,17 @@ int CenterVectorObjects(const TEditContext& context)
         sumY += y;
         ++count;
     }
-    if (count > 0) {
-        const double dx = doc.width / 2 - sumX / count, dy = doc.height / 2 - sumY / count;
-        context.history->RecordVectorMove(*layer, doc.ActiveIndex(), dx, dy, "Vector Centering");
-        for (int i = 0; i < list.Count(); ++i) {
-            if (!list.IsSelected(i))
-                continue;
-            list.Get(i)->Offset(static_cast<int>(dx), static_cast<int>(dy));
-            (void)list.Get(i)->RenderImage();
-        }
+    // The objects move by whole pixels: centred to within one, they stay.
+    const double dx = count > 0 ? doc.width / 2 - sumX / count : 0.0;
+    const double dy = count > 0 ? doc.height / 2 - sumY / count : 0.0;
+    if (static_cast<int>(dx) == 0 && static_cast<int>(dy) == 0)
+        return kUpdateNone;
+    context.history->RecordVectorMove(*layer, doc.ActiveIndex(), dx, dy, "Vector Centering");
+    for (int i = 0; i < list.Count(); ++i) {
+        if (!list.IsSelected(i))
+            continue;
+        list.Get(i)->Offset(static_cast<int>(dx), static_cast<int>(dy));
+        (void)list.Get(i)->RenderImage();
     }
     NotifyVectorObjectChanged(doc, context.view, *layer, list.GetCurrent());
     return kUpdateMoved;
@@ -319,18 +322,19 @@ void HomogenizeLayer(const TEditContext& context, std::uint8_t value, TProgressC
     const CEngineBusyScope busy;
     CMangaDocument& doc = *context.document;
     CMangaLayer* layer = doc.ActiveLayer();
-    if (!layer)
+    // Only 8-bit layers take it; an empty one, or one homogenized to the
+    // value already, changes nothing and makes no step.
+    if (!layer || layer->kind != kLayer8bpp)
         return;
-    if (layer->kind == kLayer8bpp) {
-        CMangaSelection* selection = doc.CurrentSelectionMask();
-        TFilterContext filter;
-        filter.Setup8(layer->store8, layer->ofsx, layer->ofsy,
-                      SelectionInUse(selection) ? &selection->mask : nullptr, progress);
-        context.history->RecordPixels8(layer->store8, filter.work, doc.ActiveIndex(), "Layer (Homogenize)");
-        HomogenizeAlpha8(filter, layer->store8, value);
-        layer->store8.Compact(filter.work);
-    }
-    NotifyLayerChanged(doc, *layer, true);
+    CMangaSelection* selection = doc.CurrentSelectionMask();
+    TFilterContext filter;
+    filter.Setup8(layer->store8, layer->ofsx, layer->ofsy, SelectionInUse(selection) ? &selection->mask : nullptr,
+                  progress);
+    CLayerPixelStep step(*context.history, *layer, doc.ActiveIndex(), filter.work, "Layer (Homogenize)");
+    HomogenizeAlpha8(filter, layer->store8, value);
+    layer->store8.Compact(filter.work);
+    if (step.Commit())
+        NotifyLayerChanged(doc, *layer, true);
 }
 
 void ClearSelectionMask(const TEditContext& context)

@@ -34,7 +34,8 @@ void SelectVectorObjects(const TEditContext& context, int x, int y, int width, i
 int RotateLayerObjects(const TEditContext& context, double cx, double cy);
 // "Vector Centering": the selected objects moved by whole pixels so that
 // their mean centre lands on the canvas centre. 0 for a hidden or locked
-// layer, 0x121 otherwise.
+// layer, and with nothing recorded when no object is selected or the move
+// is less than a pixel each way; 0x121 otherwise.
 int CenterVectorObjects(const TEditContext& context);
 // 0 "Rotate (Right)", 1 "Rotate (Left)", 2 "Rotate (Mirror)", 3 "Rotate
 // (Upside Down)", 4 "Rotate (180deg)"; other codes change nothing. 0xA20.
@@ -50,7 +51,9 @@ int DeleteDraftLayers(const TEditContext& context);
 // selection is cleared first). 0x11; 0 while busy or with nothing selected.
 int TrimToSelection(const TEditContext& context, bool option, TProgressCallback progress);
 // "Layer (Homogenize)": every non-zero pixel of an 8-bit active layer,
-// under the selection when there is one, set to value.
+// under the selection when there is one, set to value; no step when no pixel
+// changes (an empty layer, one homogenized to the value already) and nothing
+// for other kinds.
 void HomogenizeLayer(const TEditContext& context, std::uint8_t value, TProgressCallback progress);
 // "Select (Clear)", as the selection menu's clear.
 void ClearSelectionMask(const TEditContext& context);

@@ -8,8 +8,10 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,9 +89,43 @@ void EmptyStore(CMangaLayer& layer)
     }
 }
 
+// Whether the layer's store holds content anywhere in r (layer coordinates).
+bool HoldsContentIn(const CMangaLayer& layer, const TRect& r)
+{
+    TRect held;
+    held.SetIntersection(StoreTileBounds(layer), r);
+    return held.width > 0 && held.height > 0;
+}
+
+// Whether every pixel of the store reads v.
+template <class T>
+bool ReadsAllOver(const TiledImage<T>& store, typename TiledImage<T>::Pixel v)
+{
+    TiledImage<T> filled;
+    if (!filled.Resize(store.width, store.height))
+        return false;
+    filled.Fill(v);
+    return SameTiledPixels(filled, store, TRect(0, 0, store.width, store.height));
+}
+
+// Whether filling the whole layer with the colour (alpha not protected)
+// leaves every pixel as it was.
+bool FillLeavesAsItIs(const CMangaLayer& layer, TBpp32 colour)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        return ReadsAllOver(layer.store32, colour);
+    case kLayer8bpp:
+        return ReadsAllOver(layer.store8, InkOfLuminance(colour));
+    default:
+        return ReadsAllOver(layer.store1, TBpp1{1});
+    }
+}
+
 // Fills or clears the layer through the selection in use, recorded as one
-// step (none for a clear where the layer has no content); false, with
-// nothing done, when no selection is in use.
+// step when a pixel changed (a clear where the layer has no content, a fill
+// with the colour the area has, change none); false, with nothing done, when
+// no selection is in use.
 bool PaintThroughSelection(const TEditContext& context, CMangaLayer& layer, bool fill, TBpp32 colour)
 {
     CMangaDocument& document = *context.document;
@@ -98,15 +134,12 @@ bool PaintThroughSelection(const TEditContext& context, CMangaLayer& layer, bool
         return false;
     const TRect s = selection->mask.TileBounds();
     const TRect r = LayerArea(layer, s);
-    // Clearing where the layer holds nothing changes nothing, and makes no
-    // step that an undo press would be spent on.
-    TRect held;
-    held.SetIntersection(StoreTileBounds(layer), r);
-    if (!fill && (held.width <= 0 || held.height <= 0))
+    if (!fill && !HoldsContentIn(layer, r))
         return true;
-    RecordLayerPixels(*context.history, layer, r, document.ActiveIndex(), fill ? kFillName : kClearName);
+    CLayerPixelStep step(*context.history, layer, document.ActiveIndex(), r, fill ? kFillName : kClearName);
     BlitMask(layer, selection->mask, s, r, fill, colour);
-    NotifyLayerRectChanged(document, layer, r);
+    if (step.Commit())
+        NotifyLayerRectChanged(document, layer, r);
     return true;
 }
 
@@ -134,7 +167,17 @@ int FillSelection(const TEditContext& context, TBpp32 colour)
         return kUpdateNone;
     return PaintActiveLayer(context, true, colour, [&](CMangaDocument& document, CMangaLayer& layer, int index) {
         const TRect r(0, 0, layer.GetWidth(), layer.GetHeight());
-        RecordLayerPixels(*context.history, layer, r, index, kFillName);
+        // A fill that gives every pixel one value is compared with a store of
+        // that value held in fill values alone, so a large layer is not
+        // copied for it; only the fill that keeps a protected alpha is.
+        const bool keepsAlpha = layer.kind == kLayer32bpp && layer.protectAlpha;
+        std::optional<CLayerPixelStep> step;
+        if (keepsAlpha)
+            step.emplace(*context.history, layer, index, r, kFillName);
+        else if (FillLeavesAsItIs(layer, colour))
+            return;
+        else
+            RecordLayerPixels(*context.history, layer, r, index, kFillName);
         switch (layer.kind) {
         case kLayer32bpp:
             if (layer.protectAlpha)
@@ -149,7 +192,8 @@ int FillSelection(const TEditContext& context, TBpp32 colour)
             layer.store1.Fill(1);
             break;
         }
-        NotifyLayerRectChanged(document, layer, r);
+        if (!step || step->Commit())
+            NotifyLayerRectChanged(document, layer, r);
     });
 }
 
@@ -165,9 +209,12 @@ int ClearSelectionArea(const TEditContext& context)
     if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     return PaintActiveLayer(context, false, 0, [&](CMangaDocument& document, CMangaLayer& layer, int index) {
-        // Only the tiles with content are recorded: clearing an empty layer
-        // records an empty rectangle, which is no step at all.
-        RecordLayerPixels(*context.history, layer, StoreTileBounds(layer), index, kClearName);
+        // Only the tiles with content are recorded; clearing an empty layer
+        // changes nothing and makes no step.
+        const TRect held = StoreTileBounds(layer);
+        if (held.width <= 0 || held.height <= 0)
+            return;
+        RecordLayerPixels(*context.history, layer, held, index, kClearName);
         EmptyStore(layer);
         NotifyLayerCleared(document, layer);
         document.ClearWorkBuffer();
@@ -179,23 +226,27 @@ int ClearSelectionAreaLayers(const TEditContext& context)
     if (EditingRefused(context) || !context.history)
         return kUpdateNone;
     CMangaDocument& document = *context.document;
-    // Hidden, locked and non-raster layers are left out before recording, so
-    // a panel selection of only such layers records no step.
+    const CMangaSelection* selection = document.CurrentSelectionMask();
+    const bool masked = SelectionInUse(selection);
+    const TRect s = masked ? selection->mask.TileBounds() : TRect();
+    // Hidden, locked and non-raster layers are left out before recording,
+    // and so are layers without content where the clear reaches, which it
+    // leaves as they are: a panel selection of only such layers records no
+    // step.
     std::vector<int> indices;
     for (int i = 0; i < document.LayerCount(); ++i) {
         const CMangaLayer* layer = document.GetLayer(i);
-        if (document.layers.IsSelected(i) && layer->IsRaster() && layer->visible && !document.IsLockedInTree(i))
+        if (!document.layers.IsSelected(i) || !layer->IsRaster() || !layer->visible || document.IsLockedInTree(i))
+            continue;
+        if (HoldsContentIn(*layer, masked ? LayerArea(*layer, s) : StoreTileBounds(*layer)))
             indices.push_back(i);
     }
     if (indices.empty())
         return kUpdateNone;
     context.history->RecordLayerList(document, indices, kClearName);
-    const CMangaSelection* selection = document.CurrentSelectionMask();
-    const bool masked = SelectionInUse(selection);
     for (int i : indices) {
         CMangaLayer& layer = *document.GetLayer(i);
         if (masked) {
-            const TRect s = selection->mask.TileBounds();
             const TRect r = LayerArea(layer, s);
             BlitMask(layer, selection->mask, s, r, false, 0);
             NotifyLayerRectChanged(document, layer, r);

@@ -21,8 +21,10 @@ struct TEditContext;
 
 // 32-bit: normal over, or colour only (alpha kept) when the layer protects
 // alpha; 8-bit: toward 255 minus the luminance; 1-bit: bits set where the
-// selection reaches 128, whatever the colour. Returns 0x221, or 0 when
-// refused. Text, vector and folder layers change nothing (0x221).
+// selection reaches 128, whatever the colour. A fill that leaves every pixel
+// as it was (the colour the area already has) records no step. Returns
+// 0x221, or 0 when refused. Text, vector and folder layers change nothing
+// (0x221).
 int FillSelection(const TEditContext& context, TBpp32 colour);
 // FillSelection with the fore colour as stored, alpha included.
 int FillSelectionForeColor(const TEditContext& context);
@@ -34,8 +36,8 @@ int ClearLayers(const TEditContext& context);
 // A layer without content under the selection, or without any, records no
 // step. Returns 0x221, or 0 when refused.
 int ClearSelectionArea(const TEditContext& context);
-// Every visible, unlocked raster layer selected in the panel, as one step
-// (none: no step). Returns 0.
+// Every visible, unlocked raster layer selected in the panel that holds
+// content where the clear reaches, as one step (none: no step). Returns 0.
 int ClearSelectionAreaLayers(const TEditContext& context);
 
 } // namespace vorn

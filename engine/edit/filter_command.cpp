@@ -7,8 +7,11 @@
 #include "engine/edit/filter_bracket.h"
 #include "engine/edit/filter_effect_lines.h"
 #include "engine/edit/filter_pattern.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/filter/filter_value_apply.h"
 #include "engine/history/undo_redo_step.h"
+
+#include <optional>
 
 namespace vorn {
 namespace {
@@ -59,9 +62,22 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
     if (area.width <= 0 || area.height <= 0)
         return false;
 
-    RecordLayerUndo(edit, "", area);
+    // An area where the layer holds no tile is kept for nothing, so the run
+    // is compared with it and makes no step when it leaves every pixel as it
+    // was (a blur where the layer is empty). Elsewhere the record comes
+    // first, as the copy would double the memory a large layer takes.
+    std::optional<CLayerPixelStep> step;
+    if (grey ? HoldsTilesIn(layer->store8, area) : HoldsTilesIn(layer->store32, area))
+        RecordLayerUndo(edit, "", area);
+    else
+        step.emplace(*edit.history, *layer, document.ActiveIndex(), area, "");
     const bool applied = grey ? ApplyFilterValue(filter, context, layer->store8)
                               : ApplyFilterValue(filter, context, layer->store32);
+    const bool changed = !step || step->Commit();
+    if (!changed) {
+        grey ? layer->store8.CompactAll() : layer->store32.CompactAll();
+        return false;
+    }
     if (!applied) {
         TakeBackFilterStep(edit);
         return false;

@@ -12,6 +12,7 @@
 #include "engine/edit/gradient_kernels.h"
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/parallel.h"
 
@@ -117,6 +118,13 @@ void DrawGradation(const TEditContext& context, int x0, int y0, int x1, int y1, 
             (void)document.Backup1().Assign(layer.store1);
         return;
     }
+    // A gradation that draws what the area holds already (one colour over
+    // itself) leaves the backup equal to the layer: no step.
+    const bool same = layer.kind == kLayer32bpp ? SameTiledPixels(document.Backup32(), layer.store32, s.where.area)
+                    : layer.kind == kLayer8bpp  ? SameTiledPixels(document.Backup8(), layer.store8, s.where.area)
+                                                : SameTiledPixels(document.Backup1(), layer.store1, s.where.area);
+    if (same)
+        return;
     RecordLayerPixels(*context.history, layer, s.where.area, document.ActiveIndex(), "Gradation");
     if (layer.kind == kLayer32bpp)
         TakeDrawing(layer.store32, document.Backup32(), s.where.area);
@@ -152,6 +160,8 @@ void DrawGradation2(const TEditContext& context, int x0, int y0, int x1, int y1,
             (void)document.Backup32().Assign(layer.store32);
             return;
         }
+        if (SameTiledPixels(document.Backup32(), layer.store32, area))
+            return;
         RecordLayerPixels(*context.history, layer, area, document.ActiveIndex(), name);
         TakeDrawing(layer.store32, document.Backup32(), area);
         NotifyLayerRectChanged(document, layer, area);

@@ -142,6 +142,12 @@ void MoveLayerTo(const TEditContext& context, int destination, int source, int p
         return;
     if (!layer->IsFolder()) {
         const int to = source < destination ? destination - 1 : destination;
+        // Dropped where it lies, under the folder it has: nothing moves and
+        // no step is made.
+        if (to == source && (parentId != -1 ? parentId : ParentIdAt(document, to - 1)) == layer->parentId) {
+            FinishReorder(document, to);
+            return;
+        }
         context.history->RecordLayerOrder(document, to, source, kInsertName);
         if (to != source && count >= 2)
             (void)document.layers.Move(to, source);
@@ -158,8 +164,12 @@ void MoveLayerTo(const TEditContext& context, int destination, int source, int p
         return;
     if (parentId != -1 && document.IsInsideFolder(document.FindLayerIndexById(parentId), layer->id))
         return;
-    context.history->RecordLayerTree(document, kInsertsName);
     const int defaultParent = ParentIdAt(document, destination - 1);
+    if (destination == start && (parentId != -1 ? parentId : defaultParent) == layer->parentId) {
+        FinishReorder(document, source);
+        return;
+    }
+    context.history->RecordLayerTree(document, kInsertsName);
     if (destination != start)
         (void)MoveBlock(document.layers, destination, start, length);
     layer->parentId = parentId != -1 ? parentId : defaultParent;

@@ -24,7 +24,9 @@ void CombineLayersInFolder(const TEditContext& context);
 int MoveLayersTo(const TEditContext& context, int destination, int source, int parentId);
 // A plain layer is recorded as "Layer (Insert)" (kind 15), a folder with its
 // members as "Layer (Inserts)" (kind 16). A folder dropped inside its own
-// run, or a source outside the table, is refused.
+// run, or a source outside the table, is refused. A layer or folder
+// dropped where it lies, under the folder it has, is made active and
+// records nothing.
 void MoveLayerTo(const TEditContext& context, int destination, int source, int parentId);
 // The selected layers (with the contents of selected folders) gathered as
 // one run at the destination, "Layer (Inserts)". The active layer stays

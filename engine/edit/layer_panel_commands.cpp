@@ -89,7 +89,9 @@ bool EntrenchLayerEffect(const TEditContext& context, int layerIndex)
 {
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = document.GetLayer(layerIndex);
-    if (!layer)
+    // Only a grey layer shown through a halftone screen has dots to bake in;
+    // any other layer would be recorded whole for a step that changes nothing.
+    if (!layer || layer->kind != kLayer8bpp || layer->halftoneType == 0)
         return false;
     {
         const CWaitCursorScope wait;

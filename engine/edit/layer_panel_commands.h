@@ -39,7 +39,8 @@ bool SetLayerDialogValues(const TEditContext& context, int layerIndex, const TLa
 // the document marked modified even when the command refused the change.
 void SetPanelOpacity(const TEditContext& context, std::uint8_t value);
 // The halftone screen baked into the layer's pixels, recorded as the whole
-// layer ("Layer Rasterize") under the wait cursor.
+// layer ("Layer Rasterize") under the wait cursor. False, nothing recorded
+// or marked modified, for a layer without a halftone screen.
 bool EntrenchLayerEffect(const TEditContext& context, int layerIndex);
 
 // Visibility is not recorded, yet it changes what the document shows: it

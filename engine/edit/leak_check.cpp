@@ -804,7 +804,8 @@ void DebugPaintRegion(const TEditContext& context, const TiledImage8& mask, CMan
     default:
         break;
     }
-    NotifyLayerRectChanged(doc, *layer, r);
+    if (!r.IsNull())
+        NotifyLayerRectChanged(doc, *layer, r);
 }
 
 void DebugPaintRegions(const TEditContext& context, const TiledImage8& mask1, const TiledImage8& mask2,
@@ -817,8 +818,11 @@ void DebugPaintRegions(const TEditContext& context, const TiledImage8& mask1, co
     switch (layer->kind) {
     case kLayer32bpp:
         r = PaintCoverageInto32(0xff0000ffu, mask1, doc, *context.history, "");
-        if (both)
-            r = PaintCoverageInto32(0xff00ff00u, mask2, doc, *context.history, "");
+        if (both) {
+            const TRect second = PaintCoverageInto32(0xff00ff00u, mask2, doc, *context.history, "");
+            if (!second.IsNull())
+                r = second;
+        }
         break;
     case kLayer8bpp:
         r = PaintCoverageInto8(0xff0000ffu, mask1, doc, *context.history, "");
@@ -829,7 +833,8 @@ void DebugPaintRegions(const TEditContext& context, const TiledImage8& mask1, co
     default:
         break;
     }
-    NotifyLayerRectChanged(doc, *layer, r);
+    if (!r.IsNull())
+        NotifyLayerRectChanged(doc, *layer, r);
 }
 
 } // namespace vorn

@@ -5,7 +5,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
-#include "engine/edit/paint_target.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/tile_copy.h"
 #include "engine/support/parallel_indices.h"
@@ -150,6 +150,36 @@ void TurnObjects(CMangaLayer& layer, bool horizontal)
     }
 }
 
+// Whether every position of the store reads one fill value and holds no
+// tile, so that turning it over leaves every pixel as it was. Asked of
+// tiles and fill values only: a held tile counts as a change.
+template <class T>
+bool ReadsOneValue(const TiledImage<T>& store)
+{
+    for (int i = 0; i < store.tileCount; ++i)
+        if (store.tiles[i] || store.fills[i] != store.fills[0])
+            return false;
+    return true;
+}
+
+// Whether turning the whole layer over leaves it as it was: a vector layer
+// without objects, a store that reads one value all over.
+bool TurnKeeps(const CMangaLayer& layer)
+{
+    if (layer.IsVector())
+        return layer.objects.Count() == 0;
+    switch (layer.kind) {
+    case kLayer32bpp:
+        return ReadsOneValue(layer.store32);
+    case kLayer8bpp:
+        return ReadsOneValue(layer.store8);
+    case kLayer1bpp:
+        return ReadsOneValue(layer.store1);
+    default:
+        return true;
+    }
+}
+
 int TurnLayer(const TEditContext& context, bool horizontal)
 {
     if (EditingRefused(context) || !context.history)
@@ -163,7 +193,10 @@ int TurnLayer(const TEditContext& context, bool horizontal)
         return kUpdateNone;
     if (layer->IsFolder()) {
         const std::vector<int> members = doc.ListFolderMembers(active);
-        if (members.empty())
+        const bool turns = std::any_of(members.begin(), members.end(), [&doc](int i) {
+            return !doc.IsLockedInTree(i) && !TurnKeeps(*doc.GetLayer(i));
+        });
+        if (!turns)
             return kUpdateNone;
         context.history->RecordLayerRange(doc, members.front(), members.back(),
                                           horizontal ? "Folder Mirror" : "Folder Upside Down");
@@ -181,6 +214,11 @@ int TurnLayer(const TEditContext& context, bool horizontal)
     }
     const std::string name = horizontal ? "Layer Mirror" : "Layer Upside Down";
     const bool selected = SelectionInUse(selection);
+    // A whole layer that turns into itself makes no step, nor does a
+    // rectangle whose pixels turn into themselves. A shaped selection turns
+    // with the pixels, so it stays a step.
+    if ((layer->IsVector() || (layer->IsRaster() && !selected)) && TurnKeeps(*layer))
+        return kUpdateNone;
     if (layer->IsVector()) {
         context.history->RecordLayer(*layer, active, name);
         TurnObjects(*layer, horizontal);
@@ -192,8 +230,10 @@ int TurnLayer(const TEditContext& context, bool horizontal)
             TRect r = selection->mask.ContentBounds();
             r.x -= layer->ofsx;
             r.y -= layer->ofsy;
-            RecordLayerPixels(*context.history, *layer, r, active, name);
+            CLayerPixelStep step(*context.history, *layer, active, r, name);
             TurnStore(*layer, &r, horizontal);
+            if (!step.Commit())
+                return kUpdateNone;
         } else {
             const TRect r = selection->mask.ContentBounds();
             context.history->RecordLayerAndSelection(*layer, active, *selection, name);

@@ -12,7 +12,10 @@
 // them. Folders turn every member whole, whatever the selection; vector
 // layers turn their objects across the canvas. The layer offset never
 // changes. Locked layers are refused (nothing recorded, 0) and locked
-// members of a folder are left as they are. Application thread.
+// members of a folder are left as they are. A turn that leaves every pixel
+// as it was (a store held in one fill value all over, a rectangle whose
+// pixels turn into themselves, a vector layer without objects, a folder of
+// only such members) records nothing and returns 0. Application thread.
 #include "engine/image/tiled_image.h"
 #include "engine/support/progress.h"
 #include "engine/support/rect.h"

@@ -9,6 +9,7 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/free_transform.h"
 #include "engine/edit/ink_values.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/edit/selection_step.h"
 #include "engine/filter/filter_context.h"
 #include "engine/filter/gaussian_blur.h"
@@ -168,19 +169,7 @@ CSelectionStep::CSelectionStep(const TEditContext& context, const CMangaSelectio
     : context_(context), selection_(selection), area_(area), name_(std::move(name)), shape_(selection.shape)
 {
     const TiledImage8& mask = selection.mask;
-    TRect tiles = area;
-    tiles.ClipToSize(mask.width, mask.height);
-    bool kept = before_.Resize(mask.width, mask.height);
-    if (kept && tiles.width > 0 && tiles.height > 0) {
-        for (int r = tiles.y >> kTileShift; kept && r <= (tiles.y + tiles.height - 1) >> kTileShift; ++r)
-            for (int c = tiles.x >> kTileShift; kept && c <= (tiles.x + tiles.width - 1) >> kTileShift; ++c) {
-                before_.SetTileFill(c, r, mask.TileFill(c, r));
-                if (const CImage8* from = mask.FindTile(c, r)) {
-                    CImage8* to = before_.GetTile(c, r);
-                    kept = to != nullptr && to->Assign(*from);
-                }
-            }
-    }
+    const bool kept = KeepTiles(before_, mask, area);
     if (!kept) {
         before_.Free();
         context.history->RecordSelection(mask, area, context.document->masks.CurrentIndex(), shape_, name_);
@@ -192,47 +181,10 @@ bool CSelectionStep::Commit()
 {
     if (recorded_)
         return true;
-    if (SameMaskPixels(before_, selection_.mask, area_))
+    if (SameTiledPixels(before_, selection_.mask, area_))
         return false;
     context_.history->RecordSelection(before_, area_, context_.document->masks.CurrentIndex(), shape_, name_);
     recorded_ = true;
-    return true;
-}
-
-bool SameMaskPixels(const TiledImage8& a, const TiledImage8& b, const TRect& area)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    TRect r = area;
-    r.ClipToSize(a.width, a.height);
-    if (r.width <= 0 || r.height <= 0)
-        return true;
-    using Traits = TTiledTraits<CImage8>;
-    for (int row = r.y >> kTileShift; row <= (r.y + r.height - 1) >> kTileShift; ++row) {
-        const int y0 = std::max(r.y, row << kTileShift);
-        const int y1 = std::min(r.y + r.height, (row + 1) << kTileShift);
-        for (int col = r.x >> kTileShift; col <= (r.x + r.width - 1) >> kTileShift; ++col) {
-            const CImage8* ta = a.FindTile(col, row);
-            const CImage8* tb = b.FindTile(col, row);
-            const TBpp8 fa = a.TileFill(col, row);
-            const TBpp8 fb = b.TileFill(col, row);
-            if (!ta && !tb) {
-                if (fa != fb)
-                    return false;
-                continue;
-            }
-            const int x0 = std::max(r.x, col << kTileShift) - (col << kTileShift);
-            const int x1 = std::min(r.x + r.width, (col + 1) << kTileShift) - (col << kTileShift);
-            for (int y = y0; y < y1; ++y) {
-                const int ty = y - (row << kTileShift);
-                const TBpp8* pa = ta ? Traits::TileRow(*ta, ty) : nullptr;
-                const TBpp8* pb = tb ? Traits::TileRow(*tb, ty) : nullptr;
-                for (int x = x0; x < x1; ++x)
-                    if ((pa ? pa[x] : fa) != (pb ? pb[x] : fb))
-                        return false;
-            }
-        }
-    }
     return true;
 }
 

@@ -50,8 +50,4 @@ private:
     bool recorded_ = false;
 };
 
-// Whether two masks of one size read alike at every pixel of r (clipped to
-// them); masks of different sizes never do.
-bool SameMaskPixels(const TiledImage8& a, const TiledImage8& b, const TRect& r);
-
 } // namespace vorn

@@ -49,7 +49,8 @@ void PaintShape(const TEditContext& context, TBpp32 colour, int opacity, const s
         r = PaintCoverageInto1(colour, coverage, document, *context.history, name);
         break;
     }
-    NotifyLayerRectChanged(document, *layer, r);
+    if (!r.IsNull())
+        NotifyLayerRectChanged(document, *layer, r);
 }
 
 bool CanRun(const TEditContext& context)

@@ -188,20 +188,21 @@ TEST_F(MirrorTest, FoldersLocksAndOtherKinds)
     EXPECT_EQ(FlipLayerVertical(context), 0xB21);
     EXPECT_EQ(Newest().name, "Folder Upside Down");
 
-    // A locked member is left as it is; a locked layer is refused.
+    // A locked member is left as it is, so a folder of only locked members
+    // turns nothing and makes no step; a locked layer is refused.
     doc->GetLayer(4)->locked = 1;
     const TDocState before = StateOf(*doc);
     const int count = history.count;
-    EXPECT_EQ(MirrorLayer(context), 0xA20);
+    EXPECT_EQ(MirrorLayer(context), 0);
     EXPECT_EQ(StateOf(*doc), before);
     doc->SetActiveLayer(4);
     EXPECT_EQ(MirrorLayer(context), 0);
-    EXPECT_EQ(history.count, count + 1);
+    EXPECT_EQ(history.count, count);
 
     // A text layer: nothing recorded.
     doc->SetActiveLayer(3);
     EXPECT_EQ(MirrorLayer(context), 0x121);
-    EXPECT_EQ(history.count, count + 1);
+    EXPECT_EQ(history.count, count);
 }
 
 }  // namespace mirror_commands_test

@@ -494,7 +494,9 @@ TEST_F(CommandGuardTest, DockControlsAndBarsRefuseWhileBusy)
          [](auto& t) {
              t.layerDock().list->contextLayer = t.document().ActiveIndex();
              t.layerDock().list->onMenuEntrenchEffect();
-         }},
+         },
+         // A layer with a halftone, so that the free run has dots to bake in.
+         [](auto& t) { vorn::AddHalftoneLayer(editContextOf(*t.child()), 1, 60, 0, 10); }},
         {"layer list: combine in folder", [](auto& t) { t.layerDock().list->onMenuCombineInFolder(); }},
         {"layer list: selection from the layer", [](auto& t) { t.layerDock().list->onMenuImportAsSelection(); }},
         {"layer list: properties dialog",

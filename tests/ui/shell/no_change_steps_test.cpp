@@ -1,22 +1,28 @@
 // The gestures and commands a painter repeats or makes by the way, through
 // the real window: a lasso drawn along a straight line, Ctrl+D and Ctrl+A
 // pressed twice, the opacity bar released where it was, the layer colour
-// taken from a fore colour it already has. What changes the document is one undo step that undo takes
-// back byte for byte; what changes nothing makes no step at all, so the
-// undo ring keeps the painter's real work.
+// taken from a fore colour it already has, the layer menu's fill with the
+// colour the selection has, its clear, mirror and upside down where the
+// layer holds nothing, the layer list's rasterize of a layer without a
+// halftone. What changes the document is one undo step that undo
+// takes back byte for byte; what changes nothing makes no step at all, so
+// the undo ring keeps the painter's real work.
 #include "canvas_window_fixture.h"
 
 #include "engine/brush/tool_settings.h"
 #include "engine/document/selection.h"
+#include "engine/edit/layer_structure_commands.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/editor.h"
 #include "support/document_state.h"
+#include "ui/kit/document_edit_context.h"
 #include "ui/kit/widget_trackbar_simple.h"
 #include "ui/panels/panel_registry.h"
 #include "ui/panels/widget_layer.h"
 #include "ui/panels/widget_layer_list.h"
 #include "ui/panels/widget_layer_panel.h"
 
+#include <QAction>
 #include <QTest>
 
 #include <cmath>
@@ -70,6 +76,22 @@ public:
         WidgetLayerPanel& bar = *layerDock().panel;
         bar.opacityBar->model.SetValue(0, value);
         bar.applyOpacity();
+    }
+
+    // A command of the layer menu, as the menu shows it.
+    void layerMenu(const char* action)
+    {
+        main().onLayerMenu();
+        QAction* found = main().findChild<QAction*>(QLatin1String(action));
+        ASSERT_NE(found, nullptr) << action;
+        ASSERT_TRUE(found->isEnabled()) << action;
+        found->trigger();
+        QCoreApplication::processEvents();
+    }
+    void selectDrag(QPointF from, QPointF to)
+    {
+        window->setSelectTool();
+        dragOn(from, to);
     }
 
     int undoable() const
@@ -136,6 +158,50 @@ TEST_F(NoChangeStepsTest, OnlyWhatChangesTheDocumentIsAStep)
          [](T& t) {
              t.layerDock().list->contextLayer = t.child->document()->ActiveIndex();
              t.layerDock().list->onMenuFore2Lc();
+         },
+         1},
+        // The block is 100..220 x 80..170 in 0xff2060a0.
+        {"layer fill with the colour the selection has",
+         [](T& t) {
+             t.selectDrag({120, 100}, {200, 150});
+             vorn::GetEngineContext()->tools->SetForeColor(0xff2060a0u);
+         },
+         [](T& t) { t.layerMenu("action_LayerFill"); }, 0},
+        {"layer fill with another colour",
+         [](T& t) {
+             t.selectDrag({120, 100}, {200, 150});
+             vorn::GetEngineContext()->tools->SetForeColor(0xff40c020u);
+         },
+         [](T& t) { t.layerMenu("action_LayerFill"); }, 1},
+        {"layer clear where the layer holds nothing", [](T& t) { t.selectDrag({260, 200}, {380, 290}); },
+         [](T& t) { t.layerMenu("action_LayerClear"); }, 0},
+        {"layer clear over the block", [](T& t) { t.selectDrag({120, 100}, {200, 150}); },
+         [](T& t) { t.layerMenu("action_LayerClear"); }, 1},
+        {"layer mirror of a selection over nothing", [](T& t) { t.selectDrag({260, 200}, {380, 290}); },
+         [](T& t) { t.layerMenu("action_LayerHorizontally"); }, 0},
+        {"layer mirror of a selection over the block", [](T& t) { t.selectDrag({150, 100}, {240, 150}); },
+         [](T& t) { t.layerMenu("action_LayerHorizontally"); }, 1},
+        {"layer upside down", nothing, [](T& t) { t.layerMenu("action_LayerVertically"); }, 1},
+        {"layer list rasterize of a layer without halftone", nothing,
+         [](T& t) {
+             t.layerDock().list->contextLayer = t.child->document()->ActiveIndex();
+             t.layerDock().list->onMenuEntrenchEffect();
+         },
+         0},
+        // Last, as they change the layers for good.
+        {"layer upside down of an empty layer",
+         [](T& t) {
+             vorn::CMangaLayer& layer = *t.child->document()->ActiveLayer();
+             layer.store32.Clear();
+             layer.RebuildLevels();
+             t.child->document()->InvalidateAllCompositeTiles();
+         },
+         [](T& t) { t.layerMenu("action_LayerVertically"); }, 0},
+        {"layer list rasterize of a halftone layer",
+         [](T& t) { vorn::AddHalftoneLayer(editContextOf(*t.child), 1, 60, 0, 10); },
+         [](T& t) {
+             t.layerDock().list->contextLayer = t.child->document()->ActiveIndex();
+             t.layerDock().list->onMenuEntrenchEffect();
          },
          1},
     };
