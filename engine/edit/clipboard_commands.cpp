@@ -1,6 +1,7 @@
 #include "engine/edit/clipboard_commands.h"
 
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/banded_composite.h"
 #include "engine/document/change_notify.h"
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
@@ -9,6 +10,8 @@
 #include "engine/edit/engine_context.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/qt_image_exchange_clipboard.h"
+
+#include <QImage>
 
 #include <algorithm>
 
@@ -341,29 +344,26 @@ void CopySelection(const TEditContext& context)
     settings.SetResolution(document.GetResolution());
 }
 
-void CopyMerged(const TEditContext& context)
+bool CopyMerged(const TEditContext& context)
 {
     CMangaDocument& document = *context.document;
     CWaitCursorScope wait;
     const CMangaSelection* selection = document.CurrentSelectionMask();
     TCompositeOptions options;
     options.background = 0;
-    TiledImage32 composite;
-    if (composite.Resize(document.width, document.height)) {
-        const TRect b = SelectedBounds(selection);
-        if (!b.IsNull()) {
-            SetPasteOrigin(document, b.x, b.y);
-            (void)document.compositor->CompositeToTiledWithProgress(composite, options, b.y, b.height, nullptr);
-            (void)CopySelectedPart(composite, 0, 0, *selection, b);
-        } else {
-            SetPasteOrigin(document, 0, 0);
-            document.compositor->CompositeToTiled(composite, options);
-            (void)PutOnClipboard(composite);
-        }
-    }
+    const TRect b = SelectedBounds(selection);
+    const bool selected = !b.IsNull();
+    // The clipboard's picture is the one copy made: the composite goes
+    // chunk by chunk straight into its rows.
+    QImage picture;
+    if (!CompositeToQImage(picture, document, options, selected ? b : TRect(0, 0, document.width, document.height),
+                           selected ? &selection->mask : nullptr, QImage::Format_ARGB32))
+        return false;
+    SetPasteOrigin(document, selected ? b.x : 0, selected ? b.y : 0);
     CEngineSettings& settings = SettingsOf(document);
     settings.pendingOwner = &document;
     settings.SetResolution(document.GetResolution());
+    return ClipboardSetPicture32(picture);
 }
 
 int CutSelection(const TEditContext& context)

@@ -111,6 +111,11 @@ bool ClipboardSetImage1(const TiledImage1& bitmap)
     return PlaceImage(qimage);
 }
 
+bool ClipboardSetPicture32(const QImage& picture)
+{
+    return picture.format() == QImage::Format_ARGB32 && PlaceImage(picture);
+}
+
 bool ClipboardHasImage()
 {
     const QMimeData* data = ClipboardData();

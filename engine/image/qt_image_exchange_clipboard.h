@@ -10,6 +10,8 @@
 #include "engine/image/image8.h"
 #include "engine/image/tiled_image.h"
 
+class QImage;
+
 namespace vorn {
 
 void ClipboardClear();
@@ -17,6 +19,9 @@ void ClipboardClear();
 [[nodiscard]] bool ClipboardSetImage32(const TiledImage32& image);
 [[nodiscard]] bool ClipboardSetImage8(const TiledImage8& mask);
 [[nodiscard]] bool ClipboardSetImage1(const TiledImage1& bitmap);
+// A picture already made in Format_ARGB32 (straight alpha), placed as it
+// is: the clipboard shares it, no copy is made. False for another format.
+[[nodiscard]] bool ClipboardSetPicture32(const QImage& picture);
 bool ClipboardHasImage();
 bool ClipboardHasText();
 // Reads the clipboard image by its depth: 32 bits into image32 (straight

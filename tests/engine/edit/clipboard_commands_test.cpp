@@ -3,6 +3,11 @@
 #include "engine/edit/clipboard_commands.h"
 #include "engine/image/qt_image_exchange_clipboard.h"
 
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/compositor.h"
+#include "engine/image/qt_image_exchange.h"
+#include "tests/support/memory_cap.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -278,7 +283,7 @@ TEST_F(ClipboardCommandsTest, PasteWithoutImageDoesNothing)
 TEST_F(ClipboardCommandsTest, CopyMergedTakesTheSelectedComposite)
 {
     SelectRect(100, 50, 8, 8);
-    CopyMerged(context);
+    ASSERT_TRUE(CopyMerged(context));
     CImage32 image32;
     CImage8 image8;
     CImage1 image1;
@@ -288,6 +293,106 @@ TEST_F(ClipboardCommandsTest, CopyMergedTakesTheSelectedComposite)
     EXPECT_EQ(image32.GetPixel(0, 0) >> 24, 0xffu);
     EXPECT_EQ(GetEngineContext()->settings->pendingOwner, doc.get());
     EXPECT_EQ(GetEngineContext()->settings->pendingX, 100);
+}
+
+// What Copy Merged placed before it composited straight into the
+// clipboard's picture: the whole composite in a tiled store, the selected
+// box copied out of it and cut by the mask, then converted.
+QImage MergedThroughWholeComposite(CMangaDocument& doc, const CMangaSelection* selection)
+{
+    TCompositeOptions options;
+    options.background = 0;
+    TiledImage32 composite;
+    EXPECT_TRUE(composite.Resize(doc.width, doc.height));
+    doc.compositor->CompositeToTiled(composite, options);
+    TRect b(0, 0, doc.width, doc.height);
+    if (selection) {
+        b = selection->mask.ContentBounds();
+        b.ClipToSize(selection->mask.width, selection->mask.height);
+    }
+    TiledImage32 part;
+    EXPECT_TRUE(part.Resize(b.width, b.height));
+    (void)part.Blit(TPaintOp32{}, -b.x, -b.y, composite);
+    if (selection) {
+        TPaintOp32 keep;
+        keep.mode = EPaintMode::kEraseInverse;
+        (void)BlitTiled8To32(keep, part, 0, 0, selection->mask, b.x, b.y, b.width, b.height);
+    }
+    QImage image(b.width, b.height, QImage::Format_ARGB32);
+    TiledImageToQImage(part, image, 0);
+    return image;
+}
+
+TEST_F(ClipboardCommandsTest, CopyMergedPlacesTheBytesOfTheWholeCompositeRoad)
+{
+    // The layers' colours and the folder's half-red layer over them.
+    doc->GetLayer(1)->color = 0xff20c040u;
+    doc->GetLayer(2)->color = 0xffc02040u;
+    const struct {
+        const char* what;
+        std::function<void()> select;
+    } cases[] = {
+        {"no selection", [&] { Mask().mask.Clear(); }},
+        {"a rectangle", [&] { SelectRect(25, 35, 120, 70); }},
+        {"a soft disc", [&] { SelectSoftDisc(9); }},
+        {"a half-selected rectangle at the corner", [&] { SelectRect(240, 150, 60, 50, 100); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.select();
+        const CMangaSelection* selection = SelectionInUse(&Mask()) ? &Mask() : nullptr;
+        ASSERT_TRUE(CopyMerged(context));
+        const QImage placed = QGuiApplication::clipboard()->image();
+        ASSERT_EQ(placed.format(), QImage::Format_ARGB32);
+        EXPECT_TRUE(placed == MergedThroughWholeComposite(*doc, selection));
+        const TRect b = selection ? selection->mask.ContentBounds() : TRect();
+        EXPECT_EQ(GetEngineContext()->settings->pendingX, b.x);
+        EXPECT_EQ(GetEngineContext()->settings->pendingY, b.y);
+    }
+}
+
+TEST_F(ClipboardCommandsTest, CopyMergedOfALargePageHoldsOnlyTheClipboardsPicture)
+{
+    // 6000 x 6000: 137 MB as the clipboard's picture; a dot in every tile
+    // keeps each tile of a whole composite beside it, as much again.
+    ASSERT_TRUE(doc->Reset(6000, 6000));
+    CMangaLayer* layer = doc->layers.AppendNew();
+    ASSERT_NE(layer, nullptr);
+    layer->document = doc.get();
+    layer->kind = kLayer32bpp;
+    ASSERT_TRUE(layer->Resize(6000, 6000));
+    for (int y = 5; y < 6000; y += kTileSize)
+        for (int x = 9; x < 6000; x += kTileSize)
+            layer->store32.SetPixel(x, y, 0xff000000u);
+    layer->RebuildLevels();
+    doc->SetActiveLayer(0);
+    {
+        const ::test::TOneThreadScope oneThread;
+        const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{200} << 20);
+        if (!cap.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
+        ASSERT_TRUE(CopyMerged(context));
+    }
+    const QImage placed = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(placed.size(), QSize(6000, 6000));
+    EXPECT_EQ(placed.pixel(9, 5), 0xff000000u);
+    EXPECT_EQ(placed.pixel(10, 5), 0u);
+    EXPECT_EQ(placed.pixel(9 + 46 * kTileSize, 5 + 46 * kTileSize), 0xff000000u);
+    QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(ClipboardCommandsTest, CopyMergedWithoutMemoryForItsPictureFailsAndPlacesNothing)
+{
+    ASSERT_TRUE(doc->Reset(6000, 6000));
+    {
+        const ::test::TOneThreadScope oneThread;
+        const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{64} << 20);
+        if (!cap.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
+        EXPECT_FALSE(CopyMerged(context));
+    }
+    EXPECT_FALSE(ClipboardHasImage());
+    EXPECT_EQ(GetEngineContext()->settings->pendingOwner, nullptr);
 }
 
 }  // namespace clipboard_commands_test
