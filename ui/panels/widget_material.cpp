@@ -258,8 +258,8 @@ void WidgetMaterial::on_mActAddFromCanvas_triggered()
 
     // The selection's box cut out by the selection, else the whole canvas,
     // composited straight into the rows of the picture the file is written
-    // from: the one copy of it held.
-    QImage picture;
+    // from: the one copy of it held, let go before the file is read back.
+    const QString path = mSettingsFolder + QStringLiteral("Untitled.png");
     {
         const vorn::CWaitCursorScope wait;
         vorn::TCompositeOptions options;
@@ -267,16 +267,16 @@ void WidgetMaterial::on_mActAddFromCanvas_triggered()
         const vorn::CMangaSelection* selection = document->CurrentSelectionMask();
         const vorn::TRect box = selection ? vorn::SelectionBounds(selection->mask) : vorn::TRect();
         const bool cut = box.width > 0;
+        QImage picture;
         if (!vorn::CompositeToQImage(picture, *document, options,
                                      cut ? box : vorn::TRect(0, 0, document->width, document->height),
                                      cut ? &selection->mask : nullptr, QImage::Format_ARGB32)) {
             QMessageBox::warning(this, QString(), openOutOfMemoryText());
             return;
         }
+        if (!replaceFileWithImage(path, picture, "PNG"))
+            return;
     }
-    const QString path = mSettingsFolder + QStringLiteral("Untitled.png");
-    if (!replaceFileWithImage(path, picture, "PNG"))
-        return;
     addMaterial(path, QString());
     QFile::remove(path);
 }
