@@ -1,12 +1,16 @@
 #include "engine/document/banded_composite.h"
 
+#include "engine/blend/row_blend.h"
 #include "engine/compose/streamed_copy.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/composite_items.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/onion_skin.h"
+#include "engine/image/qt_image_exchange.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 
 namespace vorn {
 namespace {
@@ -117,6 +121,70 @@ CImage32* CCompositeBandBlocks::Band(int b)
     return band_.get();
 }
 
+bool CompositeToQImage(QImage& out, CMangaDocument& document, const TCompositeOptions& options, const TRect& box,
+                       const TiledImage8* cut, QImage::Format format)
+{
+    if (!document.compositor || box.width <= 0 || box.height <= 0 || box.x < 0 || box.y < 0 ||
+        std::int64_t{box.x} + box.width > document.width || std::int64_t{box.y} + box.height > document.height)
+        return false;
+    QImage picture(box.width, box.height, format);
+    if (picture.isNull())
+        return false;
+    // A row of words and a row of the mask for each worker, made here: a
+    // worker that cannot have its memory must not leave rows unwritten.
+    std::vector<std::vector<TBpp32>> words;
+    std::vector<std::vector<TBpp8>> maskRows;
+    if (cut) {
+        try {
+            words.assign(TParallelFuncParam::kSlotCount, std::vector<TBpp32>(kCompositeItemColumns));
+            maskRows.assign(TParallelFuncParam::kSlotCount,
+                            std::vector<TBpp8>(static_cast<std::size_t>(cut->tilesAcross + 1) * kTileSize));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    std::vector<int> bands;
+    for (int b = box.y / kCompositeBandRows; b <= (box.y + box.height - 1) / kCompositeBandRows; ++b)
+        bands.push_back(b);
+    std::uint8_t* const bits = picture.bits();
+    const std::size_t stride = static_cast<std::size_t>(picture.bytesPerLine());
+    const int right = box.x + box.width;
+    const int bottom = box.y + box.height;
+    TPaintOp32 keep;
+    keep.mode = EPaintMode::kEraseInverse;
+    // A worker whose chunk could not be had skips its chunks: counted, the
+    // picture is then refused.
+    std::atomic<int> written{0};
+    ForCompositeItems(*document.compositor, options, right, bands, false, nullptr,
+                      [&](int slot, int x, int band, const CImage32& chunk) {
+        written.fetch_add(1, std::memory_order_relaxed);
+        const int top = kCompositeBandRows * band;
+        const int x0 = std::max(x, box.x);
+        const int x1 = std::min(x + chunk.width, right);
+        if (x0 >= x1)
+            return;
+        const std::size_t worker = static_cast<std::size_t>(std::max(slot, 0));
+        for (int y = std::max(top, box.y); y < std::min(top + chunk.height, bottom); ++y) {
+            const TBpp32* row = chunk.ConstPixelPtrFast(x0 - x, y - top);
+            const int cutEnd = cut && y < cut->height ? std::min(x1, cut->width) : x0;
+            if (cutEnd > x0) {
+                TBpp32* own = words[worker].data();
+                std::copy(row, row + (x1 - x0), own);
+                if (const TBpp8* mask = cut->ReadRow(maskRows[worker].data(), x0, y, cutEnd - x0))
+                    BlendRow8To32(keep, mask, x0, own, 0, cutEnd - x0);
+                row = own;
+            }
+            (void)WriteQImageWords(bits + stride * static_cast<std::size_t>(y - box.y), format, x0 - box.x, row,
+                                   x1 - x0);
+        }
+    });
+    const int across = (right + kCompositeItemColumns - 1) / kCompositeItemColumns;
+    if (written.load() != across * static_cast<int>(bands.size()))
+        return false;
+    out = picture;
+    return true;
+}
+
 void RenderFrameLayer(TiledImage32& target, CMangaDocument& document, const std::vector<int>& layerIndices, int k,
                       int baseIndex)
 {
@@ -134,6 +202,30 @@ void RenderFrameLayer(TiledImage32& target, CMangaDocument& document, const std:
     if (!frame.Assign(target))
         return;
     document.compositor->RenderLayerToTiled(target, *base);
+    TPaintOp32 op;
+    op.mode = EPaintMode::kNormal;
+    (void)target.BlitRect(op, 0, 0, frame, 0, 0, frame.width, frame.height);
+}
+
+void RenderFrameLayerBand(TiledImage32& target, CMangaDocument& document, const std::vector<int>& layerIndices,
+                          int k, int baseIndex, int band)
+{
+    CMangaLayer* layer = k >= 0 && static_cast<std::size_t>(k) < layerIndices.size()
+                             ? document.GetLayer(layerIndices[static_cast<std::size_t>(k)])
+                             : nullptr;
+    if (!layer) {
+        target.Clear();
+        (void)target.Resize(document.width, kCompositeBandRows);
+        return;
+    }
+    CMangaLayer* base = document.GetLayer(baseIndex);
+    if (base == layer || !base || !document.onionSkin || !document.onionSkin->baseFrame) {
+        document.compositor->RenderLayerBandToTiled(target, *layer, band);
+        return;
+    }
+    TiledImage32 frame;
+    document.compositor->RenderLayerBandToTiled(frame, *layer, band);
+    document.compositor->RenderLayerBandToTiled(target, *base, band);
     TPaintOp32 op;
     op.mode = EPaintMode::kNormal;
     (void)target.BlitRect(op, 0, 0, frame, 0, 0, frame.width, frame.height);

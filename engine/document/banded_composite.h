@@ -13,6 +13,8 @@
 #include "engine/support/progress.h"
 #include "engine/support/rect.h"
 
+#include <QImage>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -75,10 +77,25 @@ private:
     std::unique_ptr<CImageBand> band_;
 };
 
+// The composite over `box` (document pixels, inside the document) written
+// chunk by chunk, on every core, straight into the rows of a new picture of
+// the box's size in `format` (one WriteQImageWords writes): no composite of
+// the box is held beside the picture. With `cut` (a mask of the document's
+// size) each pixel first loses opacity where the mask is not full, as a copy
+// of the selection is cut out (kEraseInverse). False, `out` untouched, for
+// an empty box or one outside the document, or when the memory of the
+// picture or of a chunk could not be had.
+[[nodiscard]] bool CompositeToQImage(QImage& out, CMangaDocument& document, const TCompositeOptions& options,
+                                     const TRect& box, const TiledImage8* cut, QImage::Format format);
+
 // Layer layerIndices[k] rendered alone into the target (sized to the
 // document), drawn over the layer at baseIndex while the onion skin's base
 // frame is on.
 void RenderFrameLayer(TiledImage32& target, CMangaDocument& document, const std::vector<int>& layerIndices, int k,
                       int baseIndex);
+// Band `band` of the same: the target emptied and sized to the document's
+// width x 128, its row 0 document row 128 band.
+void RenderFrameLayerBand(TiledImage32& target, CMangaDocument& document, const std::vector<int>& layerIndices,
+                          int k, int baseIndex, int band);
 
 } // namespace vorn

@@ -68,6 +68,39 @@ void ForBandsOnTiled(CMangaCompositor& compositor, TStore& target, const TCompos
             target.CompactTile(col, bands.back() + 1);
 }
 
+// One layer drawn alone into an emptied target whose row 0 is document row
+// `top`: at its offset, without its visibility, opacity, blend mode or
+// colour (1- and 8-bit content in opaque black); a folder by drawFolder.
+template <class TDrawFolder>
+void DrawLayerAlone(TiledImage32& target, const CMangaLayer& layer, int top, TDrawFolder&& drawFolder)
+{
+    TPaintOp32 op;
+    const int y = layer.ofsy - top;
+    switch (layer.kind) {
+    case kLayerFolder:
+        drawFolder();
+        break;
+    case kLayer1bpp:
+        op.mode = EPaintMode::kOr;
+        if (layer.HasPixelContent())
+            (void)BlitTiled1To32(op, target, layer.ofsx, y, layer.store1, 0, 0, layer.store1.width,
+                                 layer.store1.height);
+        break;
+    case kLayer8bpp:
+        op.mode = EPaintMode::kNormal;
+        if (layer.HasPixelContent())
+            (void)BlitTiledAll8To32(op, target, layer.ofsx, y, layer.store8);
+        break;
+    case kLayer32bpp:
+        op.mode = EPaintMode::kOr;
+        if (layer.HasPixelContent())
+            (void)BlitTiledAll32To32(op, target, layer.ofsx, y, layer.store32);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 int CMangaCompositor::CompositeAll(CImage32& target, const TCompositeOptions& options, TProgressCallback progress)
@@ -178,30 +211,24 @@ void CMangaCompositor::RenderLayerToTiled(TiledImage32& target, CMangaLayer& lay
     if (!document)
         return;
     EmptyToSize(target, document->width, document->height);
-    TPaintOp32 op;
-    switch (layer.kind) {
-    case kLayerFolder:
-        CompositeToTiled(target, FolderOptions(layer, false));
-        break;
-    case kLayer1bpp:
-        op.mode = EPaintMode::kOr;
-        if (layer.HasPixelContent())
-            (void)BlitTiled1To32(op, target, layer.ofsx, layer.ofsy, layer.store1, 0, 0, layer.store1.width,
-                                 layer.store1.height);
-        break;
-    case kLayer8bpp:
-        op.mode = EPaintMode::kNormal;
-        if (layer.HasPixelContent())
-            (void)BlitTiledAll8To32(op, target, layer.ofsx, layer.ofsy, layer.store8);
-        break;
-    case kLayer32bpp:
-        op.mode = EPaintMode::kOr;
-        if (layer.HasPixelContent())
-            (void)BlitTiledAll32To32(op, target, layer.ofsx, layer.ofsy, layer.store32);
-        break;
-    default:
-        break;
-    }
+    DrawLayerAlone(target, layer, 0, [&] { CompositeToTiled(target, FolderOptions(layer, false)); });
+}
+
+void CMangaCompositor::RenderLayerBandToTiled(TiledImage32& target, CMangaLayer& layer, int band)
+{
+    if (!document)
+        return;
+    EmptyToSize(target, document->width, kCompositeBandRows);
+    DrawLayerAlone(target, layer, kCompositeBandRows * band, [&] {
+        ForCompositeItems(*this, FolderOptions(layer, false), target.width, {band}, true, nullptr,
+                          [&](int slot, int x, int, const CImage32& chunk) {
+                              TPaintOp32 op;
+                              op.mode = EPaintMode::kOr;
+                              op.workerSlot = slot;
+                              (void)BlitImage32ToTiled32(op, target, x, 0, chunk, 0, 0,
+                                                         std::min(chunk.width, target.width - x), chunk.height);
+                          });
+    });
 }
 
 void CMangaCompositor::RenderFolderToTiled(TiledImage32& target, CMangaLayer& layer)

@@ -128,6 +128,9 @@ public:
     // 8-bit content in opaque black); a folder as the composite of its
     // contents; other kinds leave it empty.
     void RenderLayerToTiled(TiledImage32& target, CMangaLayer& layer);
+    // Band `band` of the same: the target emptied and sized to the document's
+    // width x 128, its row 0 document row 128 band.
+    void RenderLayerBandToTiled(TiledImage32& target, CMangaLayer& layer, int band);
     // For a folder only (else nothing): its raster contents, drafts included,
     // as the canvas shows the folder.
     void RenderFolderToTiled(TiledImage32& target, CMangaLayer& layer);

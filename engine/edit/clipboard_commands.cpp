@@ -1,6 +1,7 @@
 #include "engine/edit/clipboard_commands.h"
 
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/banded_composite.h"
 #include "engine/document/change_notify.h"
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
@@ -8,9 +9,14 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/engine_context.h"
 #include "engine/history/manga_history.h"
+#include "engine/image/qt_image_exchange.h"
 #include "engine/image/qt_image_exchange_clipboard.h"
 
+#include <QImage>
+
 #include <algorithm>
+#include <new>
+#include <vector>
 
 namespace vorn {
 
@@ -98,17 +104,79 @@ bool PutOnClipboard(const TiledImage1& image)
     return ClipboardSetImage1(image);
 }
 
-// The store's pixels under the selected bounds b (document coordinates),
-// the store lying at (ox, oy), with the unselected part taken away.
+int PictureDepth(const TiledImage32&)
+{
+    return 32;
+}
+
+int PictureDepth(const TiledImage8&)
+{
+    return 8;
+}
+
+int PictureDepth(const TiledImage1&)
+{
+    return 1;
+}
+
+// Rows top .. top + rows - 1 of the picture as a picture of their own over
+// the same memory, so that the converters of a whole store write a band
+// straight into them.
+QImage RowsOf(QImage& picture, int top, int rows)
+{
+    const int stride = picture.bytesPerLine();
+    QImage view(picture.bits() + static_cast<std::size_t>(stride) * static_cast<std::size_t>(top), picture.width(),
+                rows, stride, picture.format());
+    if (picture.colorCount() > 0)
+        view.setColorTable(picture.colorTable());
+    return view;
+}
+
+void WriteBand(const TiledImage32& band, QImage rows)
+{
+    TiledImageToQImage(band, rows, 0);
+}
+
+void WriteBand(const TiledImage8& band, QImage rows)
+{
+    MaskToQImageIndexed(band, rows, 0);
+}
+
+void WriteBand(const TiledImage1& band, QImage rows)
+{
+    BitmapToQImage(band, rows, 0);
+}
+
+// The store's pixels over b (document coordinates), the store lying at
+// (ox, oy), and with a mask the unselected part taken away, onto the
+// clipboard. Made a band of 128 rows at a time straight into the
+// clipboard's picture: no copy of the whole part is held beside it. False
+// when the picture cannot be had or placed.
+template <class T>
+bool CopyPart(const TiledImage<T>& store, int ox, int oy, const TiledImage8* mask, const TRect& b)
+{
+    QImage picture = ClipboardPicture(PictureDepth(store), b.width, b.height);
+    if (picture.isNull())
+        return false;
+    TiledImage<T> band;
+    for (int top = 0; top < b.height; top += kTileSize) {
+        const int rows = std::min(kTileSize, b.height - top);
+        if (!band.Resize(b.width, rows))
+            return false;
+        (void)band.Blit(typename TiledImage<T>::PaintOp{}, ox - b.x, oy - b.y - top, store);
+        if (mask)
+            (void)KeepSelected(band, *mask, TRect(b.x, b.y + top, b.width, rows));
+        WriteBand(band, RowsOf(picture, top, rows));
+    }
+    return ClipboardSetPicture(picture);
+}
+
+// The store's pixels under the selected bounds b, the unselected part taken
+// away.
 template <class T>
 bool CopySelectedPart(const TiledImage<T>& store, int ox, int oy, const CMangaSelection& selection, const TRect& b)
 {
-    TiledImage<T> image;
-    if (!image.Resize(b.width, b.height))
-        return false;
-    (void)image.Blit(typename TiledImage<T>::PaintOp{}, ox - b.x, oy - b.y, store);
-    (void)KeepSelected(image, selection.mask, b);
-    return PutOnClipboard(image);
+    return CopyPart(store, ox, oy, &selection.mask, b);
 }
 
 // Without a selection: the whole store, or, for a layer reaching past the
@@ -120,12 +188,8 @@ bool CopyWholeStore(const TiledImage<T>& store, int ox, int oy)
     if (ox >= 0 && oy >= 0)
         return PutOnClipboard(store);
     const TRect content = store.ContentBounds();
-    TiledImage<T> image;
-    if (!image.Resize(store.width - content.x, store.height - content.y))
-        return false;
-    (void)image.BlitRect(typename TiledImage<T>::PaintOp{}, 0, 0, store, content.x, content.y, image.width,
-                         image.height);
-    return PutOnClipboard(image);
+    return CopyPart(store, -content.x, -content.y, nullptr,
+                    TRect(0, 0, store.width - content.x, store.height - content.y));
 }
 
 template <class T>
@@ -142,17 +206,45 @@ void CopyLayerStore(CMangaDocument& document, const TiledImage<T>& store, const 
     }
 }
 
+// The folder's rendering over the selected bounds (without a selection the
+// whole canvas), cut by the selection, rendered a band at a time straight
+// into the clipboard's picture.
+bool CopyFolderPart(CMangaDocument& document, CMangaLayer& folder, const TiledImage8* mask, const TRect& b)
+{
+    QImage picture = ClipboardPicture(32, b.width, b.height);
+    std::vector<TBpp32> row;
+    try {
+        row.resize(static_cast<std::size_t>(document.width) + kTileSize);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (picture.isNull())
+        return false;
+    TiledImage32 band;
+    for (int k = b.y / kTileSize; kTileSize * k < b.y + b.height; ++k) {
+        const int top = kTileSize * k;
+        document.compositor->RenderLayerBandToTiled(band, folder, k);
+        if (mask)
+            (void)KeepSelected(band, *mask, TRect(0, top, band.width, band.height));
+        for (int y = std::max(top, b.y); y < std::min(top + kTileSize, b.y + b.height); ++y) {
+            const TBpp32* words = band.ReadRow(row.data(), b.x, y - top, b.width);
+            if (!words)
+                return false;
+            (void)WriteQImageWords(picture.scanLine(y - b.y), picture.format(), 0, words + b.x, b.width);
+        }
+    }
+    return ClipboardSetPicture(picture);
+}
+
 void CopyFolder(CMangaDocument& document, CMangaLayer& folder, const CMangaSelection* selection)
 {
-    TiledImage32 rendering;
-    document.compositor->RenderLayerToTiled(rendering, folder);
     const TRect b = SelectedBounds(selection);
     if (!b.IsNull()) {
         SetPasteOrigin(document, b.x, b.y);
-        (void)CopySelectedPart(rendering, 0, 0, *selection, b);
+        (void)CopyFolderPart(document, folder, &selection->mask, b);
     } else {
         SetPasteOrigin(document, 0, 0);
-        (void)PutOnClipboard(rendering);
+        (void)CopyFolderPart(document, folder, nullptr, TRect(0, 0, document.width, document.height));
     }
 }
 
@@ -341,29 +433,26 @@ void CopySelection(const TEditContext& context)
     settings.SetResolution(document.GetResolution());
 }
 
-void CopyMerged(const TEditContext& context)
+bool CopyMerged(const TEditContext& context)
 {
     CMangaDocument& document = *context.document;
     CWaitCursorScope wait;
     const CMangaSelection* selection = document.CurrentSelectionMask();
     TCompositeOptions options;
     options.background = 0;
-    TiledImage32 composite;
-    if (composite.Resize(document.width, document.height)) {
-        const TRect b = SelectedBounds(selection);
-        if (!b.IsNull()) {
-            SetPasteOrigin(document, b.x, b.y);
-            (void)document.compositor->CompositeToTiledWithProgress(composite, options, b.y, b.height, nullptr);
-            (void)CopySelectedPart(composite, 0, 0, *selection, b);
-        } else {
-            SetPasteOrigin(document, 0, 0);
-            document.compositor->CompositeToTiled(composite, options);
-            (void)PutOnClipboard(composite);
-        }
-    }
+    const TRect b = SelectedBounds(selection);
+    const bool selected = !b.IsNull();
+    // The clipboard's picture is the one copy made: the composite goes
+    // chunk by chunk straight into its rows.
+    QImage picture;
+    if (!CompositeToQImage(picture, document, options, selected ? b : TRect(0, 0, document.width, document.height),
+                           selected ? &selection->mask : nullptr, QImage::Format_ARGB32))
+        return false;
+    SetPasteOrigin(document, selected ? b.x : 0, selected ? b.y : 0);
     CEngineSettings& settings = SettingsOf(document);
     settings.pendingOwner = &document;
     settings.SetResolution(document.GetResolution());
+    return ClipboardSetPicture(picture);
 }
 
 int CutSelection(const TEditContext& context)

@@ -26,8 +26,9 @@ struct TEditContext;
 // whole store. Vector layers copy nothing.
 void CopySelection(const TEditContext& context);
 // The selected part of the whole document's composite (transparent
-// background) onto the clipboard.
-void CopyMerged(const TEditContext& context);
+// background) onto the clipboard; without a selection the whole composite.
+// False when its picture could not be made (memory) or placed.
+[[nodiscard]] bool CopyMerged(const TEditContext& context);
 // Copy with a selection, then the selected part removed from the layer as
 // one step "Cut". Returns 0x121, or 0 when nothing is selected, the active
 // layer is locked (also through a folder) or a vector layer.

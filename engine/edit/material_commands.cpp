@@ -47,10 +47,12 @@ bool AddMaterial(const TEditContext& context, CImage32& image, int x, int y)
     state.x = x;
     state.y = y;
     layer->materials.AddBitmap(image, state, true);
-    // Recorded after the add, with the pixels a redo needs.
-    TiledImage32 copy;
-    (void)CopyImageToTiled32(copy, image);
-    context.history->RecordMaterialAdded(*layer, context.document->ActiveIndex(), copy, "Add Material");
+    // Recorded after the add, with the pixels a redo needs: copied from the
+    // new item tile for tile, not through another copy of the picture.
+    const CMangaMaterial* added = layer->materials.GetCurrent();
+    TiledImage32 none;
+    context.history->RecordMaterialAdded(*layer, context.document->ActiveIndex(), added ? added->image : none,
+                                         "Add Material");
     context.document->MarkModified();
     return true;
 }

@@ -4,7 +4,6 @@
 #include "engine/document/manga_document.h"
 #include "engine/history/history_record.h"
 #include "engine/history/manga_history.h"
-#include "engine/image/image32.h"
 
 #include <new>
 
@@ -92,12 +91,20 @@ bool InsertItem(CMangaMaterialList& list, int index, const THistoryRecord& r)
     const TMaterialState s = StateOf(r);
     switch (r.args[2]) {
     case kMaterialBitmap: {
-        CImage32 pixels;
-        if (!r.image32 || !CopyTiledToImage32(pixels, *r.image32))
+        // Tile for tile, the item then taking the copy's tiles: a plain copy
+        // of the picture on the way would take four bytes a pixel even where
+        // the record holds only fill values.
+        TiledImage32 pixels;
+        if (!r.image32 || !pixels.Assign(*r.image32))
             return false;
         const int before = list.Count();
-        list.InsertBitmap(index, pixels, s, false);
-        return list.Count() != before;
+        list.AddBitmapTakingTiles(pixels, s, false);
+        if (list.Count() == before)
+            return false;
+        // Where an insert at the index would have put it, current and
+        // alone selected there.
+        (void)list.items.Move(index, list.Count() - 1);
+        return true;
     }
     case kMaterialFrameRect:
     case kMaterialFramePoly: {

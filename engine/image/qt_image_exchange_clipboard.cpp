@@ -83,7 +83,7 @@ void ClipboardClear()
 
 bool ClipboardSetImage32(const TiledImage32& image)
 {
-    QImage qimage(image.width, image.height, QImage::Format_ARGB32);
+    QImage qimage = ClipboardPicture(32, image.width, image.height);
     if (qimage.isNull())
         return false;
     TiledImageToQImage(image, qimage, 0);
@@ -92,23 +92,51 @@ bool ClipboardSetImage32(const TiledImage32& image)
 
 bool ClipboardSetImage8(const TiledImage8& mask)
 {
-    QImage qimage(mask.width, mask.height, QImage::Format_Indexed8);
+    QImage qimage = ClipboardPicture(8, mask.width, mask.height);
     if (qimage.isNull())
         return false;
-    qimage.setColorCount(256);
-    qimage.setColorTable(GreyTable());
     MaskToQImageIndexed(mask, qimage, 0);
     return PlaceImage(qimage);
 }
 
 bool ClipboardSetImage1(const TiledImage1& bitmap)
 {
-    QImage qimage(bitmap.width, bitmap.height, QImage::Format_Mono);
+    QImage qimage = ClipboardPicture(1, bitmap.width, bitmap.height);
     if (qimage.isNull())
         return false;
-    qimage.setColorTable({0xff000000u, 0xffffffffu});
     BitmapToQImage(bitmap, qimage, 0);
     return PlaceImage(qimage);
+}
+
+QImage ClipboardPicture(int depth, int width, int height)
+{
+    switch (depth) {
+    case 32:
+        return QImage(width, height, QImage::Format_ARGB32);
+    case 8: {
+        QImage qimage(width, height, QImage::Format_Indexed8);
+        if (!qimage.isNull()) {
+            qimage.setColorCount(256);
+            qimage.setColorTable(GreyTable());
+        }
+        return qimage;
+    }
+    case 1: {
+        QImage qimage(width, height, QImage::Format_Mono);
+        if (!qimage.isNull())
+            qimage.setColorTable({0xff000000u, 0xffffffffu});
+        return qimage;
+    }
+    default:
+        return QImage();
+    }
+}
+
+bool ClipboardSetPicture(const QImage& picture)
+{
+    const QImage::Format format = picture.format();
+    return (format == QImage::Format_ARGB32 || format == QImage::Format_Indexed8 || format == QImage::Format_Mono) &&
+           PlaceImage(picture);
 }
 
 bool ClipboardHasImage()

@@ -10,6 +10,8 @@
 #include "engine/image/image8.h"
 #include "engine/image/tiled_image.h"
 
+#include <QImage>
+
 namespace vorn {
 
 void ClipboardClear();
@@ -17,6 +19,13 @@ void ClipboardClear();
 [[nodiscard]] bool ClipboardSetImage32(const TiledImage32& image);
 [[nodiscard]] bool ClipboardSetImage8(const TiledImage8& mask);
 [[nodiscard]] bool ClipboardSetImage1(const TiledImage1& bitmap);
+// The pictures above made by parts: an empty picture of the format and
+// colour table the writer of that depth (32, 8 or 1) places, null for
+// another depth or when its memory cannot be had; and such a picture, once
+// filled, placed as it is (the clipboard shares it, no copy is made). False
+// for a null picture or another format.
+QImage ClipboardPicture(int depth, int width, int height);
+[[nodiscard]] bool ClipboardSetPicture(const QImage& picture);
 bool ClipboardHasImage();
 bool ClipboardHasText();
 // Reads the clipboard image by its depth: 32 bits into image32 (straight

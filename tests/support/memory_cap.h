@@ -14,6 +14,8 @@
 // allowance, whatever ran before.
 #include "engine/support/parallel.h"
 
+#include <QThreadPool>
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -113,9 +115,17 @@ private:
 // a TMemoryCap: a pool thread the engine starts under the cap (the pool lets
 // idle threads go) can fail inside the thread library's own allocation,
 // which ends the whole program instead of the call under test.
+//
+// The pool's threads are ended first too: one still starting or finishing
+// its work, or let go when idle, while the cap holds can fail in the thread
+// library's own allocation the same way.
 class TOneThreadScope {
 public:
-    TOneThreadScope() { vorn::SetMultithreadingEnabled(false); }
+    TOneThreadScope()
+    {
+        vorn::SetMultithreadingEnabled(false);
+        QThreadPool::globalInstance()->waitForDone();
+    }
     ~TOneThreadScope() { vorn::SetMultithreadingEnabled(true); }
     TOneThreadScope(const TOneThreadScope&) = delete;
     TOneThreadScope& operator=(const TOneThreadScope&) = delete;

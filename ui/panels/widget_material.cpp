@@ -5,16 +5,17 @@
 #include "ui/kit/file_replace.h"
 #include "ui/kit/window_services.h"
 #include "app/config_file.h"
+#include "engine/document/banded_composite.h"
 #include "engine/document/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/selection.h"
 #include "engine/image/material_images.h"
-#include "engine/image/qt_image_exchange.h"
 #include "engine/support/interface_style.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 #include "l10n/uitext.h"
 #include "platform/wait_cursor.h"
+#include "ui/canvas/open_messages.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/kit/file_dialogs.h"
@@ -255,22 +256,27 @@ void WidgetMaterial::on_mActAddFromCanvas_triggered()
             return;
     }
 
-    QImage picture;
+    // The selection's box cut out by the selection, else the whole canvas,
+    // composited straight into the rows of the picture the file is written
+    // from: the one copy of it held, let go before the file is read back.
+    const QString path = mSettingsFolder + QStringLiteral("Untitled.png");
     {
         const vorn::CWaitCursorScope wait;
-        vorn::TFlattenOptions options;
-        options.composite.background = 0x00FFFFFFu;
-        options.cropType = vorn::kCropSelection;
-        vorn::TiledImage32 flat;
-        vorn::FlattenDocument(flat, *document, options);
-        picture = QImage(flat.width, flat.height, QImage::Format_ARGB32);
-        if (picture.isNull())
+        vorn::TCompositeOptions options;
+        options.background = 0x00FFFFFFu;
+        const vorn::CMangaSelection* selection = document->CurrentSelectionMask();
+        const vorn::TRect box = selection ? vorn::SelectionBounds(selection->mask) : vorn::TRect();
+        const bool cut = box.width > 0;
+        QImage picture;
+        if (!vorn::CompositeToQImage(picture, *document, options,
+                                     cut ? box : vorn::TRect(0, 0, document->width, document->height),
+                                     cut ? &selection->mask : nullptr, QImage::Format_ARGB32)) {
+            QMessageBox::warning(this, QString(), openOutOfMemoryText());
             return;
-        vorn::TiledImageToQImage(flat, picture, 0.0);
+        }
+        if (!replaceFileWithImage(path, picture, "PNG"))
+            return;
     }
-    const QString path = mSettingsFolder + QStringLiteral("Untitled.png");
-    if (!replaceFileWithImage(path, picture, "PNG"))
-        return;
     addMaterial(path, QString());
     QFile::remove(path);
 }

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "l10n/uitext.h"
 #include "platform/wait_cursor.h"
+#include "ui/canvas/open_messages.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/kit/file_dialogs.h"
 #include "ui/kit/file_replace.h"
@@ -23,7 +24,9 @@
 #include <QMessageBox>
 #include <QPainter>
 
+#include <algorithm>
 #include <memory>
+#include <new>
 #include <optional>
 
 WidgetChild* makeDocumentFromClipboard(WindowServices& services)
@@ -46,6 +49,49 @@ QString numberedFrameFileName(const QString& folder, int frame)
 {
     return folder + QLatin1Char('/') + QStringLiteral("%1").arg(frame, 3, 10, QLatin1Char('0')) +
            QStringLiteral(".png");
+}
+
+bool numberedFrameImage(vorn::CMangaDocument& document, const std::vector<int>& frames, int k, int baseIndex,
+                        bool transparent, const QColor& background, QImage& out)
+{
+    QImage image(document.width, document.height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return false;
+    vorn::SetQImageResolution(image, document.dpi);
+    std::vector<vorn::TBpp32> row;
+    QImage band;
+    try {
+        row.resize(static_cast<std::size_t>(document.width) + vorn::kTileSize);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    QPainter painter;
+    if (!transparent) {
+        image.fill(background);
+        band = QImage(document.width, vorn::kCompositeBandRows, QImage::Format_ARGB32);
+        if (band.isNull() || !painter.begin(&image))
+            return false;
+    }
+    vorn::TiledImage32 frame;
+    for (int top = 0; top < document.height; top += vorn::kCompositeBandRows) {
+        vorn::RenderFrameLayerBand(frame, document, frames, k, baseIndex, top / vorn::kCompositeBandRows);
+        const int rows = std::min(vorn::kCompositeBandRows, document.height - top);
+        QImage& rowsTo = transparent ? image : band;
+        const int first = transparent ? top : 0;
+        for (int y = 0; y < rows; ++y) {
+            const vorn::TBpp32* words = frame.ReadRow(row.data(), 0, y, frame.width);
+            if (!words)
+                return false;
+            (void)vorn::WriteQImageWords(rowsTo.scanLine(first + y), rowsTo.format(), 0, words, document.width);
+        }
+        // Over the background as one picture of the frame would be drawn.
+        if (!transparent)
+            painter.drawImage(QPoint(0, top), band, QRect(0, 0, document.width, rows));
+    }
+    if (painter.isActive())
+        painter.end();
+    out = image;
+    return true;
 }
 
 void exportNumberedFrames(WidgetChild& window, QWidget* parent)
@@ -78,31 +124,22 @@ void exportNumberedFrames(WidgetChild& window, QWidget* parent)
         transparent = box.exec() == QMessageBox::Yes;
         background = Qt::white;
     }
-    // The first frame that cannot be written whole ends the export; the
-    // frames before it stay, complete.
+    // The first frame that cannot be made (memory) or written whole ends the
+    // export, with a word; the frames before it stay, complete.
     QString unwritten;
+    bool noMemory = false;
     std::optional<vorn::CWaitCursorScope> wait(std::in_place);
-    for (int k = 0; k < frames.Count() && unwritten.isEmpty(); ++k) {
-        vorn::TiledImage32 frame;
-        vorn::RenderFrameLayer(frame, document, frames.items, k, base);
-        QImage image(document.width, document.height, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        vorn::TiledImageToQImage(frame, image, document.dpi);
-        if (!transparent) {
-            QImage flat(image.size(), QImage::Format_ARGB32);
-            flat.setDotsPerMeterX(image.dotsPerMeterX());
-            flat.setDotsPerMeterY(image.dotsPerMeterY());
-            flat.fill(background);
-            QPainter painter(&flat);
-            painter.drawImage(0, 0, image);
-            painter.end();
-            image = flat;
-        }
+    for (int k = 0; k < frames.Count() && unwritten.isEmpty() && !noMemory; ++k) {
         const QString name = numberedFrameFileName(folder, k);
-        if (!replaceFileWithImage(name, image, "PNG"))
+        QImage image;
+        if (!numberedFrameImage(document, frames.items, k, base, transparent, background, image))
+            noMemory = true;
+        else if (!replaceFileWithImage(name, image, "PNG"))
             unwritten = name;
     }
     wait.reset();
+    if (noMemory)
+        QMessageBox::warning(parent, QString(), openOutOfMemoryText());
     if (!unwritten.isEmpty())
         window.showFileError(3, QDir::toNativeSeparators(unwritten));
     // The offer to turn the frames into an animation online needs the

@@ -3,6 +3,11 @@
 #include "engine/edit/clipboard_commands.h"
 #include "engine/image/qt_image_exchange_clipboard.h"
 
+#include "engine/compose/tiled_blit.h"
+#include "engine/document/compositor.h"
+#include "engine/image/qt_image_exchange.h"
+#include "tests/support/memory_cap.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -278,7 +283,7 @@ TEST_F(ClipboardCommandsTest, PasteWithoutImageDoesNothing)
 TEST_F(ClipboardCommandsTest, CopyMergedTakesTheSelectedComposite)
 {
     SelectRect(100, 50, 8, 8);
-    CopyMerged(context);
+    ASSERT_TRUE(CopyMerged(context));
     CImage32 image32;
     CImage8 image8;
     CImage1 image1;
@@ -288,6 +293,261 @@ TEST_F(ClipboardCommandsTest, CopyMergedTakesTheSelectedComposite)
     EXPECT_EQ(image32.GetPixel(0, 0) >> 24, 0xffu);
     EXPECT_EQ(GetEngineContext()->settings->pendingOwner, doc.get());
     EXPECT_EQ(GetEngineContext()->settings->pendingX, 100);
+}
+
+// What Copy placed before it wrote the clipboard's picture a band at a
+// time: the part copied whole into a tiled store of its size, the
+// unselected part taken away there, then converted.
+bool KeepSelectedWhole(TiledImage32& image, const TiledImage8& mask, const TRect& b)
+{
+    TPaintOp32 op;
+    op.mode = EPaintMode::kEraseInverse;
+    return BlitTiled8To32(op, image, 0, 0, mask, b.x, b.y, b.width, b.height);
+}
+
+bool KeepSelectedWhole(TiledImage8& image, const TiledImage8& mask, const TRect& b)
+{
+    TPaintOp8 op;
+    op.mode = EPaintMode::kSubtractInverse;
+    return BlitTiled8To8(op, image, 0, 0, mask, b.x, b.y, b.width, b.height);
+}
+
+bool KeepSelectedWhole(TiledImage1& image, const TiledImage8& mask, const TRect& b)
+{
+    TPaintOp8 op;
+    op.mode = EPaintMode::kSubtractInverse;
+    return BlitTiled8To1(op, image, 0, 0, mask, b.x, b.y, b.width, b.height);
+}
+
+bool PlaceWhole(const TiledImage32& image)
+{
+    return ClipboardSetImage32(image);
+}
+
+bool PlaceWhole(const TiledImage8& image)
+{
+    return ClipboardSetImage8(image);
+}
+
+bool PlaceWhole(const TiledImage1& image)
+{
+    return ClipboardSetImage1(image);
+}
+
+template <class T>
+QImage CopiedThroughWholePart(const TiledImage<T>& store, int ox, int oy, const CMangaSelection* selection)
+{
+    TiledImage<T> part;
+    if (selection) {
+        TRect b = selection->mask.ContentBounds();
+        b.ClipToSize(selection->mask.width, selection->mask.height);
+        EXPECT_TRUE(part.Resize(b.width, b.height));
+        (void)part.Blit(typename TiledImage<T>::PaintOp{}, ox - b.x, oy - b.y, store);
+        (void)KeepSelectedWhole(part, selection->mask, b);
+    } else if (ox >= 0 && oy >= 0) {
+        EXPECT_TRUE(part.Assign(store));
+    } else {
+        const TRect content = store.ContentBounds();
+        EXPECT_TRUE(part.Resize(store.width - content.x, store.height - content.y));
+        (void)part.BlitRect(typename TiledImage<T>::PaintOp{}, 0, 0, store, content.x, content.y, part.width,
+                            part.height);
+    }
+    EXPECT_TRUE(PlaceWhole(part));
+    return QGuiApplication::clipboard()->image();
+}
+
+QImage CopiedThroughWholePart(CMangaDocument& doc, CMangaLayer& layer, const CMangaSelection* selection)
+{
+    switch (layer.kind) {
+    case kLayer8bpp:
+        return CopiedThroughWholePart(layer.store8, layer.ofsx, layer.ofsy, selection);
+    case kLayer1bpp:
+        return CopiedThroughWholePart(layer.store1, layer.ofsx, layer.ofsy, selection);
+    case kLayerFolder: {
+        TiledImage32 rendering;
+        doc.compositor->RenderLayerToTiled(rendering, layer);
+        return CopiedThroughWholePart(rendering, 0, 0, selection);
+    }
+    default:
+        return CopiedThroughWholePart(layer.store32, layer.ofsx, layer.ofsy, selection);
+    }
+}
+
+TEST_F(ClipboardCommandsTest, CopyPlacesTheBytesOfTheWholePartRoad)
+{
+    // Varied pixels across the band boundary at row 128 in every store.
+    std::uint32_t s = 11;
+    for (int y = 0; y < kDocH; ++y)
+        for (int x = 0; x < kDocW; ++x) {
+            s = s * 214013u + 2531011u;
+            if ((x + y) % 3 != 0)
+                doc->GetLayer(0)->store32.SetPixel(x, y, s ^ (s >> 15));
+            if ((x ^ y) % 4 != 0)
+                doc->GetLayer(1)->store8.SetPixel(x, y, static_cast<TBpp8>(s >> 20));
+            doc->GetLayer(2)->store1.SetPixel(x, y, (s >> 17) & 1u);
+            if (y > 60 && x % 5 != 0)
+                doc->GetLayer(4)->store32.SetPixel(x, y, (s >> 5) | 0x20000000u);
+        }
+    const struct {
+        const char* what;
+        std::function<void()> select;
+    } selections[] = {
+        {"no selection", [&] { Mask().mask.Clear(); }},
+        {"a rectangle across the band edge", [&] { SelectRect(25, 100, 250, 90); }},
+        {"a soft disc", [&] { SelectSoftDisc(9); }},
+        {"a half-selected rectangle at the corner", [&] { SelectRect(240, 150, 60, 50, 100); }},
+    };
+    const struct {
+        int x;
+        int y;
+    } offsets[] = {{0, 0}, {13, 7}, {-40, -3}, {5, -150}};
+    for (const int index : {0, 1, 2, 5})
+        for (const auto& offset : offsets)
+            for (const auto& selection : selections) {
+                SCOPED_TRACE(testing::Message() << "layer " << index << " at " << offset.x << ", " << offset.y << ", "
+                                                << selection.what);
+                // The folder's own offset means nothing; its layer's does.
+                CMangaLayer& moved = *doc->GetLayer(index == 5 ? 4 : index);
+                moved.ofsx = offset.x;
+                moved.ofsy = offset.y;
+                selection.select();
+                doc->SetActiveLayer(index);
+                CopySelection(context);
+                const QImage placed = QGuiApplication::clipboard()->image();
+                ASSERT_FALSE(placed.isNull());
+                const CMangaSelection* selected = SelectionInUse(&Mask()) ? &Mask() : nullptr;
+                EXPECT_TRUE(placed == CopiedThroughWholePart(*doc, *doc->GetLayer(index), selected));
+            }
+}
+
+TEST_F(ClipboardCommandsTest, CopyOfAWhollySelectedLargeLayerHoldsOnlyTheClipboardsPicture)
+{
+    // 6000 x 6000: 137 MB as the clipboard's picture; a dot in every tile
+    // makes a copy of the selected part as large again.
+    ASSERT_TRUE(doc->Reset(6000, 6000));
+    CMangaLayer* layer = doc->layers.AppendNew();
+    ASSERT_NE(layer, nullptr);
+    layer->document = doc.get();
+    layer->kind = kLayer32bpp;
+    ASSERT_TRUE(layer->Resize(6000, 6000));
+    for (int y = 5; y < 6000; y += kTileSize)
+        for (int x = 9; x < 6000; x += kTileSize)
+            layer->store32.SetPixel(x, y, 0xff000000u);
+    doc->SetActiveLayer(0);
+    Mask().mask.Fill(255);
+    {
+        const ::test::TOneThreadScope oneThread;
+        const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{200} << 20);
+        if (!cap.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
+        CopySelection(context);
+    }
+    const QImage placed = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(placed.size(), QSize(6000, 6000));
+    EXPECT_EQ(placed.pixel(9, 5), 0xff000000u);
+    EXPECT_EQ(placed.pixel(10, 5), 0u);
+    EXPECT_EQ(placed.pixel(9 + 46 * kTileSize, 5 + 46 * kTileSize), 0xff000000u);
+    QGuiApplication::clipboard()->clear();
+}
+
+// What Copy Merged placed before it composited straight into the
+// clipboard's picture: the whole composite in a tiled store, the selected
+// box copied out of it and cut by the mask, then converted.
+QImage MergedThroughWholeComposite(CMangaDocument& doc, const CMangaSelection* selection)
+{
+    TCompositeOptions options;
+    options.background = 0;
+    TiledImage32 composite;
+    EXPECT_TRUE(composite.Resize(doc.width, doc.height));
+    doc.compositor->CompositeToTiled(composite, options);
+    TRect b(0, 0, doc.width, doc.height);
+    if (selection) {
+        b = selection->mask.ContentBounds();
+        b.ClipToSize(selection->mask.width, selection->mask.height);
+    }
+    TiledImage32 part;
+    EXPECT_TRUE(part.Resize(b.width, b.height));
+    (void)part.Blit(TPaintOp32{}, -b.x, -b.y, composite);
+    if (selection) {
+        TPaintOp32 keep;
+        keep.mode = EPaintMode::kEraseInverse;
+        (void)BlitTiled8To32(keep, part, 0, 0, selection->mask, b.x, b.y, b.width, b.height);
+    }
+    QImage image(b.width, b.height, QImage::Format_ARGB32);
+    TiledImageToQImage(part, image, 0);
+    return image;
+}
+
+TEST_F(ClipboardCommandsTest, CopyMergedPlacesTheBytesOfTheWholeCompositeRoad)
+{
+    // The layers' colours and the folder's half-red layer over them.
+    doc->GetLayer(1)->color = 0xff20c040u;
+    doc->GetLayer(2)->color = 0xffc02040u;
+    const struct {
+        const char* what;
+        std::function<void()> select;
+    } cases[] = {
+        {"no selection", [&] { Mask().mask.Clear(); }},
+        {"a rectangle", [&] { SelectRect(25, 35, 120, 70); }},
+        {"a soft disc", [&] { SelectSoftDisc(9); }},
+        {"a half-selected rectangle at the corner", [&] { SelectRect(240, 150, 60, 50, 100); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.select();
+        const CMangaSelection* selection = SelectionInUse(&Mask()) ? &Mask() : nullptr;
+        ASSERT_TRUE(CopyMerged(context));
+        const QImage placed = QGuiApplication::clipboard()->image();
+        ASSERT_EQ(placed.format(), QImage::Format_ARGB32);
+        EXPECT_TRUE(placed == MergedThroughWholeComposite(*doc, selection));
+        const TRect b = selection ? selection->mask.ContentBounds() : TRect();
+        EXPECT_EQ(GetEngineContext()->settings->pendingX, b.x);
+        EXPECT_EQ(GetEngineContext()->settings->pendingY, b.y);
+    }
+}
+
+TEST_F(ClipboardCommandsTest, CopyMergedOfALargePageHoldsOnlyTheClipboardsPicture)
+{
+    // 6000 x 6000: 137 MB as the clipboard's picture; a dot in every tile
+    // keeps each tile of a whole composite beside it, as much again.
+    ASSERT_TRUE(doc->Reset(6000, 6000));
+    CMangaLayer* layer = doc->layers.AppendNew();
+    ASSERT_NE(layer, nullptr);
+    layer->document = doc.get();
+    layer->kind = kLayer32bpp;
+    ASSERT_TRUE(layer->Resize(6000, 6000));
+    for (int y = 5; y < 6000; y += kTileSize)
+        for (int x = 9; x < 6000; x += kTileSize)
+            layer->store32.SetPixel(x, y, 0xff000000u);
+    layer->RebuildLevels();
+    doc->SetActiveLayer(0);
+    {
+        const ::test::TOneThreadScope oneThread;
+        const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{200} << 20);
+        if (!cap.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
+        ASSERT_TRUE(CopyMerged(context));
+    }
+    const QImage placed = QGuiApplication::clipboard()->image();
+    ASSERT_EQ(placed.size(), QSize(6000, 6000));
+    EXPECT_EQ(placed.pixel(9, 5), 0xff000000u);
+    EXPECT_EQ(placed.pixel(10, 5), 0u);
+    EXPECT_EQ(placed.pixel(9 + 46 * kTileSize, 5 + 46 * kTileSize), 0xff000000u);
+    QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(ClipboardCommandsTest, CopyMergedWithoutMemoryForItsPictureFailsAndPlacesNothing)
+{
+    ASSERT_TRUE(doc->Reset(6000, 6000));
+    {
+        const ::test::TOneThreadScope oneThread;
+        const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{64} << 20);
+        if (!cap.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
+        EXPECT_FALSE(CopyMerged(context));
+    }
+    EXPECT_FALSE(ClipboardHasImage());
+    EXPECT_EQ(GetEngineContext()->settings->pendingOwner, nullptr);
 }
 
 }  // namespace clipboard_commands_test

@@ -7,6 +7,10 @@
 #include "engine/edit/material_commands.h"
 #include "engine/filter/texture_fill.h"
 #include "engine/history/undo_redo_step.h"
+#include "tests/support/memory_cap.h"
+
+#include <initializer_list>
+#include <utility>
 
 namespace vorn::test {
 namespace material_commands_test {
@@ -207,6 +211,57 @@ TEST_F(MaterialFixture, TextureFillCoversTheSelectionOrTheCanvas)
     FillTextureOp(context, nullptr, &ink, nullptr, params);
     EXPECT_EQ(layer.store8.GetPixel(110 + 20, 60 - 10), 128);
     EXPECT_EQ(layer.store8.GetPixel(90 + 20, 60 - 10), 0);
+}
+
+TEST_F(MaterialFixture, AnAddedPictureComesBackWithItsPixelsOnRedo)
+{
+    CImage32 image(300, 140);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.SetPixel(x, y, x < 129 && y < 128 ? 0u : 0xff000000u | static_cast<TBpp32>(x * 977 + y * 31));
+    ASSERT_TRUE(AddMaterial(context, image, 150, 100));
+    const TDocState added = StateOf(*doc);
+    Undo();
+    EXPECT_EQ(Items().Count(), 0);
+    Redo();
+    EXPECT_EQ(StateOf(*doc), added);
+    for (int y = 0; y < image.height; y += 3)
+        for (int x = 0; x < image.width; x += 5)
+            ASSERT_EQ(Items().GetCurrent()->image.GetPixel(x, y), image.GetPixel(x, y)) << x << ", " << y;
+}
+
+TEST_F(MaterialFixture, UndoingTheDeleteOfALargePictureCopiesItTileForTile)
+{
+    // 12000 x 12000: 550 MB as one plain picture, but a few tiles and fill
+    // values as the item and its undo record hold it.
+    TiledImage32 pixels;
+    ASSERT_TRUE(pixels.Resize(12000, 12000));
+    pixels.SetTileFill(40, 50, 0xff00ff00u);
+    for (int i = 0; i < 128; ++i)
+        pixels.SetPixel(6000 + i, 300 + i, 0xff000000u | static_cast<TBpp32>(i));
+    TMaterialState placed;
+    placed.x = 150;
+    placed.y = 100;
+    placed.mulx = 0.01;
+    placed.muly = 0.01;
+    Items().AddBitmapFromTiled(pixels, placed, true);
+    ASSERT_EQ(Items().Count(), 1);
+    DeleteMaterial(context);
+    ASSERT_EQ(Items().Count(), 0);
+    {
+        const ::test::TOneThreadScope oneThread;
+        const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{128} << 20);
+        if (!cap.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
+        Undo();
+    }
+    ASSERT_EQ(Items().Count(), 1);
+    const TiledImage32& image = Items().GetCurrent()->image;
+    ASSERT_EQ(image.width, 12000);
+    ASSERT_EQ(image.height, 12000);
+    for (const auto& [x, y] : std::initializer_list<std::pair<int, int>>{
+             {0, 0}, {40 * 128 + 5, 50 * 128 + 7}, {6000, 300}, {6100, 400}, {6100, 300}, {11999, 11999}})
+        EXPECT_EQ(image.GetPixel(x, y), pixels.GetPixel(x, y)) << x << ", " << y;
 }
 
 }  // namespace material_commands_test

@@ -10,10 +10,12 @@
 #include "support/scoped_home.h"
 #include "support/timer_steps.h"
 
+#include "engine/document/flatten.h"
 #include "engine/document/material_item.h"
 #include "engine/document/selection.h"
 #include "engine/file/material_library.h"
 #include "engine/history/manga_history.h"
+#include "engine/image/qt_image_exchange.h"
 #include "engine/view/material_paste.h"
 #include "engine/view/tool_controller.h"
 #include "ui/canvas/widget_central.h"
@@ -397,6 +399,55 @@ TEST_F(MaterialPanel, WithoutASelectionTheWholeCanvasIsTaken)
     const auto* made = dynamic_cast<const MaterialItem*>(panel->model()->item(0)->child(0));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->data(MaterialItem::SizeRole).toSize(), QSize(300, 200));
+}
+
+TEST_F(MaterialPanel, AMaterialFromTheCanvasHoldsTheFlattenedSelection)
+{
+    // Past one chunk across and a band down; half-transparent words under a
+    // soft-edged selection, and then no selection.
+    WidgetChild* child = openCanvas(700, 300);
+    vorn::CMangaDocument& doc = *child->document();
+    vorn::CMangaLayer& layer = *doc.ActiveLayer();
+    std::uint32_t s = 5;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 700; ++x) {
+            s = s * 214013u + 2531011u;
+            if ((x / 50 + y / 50) % 3 != 0)
+                layer.store32.SetPixel(x, y, s ^ (s >> 9));
+        }
+    layer.RebuildLevels();
+    vorn::TiledImage8& mask = doc.CurrentSelectionMask()->mask;
+    for (int y = 20; y < 280; ++y)
+        for (int x = 30; x < 660; ++x)
+            if ((x - 345) * (x - 345) + 6 * (y - 150) * (y - 150) < 310 * 310)
+                mask.SetPixel(x, y, (x + y) % 7 == 0 ? static_cast<vorn::TBpp8>(x + y) : 255);
+    panel->tabBar()->setCurrentIndex(2);
+    QStandardItem* tab = panel->model()->item(2);
+    const QString folder = vorn::MaterialKindFolder(settings(), tab->data(MaterialItem::KindRole).toInt());
+    for (const bool selected : {true, false}) {
+        SCOPED_TRACE(selected ? "selected" : "whole canvas");
+        if (!selected)
+            mask.Clear();
+        // What the flattened document cut to the selection gives.
+        vorn::TFlattenOptions options;
+        options.composite.background = 0x00FFFFFFu;
+        options.cropType = vorn::kCropSelection;
+        vorn::TiledImage32 flat;
+        vorn::FlattenDocument(flat, doc, options);
+        QImage expected(flat.width, flat.height, QImage::Format_ARGB32);
+        vorn::TiledImageToQImage(flat, expected, 0.0);
+
+        const int before = tab->rowCount();
+        panel->view()->setCurrentIndex(tab->index());
+        panel->mActAddFromCanvas->trigger();
+        ASSERT_EQ(tab->rowCount(), before + 1);
+        const auto* made = dynamic_cast<const MaterialItem*>(tab->child(before));
+        ASSERT_NE(made, nullptr);
+        CloseEditor(panel->view(), made->index());
+        const QImage stored = QImage(folder + made->fileName()).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(stored.size(), expected.size());
+        EXPECT_TRUE(stored == expected);
+    }
 }
 
 TEST_F(MaterialPanel, PastingATileShowsTheBarAndOkAddsOneFillTextureStep)

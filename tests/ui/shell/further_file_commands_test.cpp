@@ -5,13 +5,18 @@
 // folder that already holds one of the names gets nothing written.
 #include "canvas_window_fixture.h"
 
+#include "engine/document/banded_composite.h"
 #include "engine/document/engine_settings.h"
+#include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
 #include "engine/document/onion_skin.h"
+#include "engine/image/qt_image_exchange.h"
 #include "l10n/uitext.h"
 #include "ui/kit/file_dialogs.h"
 #include "ui/shell/further_file_commands.h"
 #include "platform/process_signals.h"
 #include "support/file_size_limit.h"
+#include "support/memory_cap.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -21,7 +26,10 @@
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <vector>
 
 namespace further_file_commands_test {
 
@@ -179,6 +187,113 @@ TEST_F(FurtherFileCommandsTest, NumberedFramesAreWrittenOncePerFrame)
     EXPECT_TRUE(failure.startsWith(UiText::documentWindow(AppContext::instance(), 3))) << failure.toStdString();
     EXPECT_TRUE(failure.contains(numberedFrameFileName(folder.path(), 0))) << failure.toStdString();
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A frame's picture as the export made it before it went band by band: the
+// whole frame rendered into a tiled store, converted into a picture, then
+// drawn over a second picture of the background.
+QImage FrameThroughWholeRender(vorn::CMangaDocument& doc, const std::vector<int>& frames, int k, int base,
+                               bool transparent, const QColor& background)
+{
+    vorn::TiledImage32 frame;
+    vorn::RenderFrameLayer(frame, doc, frames, k, base);
+    QImage image(doc.width, doc.height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    vorn::TiledImageToQImage(frame, image, doc.dpi);
+    if (transparent)
+        return image;
+    QImage flat(image.size(), QImage::Format_ARGB32);
+    flat.setDotsPerMeterX(image.dotsPerMeterX());
+    flat.setDotsPerMeterY(image.dotsPerMeterY());
+    flat.fill(background);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
+}
+
+TEST(NumberedFrameImage, EveryPixelIsWhatTheWholeRenderGives)
+{
+    // Past one chunk across and two bands down; half-transparent words,
+    // an 8-bit and a 1-bit layer moved off the corner.
+    vorn::CMangaDocument doc{nullptr, nullptr};
+    ASSERT_TRUE(doc.Create(700, 300, vorn::kLayer32bpp));
+    doc.dpi = 350;
+    int index = -1;
+    vorn::CMangaLayer* grey = doc.AddLayer8(&index, false, 0);
+    vorn::CMangaLayer* bits = doc.AddLayer1(&index, false);
+    vorn::CMangaLayer* top = doc.AddLayer32(&index, false);
+    ASSERT_TRUE(grey && bits && top);
+    std::uint32_t s = 1;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 700; ++x) {
+            s = s * 214013u + 2531011u;
+            if ((x / 64 + y / 64) % 3 != 0)
+                doc.GetLayer(0)->store32.SetPixel(x, y, s ^ (s >> 11));
+            if ((x + y) % 4 == 0)
+                grey->store8.SetPixel(x, y, static_cast<vorn::TBpp8>(s >> 16));
+            if ((x ^ y) % 5 == 0)
+                bits->store1.SetPixel(x, y, 1);
+            if (y > 90 && x < 520)
+                top->store32.SetPixel(x, y, (s >> 3) | 0x40000000u);
+        }
+    grey->ofsx = -33;
+    grey->ofsy = 70;
+    bits->ofsx = 129;
+    bits->ofsy = -41;
+    for (int i = 0; i < doc.LayerCount(); ++i)
+        doc.GetLayer(i)->RebuildLevels();
+    ASSERT_NE(doc.onionSkin, nullptr);
+    const std::vector<int> frames{0, 1, 2, 3};
+    for (const bool baseFrame : {false, true})
+        for (const bool transparent : {true, false})
+            for (int k = 0; k < 4; ++k) {
+                SCOPED_TRACE(testing::Message() << "frame " << k << (baseFrame ? ", over the base" : "")
+                                                << (transparent ? ", transparent" : ", on a colour"));
+                doc.onionSkin->baseFrame = baseFrame;
+                const QColor background(QRgb(0xff6688aau));
+                QImage image;
+                ASSERT_TRUE(numberedFrameImage(doc, frames, k, 0, transparent, background, image));
+                const QImage expected = FrameThroughWholeRender(doc, frames, k, 0, transparent, background);
+                EXPECT_TRUE(image == expected);
+                EXPECT_EQ(image.dotsPerMeterX(), expected.dotsPerMeterX());
+                EXPECT_EQ(image.dotsPerMeterY(), expected.dotsPerMeterY());
+            }
+}
+
+TEST(NumberedFrameImage, ALargePageIsHeldOnce)
+{
+    // 6000 x 6000: 137 MB as the frame's picture; a dot in every tile keeps
+    // each tile of a whole render of the frame too, as much again, and the
+    // background picture under it as much once more.
+    vorn::CMangaDocument doc{nullptr, nullptr};
+    ASSERT_TRUE(doc.Create(6000, 6000, vorn::kLayer32bpp));
+    vorn::CMangaLayer& layer = *doc.GetLayer(0);
+    for (int y = 5; y < 6000; y += vorn::kTileSize)
+        for (int x = 9; x < 6000; x += vorn::kTileSize)
+            layer.store32.SetPixel(x, y, 0xff000000u);
+    layer.RebuildLevels();
+    QImage image;
+    {
+        const test::TOneThreadScope oneThread;
+        const test::TMemoryCap cap(RLIMIT_DATA, rlim_t{200} << 20);
+        if (!cap.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
+        ASSERT_TRUE(numberedFrameImage(doc, {0}, 0, 0, false, Qt::white, image));
+    }
+    EXPECT_EQ(image.pixel(9, 5), 0xff000000u);
+    EXPECT_EQ(image.pixel(10, 5), 0xffffffffu);
+    EXPECT_EQ(image.pixel(9 + 46 * vorn::kTileSize, 5 + 46 * vorn::kTileSize), 0xff000000u);
+    // Without room for the picture itself the frame is refused, not written
+    // half.
+    {
+        const test::TOneThreadScope oneThread;
+        const test::TMemoryCap cap(RLIMIT_DATA, rlim_t{64} << 20);
+        if (!cap.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
+        EXPECT_FALSE(numberedFrameImage(doc, {0}, 0, 0, true, Qt::white, image));
+    }
+    EXPECT_EQ(image.size(), QSize(6000, 6000)) << "left as it was";
 }
 
 } // namespace further_file_commands_test
