@@ -12,7 +12,17 @@
 // for new mappings, the cap first takes every free heap block of 64 KiB or
 // more and holds it for its life; what is left for large blocks is then the
 // allowance, whatever ran before.
+//
+// No new mapping at all is allowed while the free blocks are taken, so no
+// other thread may be allocating then: the cap first waits for the work
+// queued on Qt's global pool. A pool thread that the engine's parallel loops
+// started just before (a loop returns once its caller has run the items no
+// thread took, while new threads may still be starting) allocates as it
+// starts, inside Qt's thread start where nothing catches, and a failure
+// there ends the whole program.
 #include "engine/support/parallel.h"
+
+#include <QThreadPool>
 
 #include <cstddef>
 #include <cstdlib>
@@ -32,6 +42,7 @@ public:
     TMemoryCap(int resource, rlim_t more)
         : resource_(resource)
     {
+        QThreadPool::globalInstance()->waitForDone();
         if (::getrlimit(resource_, &old_) != 0)
             return;
 #if defined(__SANITIZE_ADDRESS__)
@@ -111,8 +122,9 @@ private:
 
 // The engine's work on the calling thread only while it lives. Made before
 // a TMemoryCap: a pool thread the engine starts under the cap (the pool lets
-// idle threads go) can fail inside the thread library's own allocation,
-// which ends the whole program instead of the call under test.
+// idle threads go, so whether a loop starts new ones depends on what ran
+// before) allocates as it starts, inside Qt's thread start, and a failure
+// there ends the whole program instead of the call under test.
 class TOneThreadScope {
 public:
     TOneThreadScope() { vorn::SetMultithreadingEnabled(false); }
