@@ -14,15 +14,21 @@
 // allowance, whatever ran before.
 //
 // No new mapping at all is allowed while the free blocks are taken, so no
-// other thread may be allocating then: the cap first waits for the work
-// queued on Qt's global pool. A pool thread that the engine's parallel loops
+// other thread may be allocating then: the cap first waits until no job of
+// Qt's global pool runs. A pool thread that the engine's parallel loops
 // started just before (a loop returns once its caller has run the items no
 // thread took, while new threads may still be starting) allocates as it
 // starts, inside Qt's thread start where nothing catches, and a failure
-// there ends the whole program.
+// there ends the whole program. The idle threads stay, for the work under
+// the cap to use rather than start new ones. A child forked from the test
+// program has no thread but its own and does not wait (the pool's records
+// there describe the parent's threads).
 #include "engine/support/parallel.h"
 
 #include <QThreadPool>
+
+#include <chrono>
+#include <thread>
 
 #include <cstddef>
 #include <cstdlib>
@@ -35,6 +41,9 @@
 
 namespace test {
 
+// The test program's own process, taken as it starts.
+inline const pid_t kProgramPid = ::getpid();
+
 class TMemoryCap {
 public:
     // `resource` is RLIMIT_DATA or RLIMIT_AS; the process may take `more`
@@ -42,7 +51,9 @@ public:
     TMemoryCap(int resource, rlim_t more)
         : resource_(resource)
     {
-        QThreadPool::globalInstance()->waitForDone();
+        if (::getpid() == kProgramPid)
+            while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (::getrlimit(resource_, &old_) != 0)
             return;
 #if defined(__SANITIZE_ADDRESS__)
