@@ -6,6 +6,7 @@
 #include "engine/image/flat_span.h"
 #include "engine/image/image32.h"
 #include "engine/image/rotated_copy_fixed.h"
+#include "engine/image/tiled_image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,13 +189,174 @@ void BlendSamples(const TBpp32* s, TBpp32* d, int count, std::uint32_t opacity)
             NormalOverWeighted(d[i], s[i], ChA(s[i]) * opacity);
 }
 
-void DrawSpan(TBpp32* row, int dstWidth, const CImage32& image, TSpanEnd left, const TSpanEnd& right,
+// A plain image as the source of spans.
+class CPlainSpanSource {
+public:
+    explicit CPlainSpanSource(const CImage32& image) : image_(image), rotated_(RotatedSourceOf(image)) {}
+    bool Readable() const { return rotated_.base != nullptr; }
+    void Nearest(TBpp32* out, int count, TFixed64 u, TFixed64 v, TFixed64 du, TFixed64 dv) const
+    {
+        SampleNearest(rotated_, out, count, u, v, du, dv);
+    }
+    void Bilinear(TBpp32* out, int count, TFixed64 u, TFixed64 v, TFixed64 du, TFixed64 dv) const
+    {
+        SampleBilinear(image_, rotated_, out, count, u, v, du, dv);
+    }
+
+private:
+    const CImage32& image_;
+    TRotatedSource rotated_;
+};
+
+// Further steps from p, lo <= p < hi, that stay inside [lo, hi).
+TFixed64 StepsWithin(TFixed64 p, TFixed64 step, TFixed64 lo, TFixed64 hi)
+{
+    if (step > 0)
+        return (hi - 1 - p) / step;
+    return step < 0 ? (p - lo) / -step : std::numeric_limits<TFixed64>::max();
+}
+
+// The end of the run from sample i of count whose positions stay inside
+// [loU, hiU) x [loV, hiV), the position of sample i lying there.
+int RunEnd(int i, int count, TFixed64 u, TFixed64 v, TFixed64 du, TFixed64 dv, TFixed64 loU, TFixed64 hiU,
+           TFixed64 loV, TFixed64 hiV)
+{
+    const TFixed64 steps = std::min(StepsWithin(u, du, loU, hiU), StepsWithin(v, dv, loV, hiV));
+    return i + static_cast<int>(std::min<TFixed64>(count - i, std::min<TFixed64>(steps, count) + 1));
+}
+
+// A tiled store as the source of spans, read in place: the samples of a
+// chunk go in runs, one per source tile they fall in, and each run reads its
+// tile through the plain image's row kernels, positions moved onto the tile
+// by whole pixels. An absent tile reads as its fill, a bilinear neighbourhood
+// across a tile's edge through the store's own sampler: the bytes of the
+// plain image the store would copy to.
+class CTiledSpanSource {
+public:
+    explicit CTiledSpanSource(const TiledImage32& store) : store_(store) {}
+    bool Readable() const { return store_.width > 0 && store_.height > 0 && store_.tiles; }
+
+    void Nearest(TBpp32* out, int count, TFixed64 u, TFixed64 v, TFixed64 du, TFixed64 dv) const
+    {
+        std::fill(out, out + count, TBpp32{0});
+        int i = 0;
+        while (i < count) {
+            const TFixed64 col = u >> 16;
+            const TFixed64 row = v >> 16;
+            if (col < 0 || row < 0 || col >= store_.width || row >= store_.height) {
+                ++i;
+                u += du;
+                v += dv;
+                continue;
+            }
+            const int tileCol = static_cast<int>(col >> kTileShift);
+            const int tileRow = static_cast<int>(row >> kTileShift);
+            // The tile's pixels inside the store, in positions.
+            const TFixed64 left = TFixed64{tileCol} << (16 + kTileShift);
+            const TFixed64 top = TFixed64{tileRow} << (16 + kTileShift);
+            const int end = RunEnd(i, count, u, v, du, dv, left,
+                                   std::min(left + (TFixed64{kTileSize} << 16), TFixed64{store_.width} << 16), top,
+                                   std::min(top + (TFixed64{kTileSize} << 16), TFixed64{store_.height} << 16));
+            const TFixed64 endU = u + du * (end - i);
+            const TFixed64 endV = v + dv * (end - i);
+            if (const CImage32* tile = store_.FindTile(tileCol, tileRow)) {
+                const TRotatedSource source = TileSource(*tile, tileCol, tileRow);
+                NearestRow()(source, out + i, end - i, u - left, v - top, du, dv);
+            } else {
+                std::fill(out + i, out + end, store_.GetPixel(static_cast<int>(col), static_cast<int>(row)));
+            }
+            i = end;
+            u = endU;
+            v = endV;
+        }
+    }
+
+    void Bilinear(TBpp32* out, int count, TFixed64 u, TFixed64 v, TFixed64 du, TFixed64 dv) const
+    {
+        // The flat span sampler's limits, as for a plain image.
+        constexpr TFixed64 kLaneStep = TFixed64{1} << 27;
+        constexpr TFixed64 kIntMax = std::numeric_limits<int>::max();
+        const bool spans = (TFixed64{store_.width} << 16) <= kIntMax - kLaneStep
+                        && (TFixed64{store_.height} << 16) <= kIntMax - kLaneStep && du > -kLaneStep
+                        && du < kLaneStep && dv > -kLaneStep && dv < kLaneStep;
+        // Positions whose whole neighbourhood lies inside one tile: the
+        // tile's columns (rows) but its last, and none past the store's
+        // last but one.
+        const auto innerEnd = [](int tile, int side) {
+            return std::min((TFixed64{tile} << (16 + kTileShift)) + (TFixed64{kTileSize - 1} << 16),
+                            TFixed64{side - 1} << 16);
+        };
+        int i = 0;
+        while (i < count) {
+            const bool inStore = spans && u >= 0 && v >= 0 && u < (TFixed64{store_.width - 1} << 16)
+                              && v < (TFixed64{store_.height - 1} << 16);
+            const int tileCol = inStore ? static_cast<int>(u >> (16 + kTileShift)) : 0;
+            const int tileRow = inStore ? static_cast<int>(v >> (16 + kTileShift)) : 0;
+            const bool inner =
+                inStore && u < innerEnd(tileCol, store_.width) && v < innerEnd(tileRow, store_.height);
+            if (!inner) {
+                out[i++] = SampleAt(u, v);
+                u += du;
+                v += dv;
+                continue;
+            }
+            const int end = RunEnd(i, count, u, v, du, dv, TFixed64{tileCol} << (16 + kTileShift),
+                                   innerEnd(tileCol, store_.width), TFixed64{tileRow} << (16 + kTileShift),
+                                   innerEnd(tileRow, store_.height));
+            const TFixed64 endU = u + du * (end - i);
+            const TFixed64 endV = v + dv * (end - i);
+            const CImage32* tile = store_.FindTile(tileCol, tileRow);
+            if (!tile) {
+                // Four pixels of the fill: the mean at any weights.
+                const TBpp32 fill = store_.GetPixel(tileCol << kTileShift, tileRow << kTileShift);
+                const TBpp32 four[4] = {fill, fill, fill, fill};
+                std::fill(out + i, out + end, BilinearAlphaMean32(four, TBilinearWeights{}));
+                i = end;
+                u = endU;
+                v = endV;
+                continue;
+            }
+            const TRotatedSource tileRows = TileSource(*tile, tileCol, tileRow);
+            const TFlatSource32 flat{tileRows.base, tileRows.stride, tileCol << kTileShift, tileRow << kTileShift,
+                                     tileRows.width, tileRows.height};
+            BilinearSpan32()(flat, out + i, end - i, static_cast<int>(u), static_cast<int>(v), static_cast<int>(du),
+                             static_cast<int>(dv));
+            i = end;
+            u = endU;
+            v = endV;
+        }
+    }
+
+private:
+    // The tile's pixels that lie inside the store.
+    TRotatedSource TileSource(const CImage32& tile, int col, int row) const
+    {
+        TRotatedSource source = RotatedSourceOf(tile);
+        source.width = std::min(source.width, store_.width - (col << kTileShift));
+        source.height = std::min(source.height, store_.height - (row << kTileShift));
+        return source;
+    }
+
+    // The bilinear sample at a position, 0 where the position lies outside.
+    TBpp32 SampleAt(TFixed64 u, TFixed64 v) const
+    {
+        constexpr TFixed64 kIntMax = std::numeric_limits<int>::max();
+        TBpp32 colour = 0;
+        if (u >= -65536 && u <= kIntMax && v >= -65536 && v <= kIntMax)
+            (void)SampleBilinear32(store_, static_cast<int>(u), static_cast<int>(v), colour);
+        return colour;
+    }
+
+    const TiledImage32& store_;
+};
+
+template <class TSource>
+void DrawSpan(TBpp32* row, int dstWidth, const TSource& src, TSpanEnd left, const TSpanEnd& right,
               std::uint8_t opacity, bool smooth)
 {
     const double du = (right.u - left.u) / (right.x - left.x);
     const double dv = (right.v - left.v) / (right.x - left.x);
-    const TRotatedSource src = RotatedSourceOf(image);
-    if (!(left.x < dstWidth) || !(right.x > 0.0) || !std::isfinite(du) || !std::isfinite(dv) || !src.base)
+    if (!(left.x < dstWidth) || !(right.x > 0.0) || !std::isfinite(du) || !std::isfinite(dv) || !src.Readable())
         return;
     int first = 0;
     double offset = 0.5;
@@ -218,9 +380,9 @@ void DrawSpan(TBpp32* row, int dstWidth, const CImage32& image, TSpanEnd left, c
     for (int k = first; k < end; k += kChunk) {
         const int n = std::min(kChunk, end - k);
         if (smooth)
-            SampleBilinear(image, src, samples, n, u, v, stepU, stepV);
+            src.Bilinear(samples, n, u, v, stepU, stepV);
         else
-            SampleNearest(src, samples, n, u, v, stepU, stepV);
+            src.Nearest(samples, n, u, v, stepU, stepV);
         BlendSamples(samples, row + k, n, opacity);
         u += stepU * n;
         v += stepV * n;
@@ -243,7 +405,8 @@ namespace {
 
 // The span of scan row r (centre r + 0.5): the first two edges the row
 // crosses are its ends.
-void DrawQuadRow(TBpp32* row, int width, int r, const TMapEdgeList& edges, const CImage32& src,
+template <class TSource>
+void DrawQuadRow(TBpp32* row, int width, int r, const TMapEdgeList& edges, const TSource& src,
                  std::uint8_t opacity, bool smooth)
 {
     TSpanEnd hits[2];
@@ -282,13 +445,17 @@ bool DrawImageQuad32(CImage32& dst, const CImage32& src, const TMapQuad& quad, s
     TMapEdgeList edges;
     int top = 0, bottom = 0;
     ScanOf(quad, dst.height, edges, top, bottom);
+    const CPlainSpanSource source(src);
     for (int r = top; r <= bottom; ++r)
-        DrawQuadRow(dst.PixelPtr(0, r), dst.width, r, edges, src, opacity, smooth);
+        DrawQuadRow(dst.PixelPtr(0, r), dst.width, r, edges, source, opacity, smooth);
     return true;
 }
 
-void DrawImageQuadRow32(TBpp32* row, int width, int height, int r, const CImage32& src, const TMapQuad& quad,
-                        std::uint8_t opacity, bool smooth)
+namespace {
+
+template <class TSource>
+void DrawQuadRowOf(TBpp32* row, int width, int height, int r, const TSource& src, const TMapQuad& quad,
+                   std::uint8_t opacity, bool smooth)
 {
     if (quad.count < 3)
         return;
@@ -297,6 +464,20 @@ void DrawImageQuadRow32(TBpp32* row, int width, int height, int r, const CImage3
     ScanOf(quad, height, edges, top, bottom);
     if (r >= top && r <= bottom)
         DrawQuadRow(row, width, r, edges, src, opacity, smooth);
+}
+
+} // namespace
+
+void DrawImageQuadRow32(TBpp32* row, int width, int height, int r, const CImage32& src, const TMapQuad& quad,
+                        std::uint8_t opacity, bool smooth)
+{
+    DrawQuadRowOf(row, width, height, r, CPlainSpanSource(src), quad, opacity, smooth);
+}
+
+void DrawTiledQuadRow32(TBpp32* row, int width, int height, int r, const TiledImage32& src, const TMapQuad& quad,
+                        std::uint8_t opacity, bool smooth)
+{
+    DrawQuadRowOf(row, width, height, r, CTiledSpanSource(src), quad, opacity, smooth);
 }
 
 bool DrawImageRect32(CImage32& dst, int dx, int dy, int dw, int dh, const CImage32& src, int sx, int sy, int sw,

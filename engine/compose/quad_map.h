@@ -19,6 +19,9 @@
 namespace vorn {
 
 class CImage32;
+template <class T>
+class TiledImage;
+using TiledImage32 = TiledImage<CImage32>;
 
 struct TMapVertex {
     double x = 0.0;  // destination x
@@ -92,6 +95,11 @@ bool DrawImageQuad32(CImage32& dst, const CImage32& src, const TMapQuad& quad, s
 // the destination's rows elsewhere (a tiled store) and draw them in any
 // order, from several threads at once (the source is only read).
 void DrawImageQuadRow32(TBpp32* row, int width, int height, int r, const CImage32& src, const TMapQuad& quad,
+                        std::uint8_t opacity, bool smooth);
+// The same row with a tiled store as the source, read in place: the bytes
+// DrawImageQuadRow32 gives from the plain image the store copies to (absent
+// tiles reading as their fill), without that copy.
+void DrawTiledQuadRow32(TBpp32* row, int width, int height, int r, const TiledImage32& src, const TMapQuad& quad,
                         std::uint8_t opacity, bool smooth);
 // Source rectangle (sx, sy, sw, sh) stretched onto (dx, dy, dw, dh).
 bool DrawImageRect32(CImage32& dst, int dx, int dy, int dw, int dh, const CImage32& src, int sx, int sy, int sw,

@@ -84,7 +84,7 @@ constexpr std::int64_t kParallelArea = 256 * 1024;
 // the very positions it saw there.
 struct TTiledQuadRows {
     TiledImage32* target = nullptr;
-    const CImage32* pixels = nullptr;
+    const TiledImage32* source = nullptr;
     const TMapQuad* quad = nullptr;
     std::uint8_t opacity = 255;
     bool smooth = false;
@@ -110,7 +110,7 @@ struct TTiledQuadRows {
             }
             if (!target->ReadRow(buffer, x0, y, w))
                 continue;
-            DrawImageQuadRow32(buffer + x0, w, kBandRows, y - bandTop, *pixels, local, opacity, smooth);
+            DrawTiledQuadRow32(buffer + x0, w, kBandRows, y - bandTop, *source, local, opacity, smooth);
             (void)target->WriteRow(buffer, x0, y, w);
         }
     }
@@ -133,10 +133,7 @@ bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMa
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!QuadBounds(quad, target, x0, y0, x1, y1) || source.width <= 0 || source.height <= 0)
         return true;
-    CImage32 pixels;
-    if (!CopyTiledToImage32(pixels, source))
-        return false;
-    const TTiledQuadRows rows{&target, &pixels, &quad, op.opacity, op.sampling != 0, x0, y0, x1 - x0};
+    const TTiledQuadRows rows{&target, &source, &quad, op.opacity, op.sampling != 0, x0, y0, x1 - x0};
     const int firstTileRow = y0 / kTileSize;
     const int tileRows = (y1 - 1) / kTileSize - firstTileRow + 1;
     const bool large = static_cast<std::int64_t>(x1 - x0) * (y1 - y0) >= kParallelArea;
@@ -153,8 +150,14 @@ bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMa
         rows.Draw(row.data(), y0, y1);
         return true;
     }
-    std::vector<TTiledQuadTask> tasks(static_cast<std::size_t>(n));
+    std::vector<TTiledQuadTask> tasks;
     std::vector<void*> items;
+    try {
+        tasks.resize(static_cast<std::size_t>(n));
+        items.reserve(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (int t = 0; t < n; ++t) {
         const TRowBand band = RowBand(tileRows, n, t);
         TTiledQuadTask& task = tasks[static_cast<std::size_t>(t)];

@@ -29,9 +29,11 @@ struct TQuadDrawOp {
 
 // The source drawn onto the quad (destination positions with their source
 // positions) with the rules of DrawImageQuad32, each pixel blended over the
-// target at the op's opacity. Target tiles are made only where a row segment
-// ends up differing from its fill. False when the quad has fewer than three
-// vertices or the source cannot be read into memory.
+// target at the op's opacity. The source's tiles are read in place, so a
+// page-sized picture costs no plain copy; source and target are therefore
+// two stores, never one. Target tiles are made only where a
+// row segment ends up differing from its fill. False when the quad has fewer
+// than three vertices or the drawing's row buffers cannot be had.
 [[nodiscard]] bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMapQuad& quad,
                                    const TQuadDrawOp& op);
 

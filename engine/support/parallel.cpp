@@ -36,6 +36,11 @@ std::atomic<bool> multithreading{true};
 // memory, the items the pool could not be handed run on the calling thread
 // too: handing work over must not throw through callers that report a
 // failure by their result.
+//
+// An item that throws, on either side, ends the loop: items not yet started
+// are skipped, and once no item runs any more the first exception thrown is
+// rethrown on the calling thread. Nothing may leave a pool task, where the
+// pool would rethrow it into a thread with no handler and end the program.
 void RunOnPoolAndCaller(int n, const std::function<void(int)>& run)
 {
     if (n < 1)
@@ -46,7 +51,20 @@ void RunOnPoolAndCaller(int n, const std::function<void(int)>& run)
         std::condition_variable finished;
         std::vector<char> state;
         int running = 0;
+        std::exception_ptr thrown;  // the first, under the mutex
         const std::function<void(int)>* run = nullptr;
+
+        // Runs item i, keeping what it throws when it is the first.
+        void RunCaught(int i)
+        {
+            try {
+                (*run)(i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (!thrown)
+                    thrown = std::current_exception();
+            }
+        }
     };
     std::shared_ptr<TShared> shared;
     try {
@@ -65,10 +83,14 @@ void RunOnPoolAndCaller(int n, const std::function<void(int)>& run)
                     const std::lock_guard<std::mutex> lock(shared->mutex);
                     if (shared->state[static_cast<std::size_t>(i)] != kQueued)
                         return;
+                    if (shared->thrown) {
+                        shared->state[static_cast<std::size_t>(i)] = kTaken;
+                        return;
+                    }
                     shared->state[static_cast<std::size_t>(i)] = kOnPool;
                     ++shared->running;
                 }
-                (*shared->run)(i);
+                shared->RunCaught(i);
                 const std::lock_guard<std::mutex> lock(shared->mutex);
                 --shared->running;
                 shared->finished.notify_all();
@@ -78,33 +100,25 @@ void RunOnPoolAndCaller(int n, const std::function<void(int)>& run)
             break;
         }
     }
-    // An item that throws on this thread ends the loop, but only once no
-    // pool thread still runs one: they use the caller's data, which the
-    // unwinding would free under them.
-    std::exception_ptr thrown;
-    try {
-        run(0);
-    } catch (...) {
-        thrown = std::current_exception();
-    }
+    // The exception leaves only once no pool thread still runs an item:
+    // they use the caller's data, which the unwinding would free under them.
+    shared->RunCaught(0);
     for (int i = 1; i < n; ++i) {
         {
             const std::lock_guard<std::mutex> lock(shared->mutex);
             if (shared->state[static_cast<std::size_t>(i)] != kQueued)
                 continue;
             shared->state[static_cast<std::size_t>(i)] = kTaken;
+            if (shared->thrown)
+                continue;
         }
-        if (thrown)
-            continue;
-        try {
-            run(i);
-        } catch (...) {
-            thrown = std::current_exception();
-        }
+        shared->RunCaught(i);
     }
+    std::exception_ptr thrown;
     {
         std::unique_lock<std::mutex> lock(shared->mutex);
         shared->finished.wait(lock, [&] { return shared->running == 0; });
+        thrown = shared->thrown;
     }
     if (thrown)
         std::rethrow_exception(thrown);

@@ -46,7 +46,9 @@ void ParallelForSerial(TParallelFunc fn, const std::vector<void*>& items, TProgr
 // calling thread, when no pool thread has taken them by the time it is
 // free). Does nothing for n < 1, a null fn or
 // fewer than n items. Callers pass n = RowBandCount(height) and cut the
-// image's rows with RowBand, one work item per band.
+// image's rows with RowBand, one work item per band. An item that throws,
+// on any thread, ends the loop: items not yet started are skipped, and the
+// first exception is rethrown here once every started item has finished.
 void ParallelRun(int n, TParallelRunFunc fn, const std::vector<void*>& items);
 
 // Rows [top, top + rows) of one band.

@@ -32,7 +32,8 @@ void ParallelRunWithCaller(int n, TParallelRunFunc fn, const std::vector<void*>&
 // naming the task (for per-task scratch) and returns when all have run;
 // with one worker everything runs in order on the calling thread. Between
 // its own jobs the calling thread reports the jobs taken so far of count.
-// The body must not throw.
+// A body that throws ends its worker; the others finish the jobs, and the
+// first exception is rethrown here.
 template <class TBody>
 void ParallelForIndices(int count, int maxWorkers, TBody&& body, TProgressCallback progress = nullptr)
 {
@@ -90,7 +91,9 @@ void ParallelForIndices(int count, int maxWorkers, TBody&& body, TProgressCallba
 // i is produced. No item is produced more than `window` items ahead of the
 // last consumed one, so item i can keep its result in slot i % window.
 // consume returns false to stop: no later item is consumed and no unstarted
-// one produced. Returns false when stopped. Neither function may throw.
+// one produced. Returns false when stopped. When either function throws,
+// no further item is produced or consumed and the first exception is
+// rethrown here once every worker has stopped.
 template <class TProduce, class TConsume>
 bool ParallelOrdered(int count, int maxWorkers, int window, TProduce&& produce, TConsume&& consume)
 {
@@ -132,9 +135,24 @@ bool ParallelOrdered(int count, int maxWorkers, int window, TProduce&& produce, 
         void Produce(std::unique_lock<std::mutex>& lock, int worker, int i)
         {
             lock.unlock();
-            (*produce)(worker, i);
+            try {
+                (*produce)(worker, i);
+            } catch (...) {
+                StopAll(lock);
+                throw;
+            }
             lock.lock();
             ready[static_cast<std::size_t>(i % window)] = 1;
+            changed.notify_all();
+        }
+        // Takes the mutex again after a call that threw and stops the loop
+        // for every worker, so that none waits for an item that will never
+        // come.
+        void StopAll(std::unique_lock<std::mutex>& lock)
+        {
+            lock.lock();
+            stop = true;
+            completed = false;
             changed.notify_all();
         }
     };
@@ -171,6 +189,8 @@ bool ParallelOrdered(int count, int maxWorkers, int window, TProduce&& produce, 
         }
         for (int c = 0; c < s.count; ++c) {
             while (!s.ready[static_cast<std::size_t>(c % s.window)]) {
+                if (s.stop)
+                    return nullptr;
                 const int i = s.Claim(lock, false);
                 if (i >= 0)
                     s.Produce(lock, 0, i);
@@ -178,7 +198,13 @@ bool ParallelOrdered(int count, int maxWorkers, int window, TProduce&& produce, 
                     s.changed.wait(lock);
             }
             lock.unlock();
-            const bool goOn = (*s.consume)(c);
+            bool goOn = false;
+            try {
+                goOn = (*s.consume)(c);
+            } catch (...) {
+                s.StopAll(lock);
+                throw;
+            }
             lock.lock();
             s.ready[static_cast<std::size_t>(c % s.window)] = 0;
             s.consumed = c + 1;

@@ -12,9 +12,23 @@
 // for new mappings, the cap first takes every free heap block of 64 KiB or
 // more and holds it for its life; what is left for large blocks is then the
 // allowance, whatever ran before.
+//
+// No new mapping at all is allowed while the free blocks are taken, so no
+// other thread may be allocating then: the cap first waits until no job of
+// Qt's global pool runs. A pool thread that the engine's parallel loops
+// started just before (a loop returns once its caller has run the items no
+// thread took, while new threads may still be starting) allocates as it
+// starts, inside Qt's thread start where nothing catches, and a failure
+// there ends the whole program. The idle threads stay, for the work under
+// the cap to use rather than start new ones. A child forked from the test
+// program has no thread but its own and does not wait (the pool's records
+// there describe the parent's threads).
 #include "engine/support/parallel.h"
 
 #include <QThreadPool>
+
+#include <chrono>
+#include <thread>
 
 #include <cstddef>
 #include <cstdlib>
@@ -27,6 +41,9 @@
 
 namespace test {
 
+// The test program's own process, taken as it starts.
+inline const pid_t kProgramPid = ::getpid();
+
 class TMemoryCap {
 public:
     // `resource` is RLIMIT_DATA or RLIMIT_AS; the process may take `more`
@@ -34,6 +51,9 @@ public:
     TMemoryCap(int resource, rlim_t more)
         : resource_(resource)
     {
+        if (::getpid() == kProgramPid)
+            while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (::getrlimit(resource_, &old_) != 0)
             return;
 #if defined(__SANITIZE_ADDRESS__)
@@ -113,19 +133,12 @@ private:
 
 // The engine's work on the calling thread only while it lives. Made before
 // a TMemoryCap: a pool thread the engine starts under the cap (the pool lets
-// idle threads go) can fail inside the thread library's own allocation,
-// which ends the whole program instead of the call under test.
-//
-// The pool's threads are ended first too: one still starting or finishing
-// its work, or let go when idle, while the cap holds can fail in the thread
-// library's own allocation the same way.
+// idle threads go, so whether a loop starts new ones depends on what ran
+// before) allocates as it starts, inside Qt's thread start, and a failure
+// there ends the whole program instead of the call under test.
 class TOneThreadScope {
 public:
-    TOneThreadScope()
-    {
-        vorn::SetMultithreadingEnabled(false);
-        QThreadPool::globalInstance()->waitForDone();
-    }
+    TOneThreadScope() { vorn::SetMultithreadingEnabled(false); }
     ~TOneThreadScope() { vorn::SetMultithreadingEnabled(true); }
     TOneThreadScope(const TOneThreadScope&) = delete;
     TOneThreadScope& operator=(const TOneThreadScope&) = delete;

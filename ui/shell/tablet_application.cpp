@@ -1,7 +1,11 @@
 #include "ui/shell/tablet_application.h"
 
+#include "ui/canvas/open_messages.h"
 #include "ui/kit/document_window.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/out_of_memory_guard.h"
+
+#include <QMessageBox>
 
 TabletApplication::TabletApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -25,4 +29,10 @@ bool TabletApplication::event(QEvent* e)
     if (DocumentWindow* window = mainWindow->currentChild())
         window->onPenProximity(e);
     return true;
+}
+
+bool TabletApplication::notify(QObject* receiver, QEvent* e)
+{
+    return DeliverOrReportOutOfMemory([&] { return QApplication::notify(receiver, e); },
+                                      [this] { QMessageBox::warning(mainWindow, QString(), openOutOfMemoryText()); });
 }

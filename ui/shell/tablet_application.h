@@ -14,4 +14,7 @@ public:
     MainWindow* mainWindow = nullptr;
 
     bool event(QEvent* event) override;
+    // Delivers every event; a command that runs out of memory on the way
+    // ends with the out-of-memory message instead of ending the program.
+    bool notify(QObject* receiver, QEvent* event) override;
 };

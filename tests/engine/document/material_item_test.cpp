@@ -264,9 +264,9 @@ TEST(MaterialList, AssignCopiesALargeItemTileForTile)
     CMangaMaterialList copy;
     {
         const ::test::TOneThreadScope oneThread;
-        // Room for what a copy may allocate besides its tiles, far below
-        // the plain picture.
-        const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{256} << 20);
+        // Room for what a copy allocates besides its tiles (a few MB), far
+        // below the plain picture.
+        const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{64} << 20);
         if (!cap.active())
             GTEST_SKIP() << "the memory cannot be limited here";
         copy.Assign(source);

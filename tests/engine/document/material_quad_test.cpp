@@ -4,6 +4,7 @@
 #include "engine/image/bilinear.h"
 #include "engine/image/image32.h"
 #include "engine/image/rotated_copy_fixed.h"
+#include "tests/support/memory_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -224,12 +225,20 @@ struct TPlacementCase {
 
 // One placement drawn by the tiled drawer and by the plain one, each beside
 // the reference from the same backdrop.
-void ExpectReferenceBytes(const TPlacementCase& c, ESource kind, int sampling, std::uint8_t opacity, unsigned seed)
+void ExpectReferenceBytes(const TPlacementCase& c, ESource kind, bool tiles, int sampling, std::uint8_t opacity,
+                          unsigned seed)
 {
     std::mt19937 random(seed);
-    const CImage32 pixels = RandomSource(kind, 37, 29, random);
     TiledImage32 source;
-    ASSERT_TRUE(CopyImageToTiled32(source, pixels));
+    ASSERT_TRUE(CopyImageToTiled32(source, RandomSource(kind, tiles ? 300 : 37, tiles ? 270 : 29, random)));
+    if (tiles) {
+        // Absent tiles beside made ones: one of a translucent fill, one
+        // clear, at the partial edge column and row too.
+        source.SetTileFill(1, 0, 0x80ff4020u);
+        source.SetTileFill(0, 1, 0);
+        source.SetTileFill(2, 2, 0xff204060u);
+    }
+    const CImage32 pixels = CopyOf(source);
     TiledImage32 expected;
     TiledImage32 drawn;
     RandomTarget(drawn, random);
@@ -238,6 +247,7 @@ void ExpectReferenceBytes(const TPlacementCase& c, ESource kind, int sampling, s
     const TMapQuad quad = PlacedQuad(c.cx, c.cy, c.rot, c.mx, c.my, pixels.width, pixels.height);
     const bool smooth = sampling != 0;
     const std::string what = std::string(c.name) + ", source " + std::to_string(static_cast<int>(kind))
+                           + (tiles ? " of several tiles" : "")
                            + (smooth ? ", bilinear" : ", nearest") + ", opacity " + std::to_string(opacity)
                            + ", seed " + std::to_string(seed);
 
@@ -273,13 +283,49 @@ TEST(MaterialQuad, RowKernelsDrawTheBytesOfThePerPixelRule)
         {"over the whole store, turned", 300, 225, 0.3, 30.0, 30.0},
         {"scaled far past the store", 300, 225, 0.1, 4000.0, 4000.0},
     };
-    // Each drawing takes a seed of its own for its source and backdrop.
+    // Each drawing takes a seed of its own for its source and backdrop. The
+    // tiled drawer reads the source's tiles in place: a source of several
+    // tiles, some absent, checks the seams and the fills against the plain
+    // copy the old road drew from.
     unsigned seed = 0;
-    for (const TPlacementCase& c : cases)
-        for (const ESource kind : {ESource::kOpaque, ESource::kTranslucent, ESource::kTone})
-            for (const int sampling : {0, 1})
-                for (const std::uint8_t opacity : {255, 128})
-                    ExpectReferenceBytes(c, kind, sampling, opacity, ++seed);
+    for (const bool tiles : {false, true})
+        for (const TPlacementCase& c : cases)
+            for (const ESource kind : {ESource::kOpaque, ESource::kTranslucent, ESource::kTone})
+                for (const int sampling : {0, 1})
+                    for (const std::uint8_t opacity : {255, 128})
+                        ExpectReferenceBytes(c, kind, tiles, sampling, opacity, ++seed);
+}
+
+// A large picture, turned, scaled down and mirrored, drawn onto a small
+// store under a memory cap: the source's tiles are read where they lie. The
+// old road copied the whole picture first (144 MB here) and, with no memory
+// for that, drew nothing.
+TEST(MaterialQuad, ALargePictureDrawsWithoutACopyOfIt)
+{
+    TiledImage32 source;
+    ASSERT_TRUE(source.Resize(6000, 6000));
+    for (int row = 0; row < source.tilesDown; ++row)
+        for (int col = 0; col < source.tilesAcross; ++col)
+            source.SetTileFill(col, row, 0xff000000u | static_cast<TBpp32>(col * 2560 + row * 5));
+    for (int i = 0; i < 2000; ++i)
+        source.SetPixel(1000 + 2 * i, 500 + i, 0x80ffffffu);
+    TiledImage32 expected;
+    ASSERT_TRUE(expected.Resize(300, 200));
+    reference::DrawTiled(expected, CopyOf(source), PlacedQuad(150, 100, 0.3, 0.045, -0.04, 6000, 6000), 255, true);
+    TiledImage32 drawn;
+    ASSERT_TRUE(drawn.Resize(300, 200));
+    TQuadDrawOp op;
+    op.sampling = 1;
+    bool ok = false;
+    {
+        const ::test::TOneThreadScope oneThread;
+        const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{64} << 20);
+        if (!cap.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
+        ok = DrawMaterialBitmapTiled32(drawn, 150, 100, 0.3, 0.045, -0.04, source, op);
+    }
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(FirstDifference(CopyOf(expected), CopyOf(drawn)), -1);
 }
 
 } // namespace material_quad_test

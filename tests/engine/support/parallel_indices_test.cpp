@@ -12,6 +12,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -128,6 +129,54 @@ TEST(Parallel_Ordered, ConsumesInOrderWithinTheWindowAndStopsWhenAsked)
             }
         }
         EXPECT_EQ(overrun.load(), 0) << "no item produced more than the window ahead";
+    }
+}
+
+// A producer or consumer that throws, here when memory runs out part way:
+// the exception reaches the caller, nothing is consumed after it, and no
+// worker waits on for an item that will never come. Producers throw on any
+// worker, pool threads included, where the exception used to end the whole
+// program.
+TEST(Parallel_Ordered, AnExceptionOfEitherSideReachesTheCallerAndStopsEveryWorker)
+{
+    const struct {
+        const char* name;
+        bool inProduce;
+        int throwAt;
+    } cases[] = {{"producer", true, 37}, {"producer at the start", true, 0}, {"consumer", false, 37}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 20; ++round) {
+            const TMultithreading mode(true);
+            std::vector<int> consumed;
+            bool caught = false;
+            try {
+                (void)ParallelOrdered(
+                    200, TParallelFuncParam::kSlotCount, 8,
+                    [&](int, int i) {
+                        if (i % 3 == 0)
+                            FallBehind();
+                        if (c.inProduce && i == c.throwAt)
+                            throw std::runtime_error("produce");
+                    },
+                    [&](int i) {
+                        if (!c.inProduce && i == c.throwAt)
+                            throw std::runtime_error("consume");
+                        consumed.push_back(i);
+                        return true;
+                    });
+            } catch (const std::runtime_error& error) {
+                caught = true;
+                EXPECT_STREQ(error.what(), c.inProduce ? "produce" : "consume");
+            }
+            EXPECT_TRUE(caught);
+            ASSERT_LE(static_cast<int>(consumed.size()), c.throwAt);
+            for (std::size_t k = 0; k < consumed.size(); ++k)
+                EXPECT_EQ(consumed[k], static_cast<int>(k));
+            if (!c.inProduce) {
+                EXPECT_EQ(static_cast<int>(consumed.size()), c.throwAt);
+            }
+        }
     }
 }
 

@@ -5,12 +5,14 @@
 // nothing through callers that report failure by their result.
 #include "engine/support/parallel_indices.h"
 #include "tests/support/failing_new.h"
+#include "tests/support/memory_cap.h"
 #include "tests/support/multithreading_switch.h"
 
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -91,6 +93,33 @@ TEST(ParallelOutOfMemory, OrderedItemsAreConsumedInOrderWhateverAllocationFails)
         reachedNoFailure = run.refused == 0;
     }
     EXPECT_TRUE(reachedNoFailure) << "the loop made more than " << kMostAllocations << " allocations";
+}
+
+// Jobs queued on the pool just before a memory cap is made, on threads that
+// may still be starting: the cap holds only once they are done, so that no
+// pool thread allocates while the cap takes the free heap (with no room for
+// any new mapping) or starts under it, where a failed allocation ends the
+// whole program.
+TEST(ParallelOutOfMemory, AMemoryCapHoldsOnlyOncePoolJobsQueuedBeforeItAreDone)
+{
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int jobs = pool.maxThreadCount() + 2;
+    std::atomic<int> finished{0};
+    for (int i = 0; i < jobs; ++i)
+        pool.start([&finished] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ++finished;
+        });
+    int finishedUnderCap = -1;
+    int activeUnderCap = -1;
+    {
+        const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{64} << 20);
+        finishedUnderCap = finished.load();
+        activeUnderCap = pool.activeThreadCount();
+    }
+    pool.waitForDone();
+    EXPECT_EQ(finishedUnderCap, jobs);
+    EXPECT_EQ(activeUnderCap, 0);
 }
 
 } // namespace vorn::parallel_out_of_memory_test

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -308,6 +309,156 @@ TEST(Parallel_Run, AnItemThatThrowsOnTheCallerEndsTheLoopOnlyOncePoolItemsAreDon
     QThreadPool::globalInstance()->waitForDone();
     ASSERT_EQ(started.load(), 1) << "the pool item never started; nothing was checked";
     EXPECT_EQ(runningWhenCaught, 0);
+}
+
+// Items of which the odd ones throw when a pool thread runs them; the even
+// ones take a little longer, so that they are often still running when an
+// odd one throws. Items on the calling thread only count.
+struct TPoolThrowRound {
+    std::thread::id caller;
+    std::atomic<int> started{0};
+    std::atomic<int> running{0};
+    std::mutex mutex;
+    std::vector<std::string> thrown;  // messages, under the mutex
+};
+
+struct TPoolThrowItem {
+    TPoolThrowRound* round = nullptr;
+    int index = 0;
+};
+
+void* RunOrThrowOnPool(void* pointer)
+{
+    const auto& item = *static_cast<TPoolThrowItem*>(pointer);
+    TPoolThrowRound& round = *item.round;
+    if (std::this_thread::get_id() == round.caller) {
+        // The caller's own item gives the pool a moment to take the others.
+        for (int waited = 0; item.index == 0 && round.started.load() == 0 && waited < 1000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return nullptr;
+    }
+    ++round.started;
+    ++round.running;
+    if (item.index % 2 == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    --round.running;
+    if (item.index % 2 == 1) {
+        const std::string message = "pool item " + std::to_string(item.index) + " failed";
+        {
+            const std::lock_guard<std::mutex> lock(round.mutex);
+            round.thrown.push_back(message);
+        }
+        throw std::runtime_error(message);
+    }
+    return nullptr;
+}
+
+// Before, an item that threw on a pool thread ended the whole program.
+TEST(Parallel_Run, AnItemThatThrowsOnAPoolThreadReachesTheCallerOnceStartedItemsAreDone)
+{
+    if (ParallelThreadCount() < 2)
+        GTEST_SKIP() << "one thread: no item runs on the pool";
+    constexpr int kItems = 6;
+    int poolThrows = 0;
+    for (int r = 0; r < 200; ++r) {
+        SCOPED_TRACE(r);
+        TPoolThrowRound round;
+        round.caller = std::this_thread::get_id();
+        TPoolThrowItem items[kItems];
+        std::vector<void*> pointers;
+        for (int i = 0; i < kItems; ++i) {
+            items[i] = {&round, i};
+            pointers.push_back(&items[i]);
+        }
+        std::string caught;
+        int runningWhenCaught = -1;
+        try {
+            ParallelRun(kItems, RunOrThrowOnPool, pointers);
+        } catch (const std::runtime_error& error) {
+            caught = error.what();
+            runningWhenCaught = round.running.load();
+        }
+        const std::lock_guard<std::mutex> lock(round.mutex);
+        if (round.thrown.empty()) {
+            EXPECT_TRUE(caught.empty()) << caught;
+            continue;
+        }
+        ++poolThrows;
+        EXPECT_NE(std::find(round.thrown.begin(), round.thrown.end(), caught), round.thrown.end()) << caught;
+        EXPECT_EQ(runningWhenCaught, 0);
+    }
+    ASSERT_GT(poolThrows, 0) << "no pool thread ran a throwing item; nothing was checked";
+}
+
+// Every pool thread but the one that throws is held busy, so that items are
+// still queued when the exception is recorded: none of them may start.
+TEST(Parallel_Run, ItemsNotStartedWhenAnItemThrowsAreSkipped)
+{
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    if (ParallelThreadCount() < 2 || threads < 2)
+        GTEST_SKIP() << "one thread: no item runs on the pool";
+    struct TShared {
+        QThreadPool* pool = nullptr;
+        int threads = 0;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool threw = false;
+        bool released = false;
+        int ran = 0;
+        int ranAfterRelease = 0;
+    } shared;
+    shared.pool = &pool;
+    shared.threads = threads;
+    struct TItem {
+        TShared* shared;
+        int index;
+    };
+    const int n = threads + 4;
+    std::vector<TItem> items;
+    for (int i = 0; i < n; ++i)
+        items.push_back({&shared, i});
+    std::vector<void*> pointers;
+    for (TItem& item : items)
+        pointers.push_back(&item);
+
+    bool caught = false;
+    try {
+        ParallelRun(n, [](void* pointer) -> void* {
+            const auto& item = *static_cast<TItem*>(pointer);
+            TShared& s = *item.shared;
+            std::unique_lock<std::mutex> lock(s.mutex);
+            if (item.index == 0) {
+                (void)s.changed.wait_for(lock, std::chrono::seconds(5), [&] { return s.threw; });
+                // The thread that threw has gone idle once it has taken
+                // every queued item: then all of them met the exception.
+                lock.unlock();
+                for (int waited = 0; s.pool->activeThreadCount() >= s.threads && waited < 5000; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                lock.lock();
+                s.released = true;
+                s.changed.notify_all();
+                return nullptr;
+            }
+            ++s.ran;
+            if (s.released)
+                ++s.ranAfterRelease;
+            if (item.index == 1) {
+                s.threw = true;
+                s.changed.notify_all();
+                throw std::runtime_error("item 1 failed");
+            }
+            s.changed.wait(lock, [&] { return s.released; });
+            return nullptr;
+        }, pointers);
+    } catch (const std::runtime_error&) {
+        caught = true;
+    }
+    pool.waitForDone();
+    ASSERT_TRUE(shared.threw) << "the pool never ran the throwing item; nothing was checked";
+    EXPECT_TRUE(caught);
+    EXPECT_EQ(shared.ranAfterRelease, 0);
+    EXPECT_LT(shared.ran, n - 1);
 }
 
 TEST(Parallel_Run, RowBandsCoverTheRowsTopToBottomTallerFirst)
