@@ -6,6 +6,7 @@
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/compositor.h"
 #include "engine/image/qt_image_exchange.h"
+#include "tests/support/dotted_store.h"
 #include "tests/support/memory_cap.h"
 
 #include <QClipboard>
@@ -30,6 +31,23 @@ protected:
         int depth = 0;
         EXPECT_TRUE(ClipboardGetImage(image32, image8, image1, depth));
         return depth;
+    }
+
+    // A 6000 x 6000 page of one 32-bit layer with a dot in every tile, so
+    // that every tile of a copy of it is held: null when it cannot be made.
+    CMangaLayer* DottedLargePage()
+    {
+        if (!doc->Reset(6000, 6000))
+            return nullptr;
+        CMangaLayer* layer = doc->layers.AppendNew();
+        if (!layer)
+            return nullptr;
+        layer->document = doc.get();
+        layer->kind = kLayer32bpp;
+        if (!layer->Resize(6000, 6000))
+            return nullptr;
+        ::test::DotEveryTile(layer->store32);
+        return layer;
     }
 };
 
@@ -424,15 +442,8 @@ TEST_F(ClipboardCommandsTest, CopyOfAWhollySelectedLargeLayerHoldsOnlyTheClipboa
 {
     // 6000 x 6000: 137 MB as the clipboard's picture; a dot in every tile
     // makes a copy of the selected part as large again.
-    ASSERT_TRUE(doc->Reset(6000, 6000));
-    CMangaLayer* layer = doc->layers.AppendNew();
+    CMangaLayer* layer = DottedLargePage();
     ASSERT_NE(layer, nullptr);
-    layer->document = doc.get();
-    layer->kind = kLayer32bpp;
-    ASSERT_TRUE(layer->Resize(6000, 6000));
-    for (int y = 5; y < 6000; y += kTileSize)
-        for (int x = 9; x < 6000; x += kTileSize)
-            layer->store32.SetPixel(x, y, 0xff000000u);
     doc->SetActiveLayer(0);
     Mask().mask.Fill(255);
     {
@@ -442,11 +453,7 @@ TEST_F(ClipboardCommandsTest, CopyOfAWhollySelectedLargeLayerHoldsOnlyTheClipboa
             GTEST_SKIP() << "the memory cannot be limited here";
         CopySelection(context);
     }
-    const QImage placed = QGuiApplication::clipboard()->image();
-    ASSERT_EQ(placed.size(), QSize(6000, 6000));
-    EXPECT_EQ(placed.pixel(9, 5), 0xff000000u);
-    EXPECT_EQ(placed.pixel(10, 5), 0u);
-    EXPECT_EQ(placed.pixel(9 + 46 * kTileSize, 5 + 46 * kTileSize), 0xff000000u);
+    ::test::ExpectDottedPicture(QGuiApplication::clipboard()->image(), 6000, 6000, 0u);
     QGuiApplication::clipboard()->clear();
 }
 
@@ -510,15 +517,8 @@ TEST_F(ClipboardCommandsTest, CopyMergedOfALargePageHoldsOnlyTheClipboardsPictur
 {
     // 6000 x 6000: 137 MB as the clipboard's picture; a dot in every tile
     // keeps each tile of a whole composite beside it, as much again.
-    ASSERT_TRUE(doc->Reset(6000, 6000));
-    CMangaLayer* layer = doc->layers.AppendNew();
+    CMangaLayer* layer = DottedLargePage();
     ASSERT_NE(layer, nullptr);
-    layer->document = doc.get();
-    layer->kind = kLayer32bpp;
-    ASSERT_TRUE(layer->Resize(6000, 6000));
-    for (int y = 5; y < 6000; y += kTileSize)
-        for (int x = 9; x < 6000; x += kTileSize)
-            layer->store32.SetPixel(x, y, 0xff000000u);
     layer->RebuildLevels();
     doc->SetActiveLayer(0);
     {
@@ -528,11 +528,7 @@ TEST_F(ClipboardCommandsTest, CopyMergedOfALargePageHoldsOnlyTheClipboardsPictur
             GTEST_SKIP() << "the memory cannot be limited here";
         ASSERT_TRUE(CopyMerged(context));
     }
-    const QImage placed = QGuiApplication::clipboard()->image();
-    ASSERT_EQ(placed.size(), QSize(6000, 6000));
-    EXPECT_EQ(placed.pixel(9, 5), 0xff000000u);
-    EXPECT_EQ(placed.pixel(10, 5), 0u);
-    EXPECT_EQ(placed.pixel(9 + 46 * kTileSize, 5 + 46 * kTileSize), 0xff000000u);
+    ::test::ExpectDottedPicture(QGuiApplication::clipboard()->image(), 6000, 6000, 0u);
     QGuiApplication::clipboard()->clear();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/image/qt_image_exchange.h"
+#include "tests/support/dotted_store.h"
 #include "tests/support/memory_cap.h"
 
 #include "tests/ui/dialogs/modal_driver.h"
@@ -218,9 +219,7 @@ TEST(FlatSavePicture, ALargePageIsNeverHeldTwice)
     vorn::CMangaDocument doc{nullptr, nullptr};
     ASSERT_TRUE(doc.Create(6000, 6000, vorn::kLayer32bpp));
     vorn::CMangaLayer& layer = *doc.ActiveLayer();
-    for (int y = 5; y < 6000; y += vorn::kTileSize)
-        for (int x = 9; x < 6000; x += vorn::kTileSize)
-            layer.store32.SetPixel(x, y, 0xff000000u);
+    test::DotEveryTile(layer.store32);
     layer.RebuildLevels();
     QImage image;
     {
@@ -230,9 +229,7 @@ TEST(FlatSavePicture, ALargePageIsNeverHeldTwice)
             GTEST_SKIP() << "the memory cannot be limited here";
         ASSERT_TRUE(flatSaveImage(doc, false, false, image));
     }
-    EXPECT_EQ(image.pixel(9, 5), 0xff000000u);
-    EXPECT_EQ(image.pixel(10, 5), 0xffffffffu);
-    EXPECT_EQ(image.pixel(9 + 46 * vorn::kTileSize, 5 + 46 * vorn::kTileSize), 0xff000000u);
+    test::ExpectDottedPicture(image, 6000, 6000, 0xffffffffu);
 }
 
 TEST_F(FlatSave, FlatSuffixesOfALayeredDocumentAsk)

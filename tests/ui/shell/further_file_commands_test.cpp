@@ -16,6 +16,7 @@
 #include "ui/shell/further_file_commands.h"
 #include "platform/process_signals.h"
 #include "support/file_size_limit.h"
+#include "support/dotted_store.h"
 #include "support/memory_cap.h"
 
 #include <QAbstractButton>
@@ -269,9 +270,7 @@ TEST(NumberedFrameImage, ALargePageIsHeldOnce)
     vorn::CMangaDocument doc{nullptr, nullptr};
     ASSERT_TRUE(doc.Create(6000, 6000, vorn::kLayer32bpp));
     vorn::CMangaLayer& layer = *doc.GetLayer(0);
-    for (int y = 5; y < 6000; y += vorn::kTileSize)
-        for (int x = 9; x < 6000; x += vorn::kTileSize)
-            layer.store32.SetPixel(x, y, 0xff000000u);
+    test::DotEveryTile(layer.store32);
     layer.RebuildLevels();
     QImage image;
     {
@@ -281,9 +280,7 @@ TEST(NumberedFrameImage, ALargePageIsHeldOnce)
             GTEST_SKIP() << "the memory cannot be limited here";
         ASSERT_TRUE(numberedFrameImage(doc, {0}, 0, 0, false, Qt::white, image));
     }
-    EXPECT_EQ(image.pixel(9, 5), 0xff000000u);
-    EXPECT_EQ(image.pixel(10, 5), 0xffffffffu);
-    EXPECT_EQ(image.pixel(9 + 46 * vorn::kTileSize, 5 + 46 * vorn::kTileSize), 0xff000000u);
+    test::ExpectDottedPicture(image, 6000, 6000, 0xffffffffu);
     // Without room for the picture itself the frame is refused, not written
     // half.
     {
