@@ -185,50 +185,53 @@ bool CompositeToQImage(QImage& out, CMangaDocument& document, const TCompositeOp
     return true;
 }
 
-void RenderFrameLayer(TiledImage32& target, CMangaDocument& document, const std::vector<int>& layerIndices, int k,
-                      int baseIndex)
+namespace {
+
+// Frame k of the list drawn alone into target by render(store, layer), under
+// it the base frame when the onion skin asks for one; false, target left as
+// it was, when k names no layer.
+template <class TRender>
+bool RenderFrameWith(TiledImage32& target, CMangaDocument& document, const std::vector<int>& layerIndices, int k,
+                     int baseIndex, TRender&& render)
 {
-    if (k < 0 || static_cast<std::size_t>(k) >= layerIndices.size())
-        return;
-    const int i = layerIndices[static_cast<std::size_t>(k)];
-    CMangaLayer* layer = document.GetLayer(i);
+    CMangaLayer* layer = k >= 0 && static_cast<std::size_t>(k) < layerIndices.size()
+                             ? document.GetLayer(layerIndices[static_cast<std::size_t>(k)])
+                             : nullptr;
     if (!layer)
-        return;
-    document.compositor->RenderLayerToTiled(target, *layer);
+        return false;
     CMangaLayer* base = document.GetLayer(baseIndex);
-    if (baseIndex == i || !base || !document.onionSkin || !document.onionSkin->baseFrame)
-        return;
+    if (base == layer || !base || !document.onionSkin || !document.onionSkin->baseFrame) {
+        render(target, *layer);
+        return true;
+    }
     TiledImage32 frame;
-    if (!frame.Assign(target))
-        return;
-    document.compositor->RenderLayerToTiled(target, *base);
+    render(frame, *layer);
+    render(target, *base);
     TPaintOp32 op;
     op.mode = EPaintMode::kNormal;
     (void)target.BlitRect(op, 0, 0, frame, 0, 0, frame.width, frame.height);
+    return true;
+}
+
+} // namespace
+
+void RenderFrameLayer(TiledImage32& target, CMangaDocument& document, const std::vector<int>& layerIndices, int k,
+                      int baseIndex)
+{
+    (void)RenderFrameWith(target, document, layerIndices, k, baseIndex, [&](TiledImage32& store, CMangaLayer& layer) {
+        document.compositor->RenderLayerToTiled(store, layer);
+    });
 }
 
 void RenderFrameLayerBand(TiledImage32& target, CMangaDocument& document, const std::vector<int>& layerIndices,
                           int k, int baseIndex, int band)
 {
-    CMangaLayer* layer = k >= 0 && static_cast<std::size_t>(k) < layerIndices.size()
-                             ? document.GetLayer(layerIndices[static_cast<std::size_t>(k)])
-                             : nullptr;
-    if (!layer) {
+    if (!RenderFrameWith(target, document, layerIndices, k, baseIndex, [&](TiledImage32& store, CMangaLayer& layer) {
+            document.compositor->RenderLayerBandToTiled(store, layer, band);
+        })) {
         target.Clear();
         (void)target.Resize(document.width, kCompositeBandRows);
-        return;
     }
-    CMangaLayer* base = document.GetLayer(baseIndex);
-    if (base == layer || !base || !document.onionSkin || !document.onionSkin->baseFrame) {
-        document.compositor->RenderLayerBandToTiled(target, *layer, band);
-        return;
-    }
-    TiledImage32 frame;
-    document.compositor->RenderLayerBandToTiled(frame, *layer, band);
-    document.compositor->RenderLayerBandToTiled(target, *base, band);
-    TPaintOp32 op;
-    op.mode = EPaintMode::kNormal;
-    (void)target.BlitRect(op, 0, 0, frame, 0, 0, frame.width, frame.height);
 }
 
 } // namespace vorn
