@@ -406,7 +406,6 @@ TEST(Parallel_Run, ItemsNotStartedWhenAnItemThrowsAreSkipped)
         bool threw = false;
         bool released = false;
         int ran = 0;
-        int ranAfterRelease = 0;
     } shared;
     shared.pool = &pool;
     shared.threads = threads;
@@ -441,8 +440,6 @@ TEST(Parallel_Run, ItemsNotStartedWhenAnItemThrowsAreSkipped)
                 return nullptr;
             }
             ++s.ran;
-            if (s.released)
-                ++s.ranAfterRelease;
             if (item.index == 1) {
                 s.threw = true;
                 s.changed.notify_all();
@@ -457,8 +454,12 @@ TEST(Parallel_Run, ItemsNotStartedWhenAnItemThrowsAreSkipped)
     pool.waitForDone();
     ASSERT_TRUE(shared.threw) << "the pool never ran the throwing item; nothing was checked";
     EXPECT_TRUE(caught);
-    EXPECT_EQ(shared.ranAfterRelease, 0);
-    EXPECT_LT(shared.ran, n - 1);
+    // Each pool thread held at most one item when the exception was
+    // recorded (the one that threw took none after it), so no more can have
+    // run; had the queued items gone on, all n - 1 would have. Which ones
+    // started is not asked: a thread that took its item just before the
+    // throw may reach the item's first line only after the release.
+    EXPECT_LE(shared.ran, threads);
 }
 
 TEST(Parallel_Run, RowBandsCoverTheRowsTopToBottomTallerFirst)
