@@ -2,6 +2,7 @@
 // A large store whose every tile holds one black dot: a copy of it holds
 // every tile, as a painted page does, while the few pixels to check stay
 // easy to name. For tests that measure what a command holds at once.
+#include "engine/document/manga_document.h"
 #include "engine/image/tiled_image.h"
 
 #include <QImage>
@@ -20,6 +21,18 @@ inline void DotEveryTile(vorn::TiledImage32& store)
     for (int y = kDotY; y < store.height; y += vorn::kTileSize)
         for (int x = kDotX; x < store.width; x += vorn::kTileSize)
             store.SetPixel(x, y, 0xff000000u);
+}
+
+// A one-layer 32-bit document of such a layer, its reduced levels built;
+// false when it cannot be made.
+inline bool MakeDottedDocument(vorn::CMangaDocument& doc, int width, int height)
+{
+    if (!doc.Create(width, height, vorn::kLayer32bpp) || !doc.ActiveLayer())
+        return false;
+    vorn::CMangaLayer& layer = *doc.ActiveLayer();
+    DotEveryTile(layer.store32);
+    layer.RebuildLevels();
+    return true;
 }
 
 // A picture of such a store, read where its dots are and beside one, where

@@ -217,10 +217,7 @@ TEST(FlatSavePicture, ALargePageIsNeverHeldTwice)
     // 6000 x 6000: 137 MB as the flat picture; a dot in every tile keeps
     // each tile of a whole composite beside it, as much again.
     vorn::CMangaDocument doc{nullptr, nullptr};
-    ASSERT_TRUE(doc.Create(6000, 6000, vorn::kLayer32bpp));
-    vorn::CMangaLayer& layer = *doc.ActiveLayer();
-    test::DotEveryTile(layer.store32);
-    layer.RebuildLevels();
+    ASSERT_TRUE(test::MakeDottedDocument(doc, 6000, 6000));
     QImage image;
     {
         const test::TOneThreadScope oneThread;

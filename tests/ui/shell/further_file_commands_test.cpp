@@ -268,10 +268,7 @@ TEST(NumberedFrameImage, ALargePageIsHeldOnce)
     // each tile of a whole render of the frame too, as much again, and the
     // background picture under it as much once more.
     vorn::CMangaDocument doc{nullptr, nullptr};
-    ASSERT_TRUE(doc.Create(6000, 6000, vorn::kLayer32bpp));
-    vorn::CMangaLayer& layer = *doc.GetLayer(0);
-    test::DotEveryTile(layer.store32);
-    layer.RebuildLevels();
+    ASSERT_TRUE(test::MakeDottedDocument(doc, 6000, 6000));
     QImage image;
     {
         const test::TOneThreadScope oneThread;
