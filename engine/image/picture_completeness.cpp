@@ -90,6 +90,38 @@ bool GifComplete(QIODevice& device, qint64 start)
 
 } // namespace
 
+qint64 PngBytesToRead(QIODevice& device, qint64 start)
+{
+    const qint64 whole = device.size() - start;
+    // The headers are read a window at a time: a file of millions of empty
+    // chunks took seconds a header at a time.
+    constexpr qint64 kWindowBytes = 64 * 1024;
+    QByteArray window;
+    qint64 windowAt = 0;
+    // The signature, then chunks: length (4, big endian, at most 2^31 - 1),
+    // type (4), data, CRC (4).
+    qint64 at = 8;
+    while (at + 8 <= whole) {
+        if (at < windowAt || at + 8 > windowAt + window.size()) {
+            if (!device.seek(start + at))
+                break;
+            window = device.read(kWindowBytes);
+            windowAt = at;
+            if (window.size() < 8)
+                break;
+        }
+        const char* header = window.constData() + (at - windowAt);
+        const qint64 length = qFromBigEndian<quint32>(header);
+        const QLatin1String type(header + 4, 4);
+        if (type == QLatin1String("IEND"))
+            break;
+        if (type != QLatin1String("IDAT") && (length > 0x7fffffff || length + 4 > whole - at - 8))
+            return at;
+        at += 12 + length;
+    }
+    return whole;
+}
+
 bool PictureDataComplete(QIODevice& device, qint64 start, EPictureFormat format)
 {
     switch (format) {

@@ -16,4 +16,16 @@ namespace vorn {
 // unspecified position. Bounded by the device's size; any bytes are safe.
 [[nodiscard]] bool PictureDataComplete(QIODevice& device, qint64 start, EPictureFormat format);
 
+// How many bytes from `start` a PNG's reader may be shown: the whole file,
+// or the file up to the first chunk other than image data that declares
+// more bytes than the file holds after its header. libpng takes a text
+// chunk's or a suggested palette's declared length at its word and fills a
+// buffer of that size before it finds the file ends: a 2.6 KB file whose
+// text chunk declared 2 GB took 2 GB and 11 s to refuse. Shown the bytes
+// before such a chunk, the reader stops where it did, without the buffer.
+// Image data is read in pieces, so a file cut short there is left whole for
+// the reader to say so. Reads chunk headers only; leaves the device at an
+// unspecified position.
+[[nodiscard]] qint64 PngBytesToRead(QIODevice& device, qint64 start);
+
 } // namespace vorn

@@ -105,6 +105,38 @@ TPicture Refused(TPicture picture, EPictureRead result, QImageReader::ImageReade
     return picture;
 }
 
+// The first `length` bytes of a device from `start`, as a device of their
+// own, for a reader that must not see the rest.
+class CDeviceHead final : public QIODevice {
+public:
+    CDeviceHead(QIODevice& device, qint64 start, qint64 length)
+        : device_(device), start_(start), length_(length)
+    {
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return length_; }
+
+protected:
+    // Opened unbuffered, so pos() is where the reader asks to read.
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, length_ - pos());
+        if (count <= 0)
+            return 0;
+        return device_.seek(start_ + pos()) ? device_.read(data, count) : -1;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice& device_;
+    qint64 start_;
+    qint64 length_;
+};
+
+// The picture of a format found in the content, decoded from `start`;
+// `picture` holds the limits.
+TPicture Decode(QIODevice& device, qint64 start, EPictureFormat found, TPicture picture);
+
 TPicture ReadFrom(QIODevice& device, std::optional<EPictureFormat> named, TPictureFormats formats, int maxSide)
 {
     TPicture picture;
@@ -125,9 +157,26 @@ TPicture ReadFrom(QIODevice& device, std::optional<EPictureFormat> named, TPictu
     const std::optional<EPictureFormat> found = PictureFormatOfReaderName(content);
     if (!found || !formats.Has(*found) || (named && *named != *found))
         return Refused(picture, EPictureRead::WrongFormat, QImageReader::UnsupportedFormatError);
+    if (*found != EPictureFormat::Png)
+        return Decode(device, start, *found, picture);
+    const qint64 shown = PngBytesToRead(device, start);
+    if (!device.seek(start))
+        return Refused(picture, EPictureRead::Unreadable, QImageReader::DeviceError);
+    if (shown == device.size() - start)
+        return Decode(device, start, *found, picture);
+    CDeviceHead sound(device, start, shown);
+    if (!sound.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Refused(picture, EPictureRead::Unreadable, QImageReader::DeviceError);
+    picture = Decode(sound, 0, *found, picture);
+    if (picture.result == EPictureRead::Ok)
+        picture.result = EPictureRead::Damaged;
+    return picture;
+}
 
-    const TPictureFormatNames& names = NamesOf(*found);
-    const QSize screen = *found == EPictureFormat::Gif ? GifScreenSize(device.peek(10)) : QSize();
+TPicture Decode(QIODevice& device, qint64 start, EPictureFormat found, TPicture picture)
+{
+    const TPictureFormatNames& names = NamesOf(found);
+    const QSize screen = found == EPictureFormat::Gif ? GifScreenSize(device.peek(10)) : QSize();
     const CDecodeWarnings warnings;
     QImageReader reader(&device, names.reader);
     reader.setAutoDetectImageFormat(false);
@@ -154,13 +203,13 @@ TPicture ReadFrom(QIODevice& device, std::optional<EPictureFormat> named, TPictu
     if (image.isNull())
         return Refused(picture, EPictureRead::Unreadable, reader.error());
     // A reader whose pixels disagree with its header is not believed either.
-    if (image.width() > maxSide || image.height() > maxSide ||
+    if (image.width() > picture.maxSide || image.height() > picture.maxSide ||
         static_cast<std::int64_t>(image.sizeInBytes()) > picture.maxBytes)
         return Refused(picture, EPictureRead::TooLarge, QImageReader::UnknownError);
     // What a failed read leaves is known only in the image prepared for it.
     if (!read && (image.constBits() != prepared || image.size() != declared))
         return Refused(picture, EPictureRead::Unreadable, reader.error());
-    const bool whole = read && !warnings.Damaged() && PictureDataComplete(device, start, *found);
+    const bool whole = read && !warnings.Damaged() && PictureDataComplete(device, start, found);
     picture.result = whole ? EPictureRead::Ok : EPictureRead::Damaged;
     picture.readError = read ? QImageReader::UnknownError : reader.error();
     picture.image = std::move(image);

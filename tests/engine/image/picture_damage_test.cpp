@@ -8,6 +8,7 @@
 #include "engine/image/picture_decode_warnings.h"
 #include "engine/image/picture_file.h"
 
+#include "support/capped_child.h"
 #include "support/picture_fixtures.h"
 
 #include <QImageReader>
@@ -108,6 +109,66 @@ TEST(PictureDamage, ACutPngIsDamagedAndItsUnreadRowsAreEmpty)
     const TPicture lastChunkCut = ReadPictureBytes(zeros.left(zeros.size() - 20));
     EXPECT_EQ(lastChunkCut.result, EPictureRead::Damaged);
     EXPECT_EQ(lastChunkCut.image.size(), QSize(40, 40));
+}
+
+// A chunk other than the pixel data that declares more bytes than the file
+// holds: libpng takes a text chunk's or a suggested palette's length at its
+// word and fills a buffer of that size before it finds the end. The reader
+// is shown the file up to that chunk: before the pixel data the picture is
+// refused, after it the picture comes whole but marked damaged, as a file
+// cut there, and either way the read holds no more than a small picture's
+// memory. Sound text chunks on both sides leave a picture whole.
+TEST(PictureDamage, AChunkDeclaringMoreThanTheFileHoldsIsNotBelieved)
+{
+    (void)QImageReader::supportedImageFormats();
+    const QImage picture = test::noisePicture(24, 16, QImage::Format_ARGB32);
+    const QByteArray png = test::encodedPicture(picture, "png");
+    // The signature and the header chunk; the end chunk.
+    const int afterHeader = 33;
+    const int beforeEnd = png.size() - 12;
+    ASSERT_EQ(png.mid(beforeEnd + 4, 4), QByteArray("IEND"));
+    const QByteArray text = pngChunk("tEXt", QByteArray("Comment\0hello", 13));
+    const QByteArray compressed = pngChunk("zTXt", QByteArray("Comment\0\0", 9) + qCompress(QByteArray(500, 'x')).mid(4));
+    const QByteArray sound = png.left(afterHeader) + compressed + png.mid(afterHeader, beforeEnd - afterHeader) + text
+        + png.mid(beforeEnd);
+    ASSERT_EQ(ReadPictureBytes(sound).result, EPictureRead::Ok);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Within the child's room, so that a reader believing it shows in the
+    // peak rather than failing to allocate.
+    constexpr quint32 kDeclared = 48u << 20;
+    constexpr std::int64_t kReaderRoom = std::int64_t{96} << 20;
+    constexpr long kSmallPictureKb = 16 * 1024;
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT"}) {
+        QByteArray lying(4, '\0');
+        qToBigEndian<quint32>(kDeclared, lying.data());
+        lying += QByteArray(type, 4) + QByteArray("Comment\0\0hello", 14);
+        for (const bool afterPixels : {false, true}) {
+            const int at = afterPixels ? beforeEnd : afterHeader;
+            const QByteArray bytes = png.left(at) + lying + png.mid(at);
+            const QString path = dir.filePath(QStringLiteral("lying.png"));
+            ASSERT_TRUE(test::writeBytes(path, bytes));
+            const std::string where = std::string(type) + (afterPixels ? " after the pixels" : " before the pixels");
+            for (const TPicture& read : {ReadPicture(path), ReadPictureBytes(bytes)}) {
+                if (!afterPixels) {
+                    EXPECT_EQ(read.result, EPictureRead::Unreadable) << where;
+                    continue;
+                }
+                ASSERT_EQ(read.result, EPictureRead::Damaged) << where;
+                ASSERT_EQ(read.image.size(), picture.size()) << where;
+                EXPECT_TRUE(sameRows(read.image.convertToFormat(QImage::Format_ARGB32), picture, 0, 16)) << where;
+            }
+            const test::ChildRun run = test::runCapped(kReaderRoom, [&] {
+                const TPicture read = ReadPictureBytes(bytes);
+                return test::ChildValues{static_cast<std::int64_t>(read.result), 0, 0, 0};
+            });
+            ASSERT_TRUE(run.reported) << where;
+            if (run.peakKb >= 0) {
+                EXPECT_LT(run.peakKb, kSmallPictureKb) << where;
+            }
+        }
+    }
 }
 
 // Qt's BMP and GIF readers take a cut file without a word; the file's own
