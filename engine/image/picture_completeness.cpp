@@ -4,6 +4,7 @@
 #include <QtEndian>
 
 #include <cstdint>
+#include <cstring>
 
 namespace vorn {
 namespace {
@@ -88,38 +89,122 @@ bool GifComplete(QIODevice& device, qint64 start)
     }
 }
 
-} // namespace
+// A file's bytes from `start`, read a window at a time: a walk over
+// millions of chunk headers took seconds reading each on its own.
+class CByteWindow {
+public:
+    CByteWindow(QIODevice& device, qint64 start)
+        : device_(device), start_(start), size_(device.size() - start)
+    {
+    }
 
-qint64 PngBytesToRead(QIODevice& device, qint64 start)
+    qint64 Size() const { return size_; }
+
+    // `count` bytes from `at`, or null where the file holds fewer.
+    const unsigned char* At(qint64 at, int count)
+    {
+        if (at < 0 || count > kWindowBytes || at + count > size_)
+            return nullptr;
+        if (at < windowAt_ || at + count > windowAt_ + window_.size()) {
+            if (!device_.seek(start_ + at))
+                return nullptr;
+            window_ = device_.read(kWindowBytes);
+            windowAt_ = at;
+            if (window_.size() < count)
+                return nullptr;
+        }
+        return reinterpret_cast<const unsigned char*>(window_.constData()) + (at - windowAt_);
+    }
+
+    // The first `value` at or after `at`, or -1.
+    qint64 Find(qint64 at, unsigned char value)
+    {
+        for (; at < size_; at = windowAt_ + window_.size()) {
+            const unsigned char* from = At(at, 1);
+            if (!from)
+                return -1;
+            const qint64 left = windowAt_ + window_.size() - at;
+            if (const void* found = std::memchr(from, value, static_cast<std::size_t>(left)))
+                return at + (static_cast<const unsigned char*>(found) - from);
+        }
+        return -1;
+    }
+
+private:
+    static constexpr int kWindowBytes = 64 * 1024;
+    QIODevice& device_;
+    qint64 start_;
+    qint64 size_;
+    QByteArray window_;
+    qint64 windowAt_ = 0;
+};
+
+qint64 PngBytesToRead(CByteWindow& bytes)
 {
-    const qint64 whole = device.size() - start;
-    // The headers are read a window at a time: a file of millions of empty
-    // chunks took seconds a header at a time.
-    constexpr qint64 kWindowBytes = 64 * 1024;
-    QByteArray window;
-    qint64 windowAt = 0;
     // The signature, then chunks: length (4, big endian, at most 2^31 - 1),
     // type (4), data, CRC (4).
     qint64 at = 8;
-    while (at + 8 <= whole) {
-        if (at < windowAt || at + 8 > windowAt + window.size()) {
-            if (!device.seek(start + at))
-                break;
-            window = device.read(kWindowBytes);
-            windowAt = at;
-            if (window.size() < 8)
-                break;
-        }
-        const char* header = window.constData() + (at - windowAt);
+    while (const unsigned char* header = bytes.At(at, 8)) {
         const qint64 length = qFromBigEndian<quint32>(header);
-        const QLatin1String type(header + 4, 4);
+        const QLatin1String type(reinterpret_cast<const char*>(header) + 4, 4);
         if (type == QLatin1String("IEND"))
             break;
-        if (type != QLatin1String("IDAT") && (length > 0x7fffffff || length + 4 > whole - at - 8))
+        if (type != QLatin1String("IDAT") && (length > 0x7fffffff || length + 4 > bytes.Size() - at - 8))
             return at;
         at += 12 + length;
     }
-    return whole;
+    return bytes.Size();
+}
+
+// Where the marker at or after `at` begins (its first 0xff), as libjpeg
+// finds it: 0xff 0x00 is a stuffed data byte, 0xff 0xd0..0xd7 a restart
+// inside the data, and a run of 0xff fill before a marker. -1 when none.
+qint64 NextJpegMarker(CByteWindow& bytes, qint64 at)
+{
+    for (;;) {
+        at = bytes.Find(at, 0xff);
+        const unsigned char* pair = at < 0 ? nullptr : bytes.At(at, 2);
+        if (!pair)
+            return -1;
+        if (pair[1] != 0x00 && pair[1] != 0xff && (pair[1] < 0xd0 || pair[1] > 0xd7))
+            return at;
+        ++at;
+    }
+}
+
+qint64 JpegBytesToRead(CByteWindow& bytes)
+{
+    int scans = 0;
+    qint64 at = NextJpegMarker(bytes, 2);
+    while (at >= 0) {
+        const unsigned char* marker = bytes.At(at, 4);
+        if (!marker || marker[1] == 0xd9)
+            break;
+        const qint64 length = (marker[2] << 8) | marker[3];
+        if (marker[1] == 0xda && ++scans > kMaxJpegScans)
+            return at;
+        // A scan's coded data runs on to the next marker, as may bytes a
+        // writer left between segments.
+        at = NextJpegMarker(bytes, at + 2 + length);
+    }
+    return bytes.Size();
+}
+
+} // namespace
+
+qint64 PictureBytesToRead(QIODevice& device, qint64 start, EPictureFormat format)
+{
+    CByteWindow bytes(device, start);
+    switch (format) {
+    case EPictureFormat::Png:
+        return PngBytesToRead(bytes);
+    case EPictureFormat::Jpeg:
+        return JpegBytesToRead(bytes);
+    case EPictureFormat::Bmp:
+    case EPictureFormat::Gif:
+        break;
+    }
+    return bytes.Size();
 }
 
 bool PictureDataComplete(QIODevice& device, qint64 start, EPictureFormat format)

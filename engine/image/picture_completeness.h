@@ -16,16 +16,24 @@ namespace vorn {
 // unspecified position. Bounded by the device's size; any bytes are safe.
 [[nodiscard]] bool PictureDataComplete(QIODevice& device, qint64 start, EPictureFormat format);
 
-// How many bytes from `start` a PNG's reader may be shown: the whole file,
-// or the file up to the first chunk other than image data that declares
-// more bytes than the file holds after its header. libpng takes a text
-// chunk's or a suggested palette's declared length at its word and fills a
-// buffer of that size before it finds the file ends: a 2.6 KB file whose
-// text chunk declared 2 GB took 2 GB and 11 s to refuse. Shown the bytes
-// before such a chunk, the reader stops where it did, without the buffer.
-// Image data is read in pieces, so a file cut short there is left whole for
-// the reader to say so. Reads chunk headers only; leaves the device at an
-// unspecified position.
-[[nodiscard]] qint64 PngBytesToRead(QIODevice& device, qint64 start);
+// More scans than any encoder writes (they write up to a few dozen). Each
+// scan of a progressive JPEG is a pass over the whole picture however few
+// its bytes: a 400 KB file of ten thousand near-empty scans over 4000 x 4000
+// pixels took 13 s, and the time grows with the file.
+constexpr int kMaxJpegScans = 500;
+
+// How many bytes from `start` a picture's reader may be shown: the whole
+// file, or the file up to where believing it would cost far more than its
+// bytes. For a PNG, up to the first chunk other than image data that
+// declares more bytes than the file holds after its header: libpng takes a
+// text chunk's or a suggested palette's declared length at its word and
+// fills a buffer of that size before it finds the file ends (a 2.6 KB file
+// declaring 2 GB took 2 GB and 11 s to refuse); image data is read in
+// pieces, so a file cut short there is left whole for the reader to say so.
+// For a JPEG, up to its scan past kMaxJpegScans. Shown the bytes before the
+// cut, a reader stops there as in a file cut short, with what it decoded.
+// Reads the file's structure only; leaves the device at an unspecified
+// position.
+[[nodiscard]] qint64 PictureBytesToRead(QIODevice& device, qint64 start, EPictureFormat format);
 
 } // namespace vorn

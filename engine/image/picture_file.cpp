@@ -157,9 +157,7 @@ TPicture ReadFrom(QIODevice& device, std::optional<EPictureFormat> named, TPictu
     const std::optional<EPictureFormat> found = PictureFormatOfReaderName(content);
     if (!found || !formats.Has(*found) || (named && *named != *found))
         return Refused(picture, EPictureRead::WrongFormat, QImageReader::UnsupportedFormatError);
-    if (*found != EPictureFormat::Png)
-        return Decode(device, start, *found, picture);
-    const qint64 shown = PngBytesToRead(device, start);
+    const qint64 shown = PictureBytesToRead(device, start, *found);
     if (!device.seek(start))
         return Refused(picture, EPictureRead::Unreadable, QImageReader::DeviceError);
     if (shown == device.size() - start)

@@ -5,19 +5,26 @@
 // comes with it, the rows never reached left empty rather than holding
 // whatever the memory held. Warnings about ancillary data do not count, and
 // the message handler that listens is put back after each read.
+#include "engine/image/picture_completeness.h"
 #include "engine/image/picture_decode_warnings.h"
 #include "engine/image/picture_file.h"
 
 #include "support/capped_child.h"
 #include "support/picture_fixtures.h"
 
+#include <QBuffer>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace vorn {
 namespace picture_damage_test {
@@ -167,6 +174,65 @@ TEST(PictureDamage, AChunkDeclaringMoreThanTheFileHoldsIsNotBelieved)
             if (run.peakKb >= 0) {
                 EXPECT_LT(run.peakKb, kSmallPictureKb) << where;
             }
+        }
+    }
+}
+
+// Where each scan of a JPEG starts and ends (its marker to the next one).
+std::vector<std::pair<int, int>> jpegScans(const QByteArray& jpeg)
+{
+    std::vector<std::pair<int, int>> scans;
+    const auto byte = [&jpeg](int at) { return static_cast<unsigned char>(jpeg[at]); };
+    int at = 2;
+    while (at + 4 <= jpeg.size() && byte(at) == 0xff && byte(at + 1) != 0xd9) {
+        int next = at + 2 + (byte(at + 2) << 8 | byte(at + 3));
+        if (byte(at + 1) == 0xda) {
+            while (next + 1 < jpeg.size() &&
+                   !(byte(next) == 0xff && byte(next + 1) != 0 && (byte(next + 1) < 0xd0 || byte(next + 1) > 0xd7)))
+                ++next;
+            scans.emplace_back(at, next);
+        }
+        at = next;
+    }
+    return scans;
+}
+
+// Each scan of a progressive JPEG is a pass over the whole picture, however
+// few its bytes, and libjpeg reads any number without a word. A file with a
+// scan repeated past the most any encoder writes is read up to that many
+// scans and marked damaged; one with exactly that many reads whole.
+TEST(PictureDamage, AJpegIsReadUpToTheMostScansAnEncoderWrites)
+{
+    QBuffer out;
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    QImageWriter writer(&out, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    // A flat picture: its scans hold next to nothing, and a scan repeated
+    // reads as sound as the first.
+    QImage flat(64, 48, QImage::Format_RGB32);
+    flat.fill(0xff996633u);
+    ASSERT_TRUE(writer.write(flat));
+    const QByteArray jpeg = out.data();
+    const std::vector<std::pair<int, int>> scans = jpegScans(jpeg);
+    ASSERT_GT(scans.size(), 1u);
+    const auto smallest = *std::min_element(scans.begin(), scans.end(), [](const auto& a, const auto& b) {
+        return a.second - a.first < b.second - b.first;
+    });
+    const QByteArray scan = jpeg.mid(smallest.first, smallest.second - smallest.first);
+    const int end = scans.back().second;
+    ASSERT_EQ(ReadPictureBytes(jpeg).result, EPictureRead::Ok);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int written = static_cast<int>(scans.size());
+    for (const int total : {kMaxJpegScans, kMaxJpegScans + 1, 4 * kMaxJpegScans}) {
+        const QByteArray bytes = jpeg.left(end) + scan.repeated(total - written) + jpeg.mid(end);
+        ASSERT_EQ(static_cast<int>(jpegScans(bytes).size()), total);
+        const QString path = dir.filePath(QStringLiteral("scans.jpg"));
+        ASSERT_TRUE(test::writeBytes(path, bytes));
+        for (const TPicture& read : {ReadPicture(path), ReadPictureBytes(bytes)}) {
+            EXPECT_EQ(read.result, total > kMaxJpegScans ? EPictureRead::Damaged : EPictureRead::Ok) << total;
+            EXPECT_EQ(read.image.size(), QSize(64, 48)) << total;
         }
     }
 }
