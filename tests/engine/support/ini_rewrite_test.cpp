@@ -17,6 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,6 +167,51 @@ TEST_F(IniRewriteTest, ReaderStopsAtTheLimitWhateverTheNameYields)
         if (run.peakKb >= 0) {
             EXPECT_LT(run.peakKb, 2 * kMaxIniFileBytes / 1024 + 65536);
         }
+    }
+}
+
+// A file that another program keeps growing far past the limit and
+// cutting back while it is read: whatever length the reader saw first, it
+// reads no more than the limit and one byte, and every read ends. The
+// reads run in a child whose memory is capped, as in the test above.
+TEST_F(IniRewriteTest, ReaderTakesNoMoreThanTheLimitOfAFileThatGrowsAsItIsRead)
+{
+    const QByteArray head("[a]\nkey=7\n");
+    const QString path = Put("growing.ini", head);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> stop{false};
+    std::thread grower([&] {
+        while (!stop) {
+            (void)::ftruncate(fd, head.size());
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            (void)::ftruncate(fd, off_t{1} << 30); // sparse
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    constexpr int kReads = 200;
+    const ::test::ChildRun run = ::test::runCapped(
+        std::int64_t{512} << 20,
+        [&] {
+            ::test::ChildValues counts{};
+            for (int i = 0; i < kReads; ++i) {
+                const auto settings = OpenIniForReading(path);
+                ++counts[settings ? 0 : 1];
+                // A read that got in while the file was short holds just that.
+                if (settings && settings->value(QStringLiteral("a/key")).toInt() != 7)
+                    ++counts[2];
+            }
+            return counts;
+        },
+        120000);
+    stop = true;
+    grower.join();
+    ::close(fd);
+    ASSERT_TRUE(run.reported) << "a read did not end, or ran out of memory";
+    EXPECT_EQ(run.values[0] + run.values[1], kReads);
+    EXPECT_EQ(run.values[2], 0);
+    if (run.peakKb >= 0) {
+        EXPECT_LT(run.peakKb, 2 * kMaxIniFileBytes / 1024 + 65536);
     }
 }
 
