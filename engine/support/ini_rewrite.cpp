@@ -224,6 +224,9 @@ bool CIniRewrite::WriteAndReplace()
 {
     if (temporary_.empty())
         return false;
+    // What the sync throws reaches Commit, except where the settings class
+    // ends the program itself: memory failing again as its own write
+    // releases its lock (a destructor of Qt's that allocates).
     settings_->sync();
     synced_ = true;
     const QString temporary = QFile::decodeName(temporary_.c_str());

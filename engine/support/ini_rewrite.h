@@ -40,7 +40,8 @@ QString IniSetAsidePath(const QString& path);
 // Without a commit the file stays as it was, and nothing is written: the
 // destructor drops the content without writing it and never throws, also
 // while an exception that stopped the filling unwinds, or when memory has
-// run out. Filling may throw std::bad_alloc; RewriteIni catches it.
+// run out. Making and filling one may throw std::bad_alloc; RewriteIni
+// catches it.
 class CIniRewrite {
 public:
     explicit CIniRewrite(const QString& path);
