@@ -29,8 +29,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace oversized_files_test {
@@ -279,6 +283,55 @@ TEST(OversizedFiles, NamesThatYieldWithoutEndAreRefusedWithinTheLimit)
             if (run.peakKb >= 0) {
                 EXPECT_LT(run.peakKb, 2 * c.limit / 1024 + 65536);
             }
+        }
+    }
+}
+
+// Each reader's own small file, grown far past its limit and cut back by
+// another program while the reader reads it: every read ends, takes no more
+// than the limit, and gives either the small file's content or, refused,
+// a missing file's.
+TEST(OversizedFiles, FilesGrowingAsTheyAreReadAreReadWithinTheLimit)
+{
+    constexpr int kReads = 40;
+    for (const ReaderCase& c : readerCases()) {
+        SCOPED_TRACE(c.fileName);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QLatin1String(c.fileName));
+        const QString missing = c.read(dir.filePath(QStringLiteral("absent_") + QLatin1String(c.fileName)));
+        ASSERT_TRUE(c.writeSmall(path));
+        const QString small = c.read(path);
+        const qint64 smallSize = QFileInfo(path).size();
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::atomic<bool> stop{false};
+        std::thread grower([&] {
+            while (!stop) {
+                (void)::ftruncate(fd, smallSize);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+                (void)::ftruncate(fd, off_t{1} << 30); // sparse
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        });
+        const test::ChildRun run = test::runCapped(
+            std::int64_t{512} << 20,
+            [&] {
+                test::ChildValues counts{};
+                for (int i = 0; i < kReads; ++i) {
+                    const QString read = c.read(path);
+                    ++counts[read == small ? 0 : read == missing ? 1 : 2];
+                }
+                return counts;
+            },
+            120000);
+        stop = true;
+        grower.join();
+        ::close(fd);
+        ASSERT_TRUE(run.reported) << "a read did not end, or ran out of memory";
+        EXPECT_EQ(run.values[2], 0) << "reads that gave neither the file nor a missing one";
+        if (run.peakKb >= 0) {
+            EXPECT_LT(run.peakKb, 2 * c.limit / 1024 + 65536);
         }
     }
 }
