@@ -24,14 +24,13 @@ std::vector<vorn::TBrushGroup> BrushGroupsFile::read() const
 
 bool BrushGroupsFile::write(const std::vector<vorn::TBrushGroup>& groups) const
 {
-    vorn::CIniRewrite rewrite(path_);
-    QSettings* settings = &rewrite.Settings();
-    for (int n = 0; n < static_cast<int>(groups.size()); ++n) {
-        const vorn::TBrushGroup& group = groups[static_cast<size_t>(n)];
-        settings->setValue(key(n, "name"), QString::fromStdWString(group.name));
-        settings->setValue(key(n, "expand"), group.expanded);
-    }
-    return rewrite.Commit();
+    return vorn::RewriteIni(path_, [&groups](QSettings& settings) {
+        for (int n = 0; n < static_cast<int>(groups.size()); ++n) {
+            const vorn::TBrushGroup& group = groups[static_cast<size_t>(n)];
+            settings.setValue(key(n, "name"), QString::fromStdWString(group.name));
+            settings.setValue(key(n, "expand"), group.expanded);
+        }
+    });
 }
 
 std::vector<double> defaultBrushSizeList()
@@ -53,9 +52,8 @@ std::vector<double> BrushSizesFile::read() const
 
 bool BrushSizesFile::write(const std::vector<double>& sizes) const
 {
-    vorn::CIniRewrite rewrite(path_);
-    QSettings* settings = &rewrite.Settings();
-    for (int n = 0; n < static_cast<int>(sizes.size()); ++n)
-        settings->setValue(key(n, "size"), sizes[static_cast<size_t>(n)]);
-    return rewrite.Commit();
+    return vorn::RewriteIni(path_, [&sizes](QSettings& settings) {
+        for (int n = 0; n < static_cast<int>(sizes.size()); ++n)
+            settings.setValue(key(n, "size"), sizes[static_cast<size_t>(n)]);
+    });
 }

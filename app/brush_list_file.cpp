@@ -190,10 +190,10 @@ BrushListContent BrushListFile::read() const
 
 bool BrushListFile::write(const std::vector<vorn::CBrushInfo>& brushes, int activeIndex) const
 {
-    vorn::CIniRewrite rewrite(path_);
-    for (const auto& [name, value] : brushListRecord(brushes, activeIndex))
-        rewrite.Settings().setValue(name, value);
-    return rewrite.Commit();
+    return vorn::RewriteIni(path_, [&](QSettings& settings) {
+        for (const auto& [name, value] : brushListRecord(brushes, activeIndex))
+            settings.setValue(name, value);
+    });
 }
 
 BrushListRecord brushListRecord(const std::vector<vorn::CBrushInfo>& brushes, int activeIndex)

@@ -81,15 +81,13 @@ QString pathOfSettingsValue(const QVariant& value)
 template <class TChange>
 bool rewriteIni(const QString& path, TChange&& change)
 {
-    const auto current = vorn::OpenIniForReading(path);
-    vorn::CIniRewrite rewrite(path);
-    QSettings& next = rewrite.Settings();
-    if (current) {
-        for (const QString& key : current->allKeys())
-            next.setValue(key, current->value(key));
-    }
-    change(next);
-    return rewrite.Commit();
+    return vorn::RewriteIni(path, [&](QSettings& next) {
+        if (const auto current = vorn::OpenIniForReading(path)) {
+            for (const QString& key : current->allKeys())
+                next.setValue(key, current->value(key));
+        }
+        change(next);
+    });
 }
 
 // Config.ini as the reader takes it: a file it refuses reads as one without

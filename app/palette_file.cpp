@@ -41,15 +41,16 @@ std::vector<vorn::CMangaPalette> PaletteFile::read() const
 
 bool PaletteFile::write(const std::vector<vorn::CMangaPalette>& entries) const
 {
-    vorn::CIniRewrite rewrite(path_);
-    QSettings* settings = &rewrite.Settings();
-    for (int n = 0; n < static_cast<int>(entries.size()); ++n) {
-        const vorn::CMangaPalette& entry = entries[static_cast<size_t>(n)];
-        settings->setValue(key(n, "name"), QString::fromStdWString(entry.name));
-        const auto byteOf = [&](int shift) { return QVariant::fromValue<uchar>((entry.color >> shift) & 0xffu); };
-        settings->setValue(key(n, "r"), byteOf(kRedShift));
-        settings->setValue(key(n, "g"), byteOf(kGreenShift));
-        settings->setValue(key(n, "b"), byteOf(kBlueShift));
-    }
-    return rewrite.Commit();
+    return vorn::RewriteIni(path_, [&entries](QSettings& settings) {
+        for (int n = 0; n < static_cast<int>(entries.size()); ++n) {
+            const vorn::CMangaPalette& entry = entries[static_cast<size_t>(n)];
+            settings.setValue(key(n, "name"), QString::fromStdWString(entry.name));
+            const auto byteOf = [&](int shift) {
+                return QVariant::fromValue<uchar>((entry.color >> shift) & 0xffu);
+            };
+            settings.setValue(key(n, "r"), byteOf(kRedShift));
+            settings.setValue(key(n, "g"), byteOf(kGreenShift));
+            settings.setValue(key(n, "b"), byteOf(kBlueShift));
+        }
+    });
 }

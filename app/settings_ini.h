@@ -5,9 +5,9 @@
 // without its leading key, and rewritten as a whole.
 //
 // Each is read through vorn::OpenIniForReading, which refuses a file too
-// large to hold, and rewritten whole through vorn::CIniRewrite. Every writer
-// commits at once and reports the outcome, so a change reaches the disk when
-// it is made, not only at a normal close.
+// large to hold, and rewritten whole through vorn::RewriteIni. Every writer
+// commits at once and reports the outcome, memory running out included, so
+// a change reaches the disk when it is made, not only at a normal close.
 #include <QString>
 
 class QVariant;

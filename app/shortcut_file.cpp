@@ -13,17 +13,16 @@ using settings_ini::key;
 
 bool ShortcutTable::save(const QString& path) const
 {
-    vorn::CIniRewrite rewrite(path);
-    QSettings* settings = &rewrite.Settings();
-    for (int n = 0; n < entries.size(); ++n) {
-        const ShortcutEntry& row = entries.at(n);
-        settings->setValue(key(n, "id"), row.id);
-        settings->setValue(key(n, "key"), row.key);
-        settings->setValue(key(n, "ctrl"), row.ctrl);
-        settings->setValue(key(n, "shift"), row.shift);
-        settings->setValue(key(n, "alt"), row.alt);
-    }
-    return rewrite.Commit();
+    return vorn::RewriteIni(path, [this](QSettings& settings) {
+        for (int n = 0; n < entries.size(); ++n) {
+            const ShortcutEntry& row = entries.at(n);
+            settings.setValue(key(n, "id"), row.id);
+            settings.setValue(key(n, "key"), row.key);
+            settings.setValue(key(n, "ctrl"), row.ctrl);
+            settings.setValue(key(n, "shift"), row.shift);
+            settings.setValue(key(n, "alt"), row.alt);
+        }
+    });
 }
 
 void ShortcutTable::load(const QString& path)

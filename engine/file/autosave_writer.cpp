@@ -7,6 +7,7 @@
 #include "engine/file/native_save_options.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/clock.h"
+#include "engine/support/file_bytes.h"
 #include "engine/support/xml.h"
 #include "engine/file/xml_text.h"
 
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace vorn {
 
@@ -246,9 +248,18 @@ bool WriteKvwappPath(const std::wstring& infoPath, const std::wstring& documentP
 bool ReadKvwappPath(const std::wstring& infoPath, std::wstring& outPath)
 {
     outPath = L"Untitled";
-    CFile in;
+    // Read whole first: a pipe under the name would hold the open, and a
+    // file that grows while it is read is stopped at the limit.
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(infoPath, static_cast<long long>(kMaxKvwappFileBytes), bytes) || bytes.empty())
+        return false;
     TiXmlDocument xml;
-    if (!in.OpenRead(infoPath) || !LoadXmlFile(xml, in.file, TIXML_DEFAULT_ENCODING, kMaxKvwappFileBytes))
+    std::FILE* in = ::fmemopen(bytes.data(), bytes.size(), "r");
+    if (!in)
+        return false;
+    const bool parsed = LoadXmlFile(xml, in, TIXML_DEFAULT_ENCODING, kMaxKvwappFileBytes);
+    std::fclose(in);
+    if (!parsed)
         return false;
     if (const TiXmlElement* root = xml.FirstChildElement("Kvwapp"))
         outPath = XmlAttributeWide(root, "path");

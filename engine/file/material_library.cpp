@@ -73,19 +73,18 @@ bool SavePng(const CImage32& image, const QString& folder, const QString& fileNa
 bool WriteMaterialIni(const QString& iniPath, const TMaterialKindRecord& kind)
 {
     // Rewritten whole beside the old index, which a failed write keeps.
-    CIniRewrite rewrite(iniPath);
-    QSettings& ini = rewrite.Settings();
-    int folderN = 0;
-    int materialN = 0;
-    for (const TMaterialFolderRecord& f : kind.folders) {
-        ++folderN;
-        ini.setValue(QStringLiteral("folder_%1/label").arg(folderN), f.label);
-        for (const TMaterialRecord& m : f.materials)
-            WriteMaterialGroup(ini, ++materialN, m, folderN);
-    }
-    for (const TMaterialRecord& m : kind.materials)
-        WriteMaterialGroup(ini, ++materialN, m, 0);
-    return rewrite.Commit();
+    return RewriteIni(iniPath, [&kind](QSettings& ini) {
+        int folderN = 0;
+        int materialN = 0;
+        for (const TMaterialFolderRecord& f : kind.folders) {
+            ++folderN;
+            ini.setValue(QStringLiteral("folder_%1/label").arg(folderN), f.label);
+            for (const TMaterialRecord& m : f.materials)
+                WriteMaterialGroup(ini, ++materialN, m, folderN);
+        }
+        for (const TMaterialRecord& m : kind.materials)
+            WriteMaterialGroup(ini, ++materialN, m, 0);
+    });
 }
 
 TMaterialKindRecord ReadMaterialIni(const QString& iniPath, const QString& defaultFolderLabel)

@@ -3,16 +3,20 @@
 // follow), without reading it, so the peak memory barely moves; and the
 // program's next write of a settings file keeps the refused file aside
 // rather than replacing it. The large files are sparse: made by a truncate,
-// they cost the disk nothing.
+// they cost the disk nothing. Names that yield without end, whatever size
+// the system reports first, are refused within the limit too.
 #include "app/brush_groups_file.h"
 #include "app/brush_list_file.h"
 #include "app/config_file.h"
 #include "app/interface_language.h"
 #include "app/palette_file.h"
 #include "app/shortcut_table.h"
+#include "engine/file/autosave_writer.h"
 #include "engine/file/icc_profile_list.h"
 #include "engine/file/material_library.h"
 #include "engine/support/ini_rewrite.h"
+#include "tests/support/capped_child.h"
+#include "tests/support/fed_pipe.h"
 #include "tests/support/icc_profiles.h"
 #include "tests/support/peak_memory.h"
 #include "ui/dialogs/new_canvas_history.h"
@@ -25,7 +29,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace oversized_files_test {
 
@@ -182,6 +192,14 @@ std::vector<ReaderCase> readerCases()
              return QString::number(list.rgbPaths.size());
          },
          false},
+        {"page.kvwapp", static_cast<long long>(vorn::kMaxKvwappFileBytes),
+         [](const QString& p) { return vorn::WriteKvwappPath(p.toStdWString(), L"/pictures/page.kvx"); },
+         [](const QString& p) {
+             std::wstring path;
+             return vorn::ReadKvwappPath(p.toStdWString(), path) ? QString::fromStdWString(path)
+                                                                 : QStringLiteral("none");
+         },
+         false},
     };
 }
 
@@ -228,6 +246,93 @@ TEST(OversizedFiles, AreRefusedLikeMissingFilesAndKeptAsideByTheNextWrite)
         EXPECT_EQ(c.read(path), small) << "the program writes and reads its file again";
         EXPECT_EQ(QFileInfo(aside).size(), c.limit + 1);
         EXPECT_EQ(headOf(aside, smallBytes.size()), smallBytes) << "the refused file is kept whole";
+    }
+}
+
+// Each reader is given a name that yields more than its limit however far
+// it reads: a kernel file that reports itself empty, a device, and a pipe
+// that a writer keeps full. Each reads as a missing file, in a child whose
+// memory is capped and which is killed if it does not end within a minute.
+TEST(OversizedFiles, NamesThatYieldWithoutEndAreRefusedWithinTheLimit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fedPath = dir.filePath(QStringLiteral("fed"));
+    const test::TFedPipe fed(fedPath, "[0]\nname=ink\nsize=3\nid=FileNew\n");
+    ASSERT_TRUE(fed.feeding());
+    const struct {
+        const char* name;
+        QString target;
+    } kSources[] = {
+        {"a kernel file far larger than it reports", QStringLiteral("/proc/self/pagemap")},
+        {"a device without end", QStringLiteral("/dev/zero")},
+        {"a pipe that a writer keeps full", fedPath},
+    };
+    for (const ReaderCase& c : readerCases()) {
+        SCOPED_TRACE(c.fileName);
+        const QString missing = c.read(dir.filePath(QStringLiteral("absent_") + QLatin1String(c.fileName)));
+        for (const auto& source : kSources) {
+            SCOPED_TRACE(source.name);
+            const QString path = dir.filePath(QLatin1String(c.fileName));
+            QFile::remove(path);
+            ASSERT_EQ(::symlink(QFile::encodeName(source.target).constData(), QFile::encodeName(path).constData()), 0);
+            const test::ChildRun run = test::runCapped(
+                std::int64_t{512} << 20, [&] { return test::ChildValues{c.read(path) == missing}; }, 60000);
+            ASSERT_TRUE(run.reported) << "the read did not end, or ran out of memory";
+            EXPECT_EQ(run.values[0], 1) << "read as a missing file";
+            if (run.peakKb >= 0) {
+                EXPECT_LT(run.peakKb, 2 * c.limit / 1024 + 65536);
+            }
+        }
+    }
+}
+
+// Each reader's own small file, grown far past its limit and cut back by
+// another program while the reader reads it: every read ends, takes no more
+// than the limit, and gives either the small file's content or, refused,
+// a missing file's.
+TEST(OversizedFiles, FilesGrowingAsTheyAreReadAreReadWithinTheLimit)
+{
+    constexpr int kReads = 40;
+    for (const ReaderCase& c : readerCases()) {
+        SCOPED_TRACE(c.fileName);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QLatin1String(c.fileName));
+        const QString missing = c.read(dir.filePath(QStringLiteral("absent_") + QLatin1String(c.fileName)));
+        ASSERT_TRUE(c.writeSmall(path));
+        const QString small = c.read(path);
+        const qint64 smallSize = QFileInfo(path).size();
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::atomic<bool> stop{false};
+        std::thread grower([&] {
+            while (!stop) {
+                (void)::ftruncate(fd, smallSize);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+                (void)::ftruncate(fd, off_t{1} << 30); // sparse
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+        });
+        const test::ChildRun run = test::runCapped(
+            std::int64_t{512} << 20,
+            [&] {
+                test::ChildValues counts{};
+                for (int i = 0; i < kReads; ++i) {
+                    const QString read = c.read(path);
+                    ++counts[read == small ? 0 : read == missing ? 1 : 2];
+                }
+                return counts;
+            },
+            120000);
+        stop = true;
+        grower.join();
+        ::close(fd);
+        ASSERT_TRUE(run.reported) << "a read did not end, or ran out of memory";
+        EXPECT_EQ(run.values[2], 0) << "reads that gave neither the file nor a missing one";
+        if (run.peakKb >= 0) {
+            EXPECT_LT(run.peakKb, 2 * c.limit / 1024 + 65536);
+        }
     }
 }
 

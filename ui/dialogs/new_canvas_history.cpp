@@ -101,17 +101,16 @@ bool writeNewCanvasHistory(const QString& path, const NewCanvasHistory& history)
 {
     if (history.empty())
         return true;
-    vorn::CIniRewrite rewrite(path);
-    QSettings& file = rewrite.Settings();
-    for (std::size_t i = 0; i < history.size(); ++i) {
-        const NewCanvasHistoryEntry& entry = history[i];
-        file.beginGroup(QString::number(i));
-        file.setValue("width", entry.width);
-        file.setValue("height", entry.height);
-        file.setValue("widthUnit", unitText(entry.widthUnit));
-        file.setValue("heightUnit", unitText(entry.heightUnit));
-        file.setValue("dpi", entry.dpi);
-        file.endGroup();
-    }
-    return rewrite.Commit();
+    return vorn::RewriteIni(path, [&history](QSettings& file) {
+        for (std::size_t i = 0; i < history.size(); ++i) {
+            const NewCanvasHistoryEntry& entry = history[i];
+            file.beginGroup(QString::number(i));
+            file.setValue("width", entry.width);
+            file.setValue("height", entry.height);
+            file.setValue("widthUnit", unitText(entry.widthUnit));
+            file.setValue("heightUnit", unitText(entry.heightUnit));
+            file.setValue("dpi", entry.dpi);
+            file.endGroup();
+        }
+    });
 }

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <new>
+
 namespace {
 
 void RunEventLoopFor(int ms)
@@ -57,8 +59,14 @@ WidgetAutoSave::~WidgetAutoSave()
     // The animation stops when the children go, after this object has
     // stopped being a WidgetAutoSave: its signal must not reach us then.
     disconnect(fade, nullptr, this, nullptr);
-    if (!stopped)
-        shutDown();
+    // Memory running out here must not end the program as it closes: the
+    // entries not purged are offered again at the next start.
+    if (!stopped) {
+        try {
+            shutDown();
+        } catch (const std::bad_alloc&) {
+        }
+    }
 }
 
 void WidgetAutoSave::setNoticeText(const QString& text)
@@ -212,13 +220,12 @@ void WidgetAutoSave::tick()
 
 bool WidgetAutoSave::writeInfo(const QString& savedPath, const vorn::CMangaDocument& document) const
 {
-    vorn::CIniRewrite rewrite(savedPath + QStringLiteral(".ini"));
-    QSettings& info = rewrite.Settings();
-    info.setValue(QStringLiteral("Info/FilePath"), QString::fromStdWString(document.name));
-    info.setValue(QStringLiteral("Info/ArtworkId"), QStringLiteral("-1"));
-    info.setValue(QStringLiteral("Info/ArtworkType"), QStringLiteral("0"));
-    info.setValue(QStringLiteral("Info/CloudTitle"), QString());
-    return rewrite.Commit();
+    return vorn::RewriteIni(savedPath + QStringLiteral(".ini"), [&document](QSettings& info) {
+        info.setValue(QStringLiteral("Info/FilePath"), QString::fromStdWString(document.name));
+        info.setValue(QStringLiteral("Info/ArtworkId"), QStringLiteral("-1"));
+        info.setValue(QStringLiteral("Info/ArtworkType"), QStringLiteral("0"));
+        info.setValue(QStringLiteral("Info/CloudTitle"), QString());
+    });
 }
 
 bool WidgetAutoSave::saveWindow(AutoSaveNoticeWindow* window, const QString& compact)

@@ -355,11 +355,11 @@ void MaterialItemModel::save(const QModelIndex& index)
         return;
     // Rewritten whole: an update in place would first read the old file,
     // whatever its size, and a failed write would leave half of it.
-    vorn::CIniRewrite rewrite(iniPath(root));
-    int materialN = 0;
-    int folderN = 0;
-    writeChildren(rewrite.Settings(), materialN, folderN, root);
-    (void)rewrite.Commit();
+    (void)vorn::RewriteIni(iniPath(root), [&](QSettings& ini) {
+        int materialN = 0;
+        int folderN = 0;
+        writeChildren(ini, materialN, folderN, root);
+    });
 }
 
 void MaterialItemModel::writeChildren(QSettings& ini, int& materialN, int& folderN, const QModelIndex& parent) const

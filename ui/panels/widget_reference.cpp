@@ -354,10 +354,10 @@ void WidgetReferenceMain::saveReferenceIni()
     // Rewritten whole rather than updated in place, which would read the
     // old file first whatever its size; in the settings class's own
     // encoding (no codec: other than ASCII escaped), as the file always was.
-    vorn::CIniRewrite ini(referenceIniPath());
-    ini.Settings().setIniCodec(static_cast<QTextCodec*>(nullptr));
-    ini.Settings().setValue(QStringLiteral("path"), imagePath);
-    (void)ini.Commit();
+    (void)vorn::RewriteIni(referenceIniPath(), [this](QSettings& ini) {
+        ini.setIniCodec(static_cast<QTextCodec*>(nullptr));
+        ini.setValue(QStringLiteral("path"), imagePath);
+    });
 }
 
 void WidgetReferenceMain::restoreReferenceIni()

@@ -84,8 +84,12 @@ TEST_F(FileBytesTest, FilesWhoseReportedLengthIsNotTheirContentReadToTheirEnd)
     const std::string text(out.begin(), out.end());
     EXPECT_NE(text.find("Name:"), std::string::npos);
     EXPECT_NE(text.find("VmSize:"), std::string::npos);
-    // The limit holds for them as well.
+    // The limit holds for them as well, also for one that yields without
+    // end for all a reader could hold (eight bytes for every page of the
+    // address space).
     EXPECT_FALSE(ReadWholeFile(L"/proc/self/status", 16, out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(ReadWholeFile(L"/proc/self/pagemap", 1 << 20, out));
     EXPECT_TRUE(out.empty());
 }
 
