@@ -118,8 +118,7 @@ struct TCall {
     // past the cap (the memory is counted all the same).
     bool Charge() const
     {
-        CLuaSandbox* box = CLuaSandbox::Of(L);
-        return !box || !context || box->SetHostBytes(context->ChargedImageBytes());
+        return !context || CLuaSandbox::ChargeHost(L, context->ChargedImageBytes());
     }
     // What every call that may run a filter or grow an image ends with,
     // once no object with a destructor is alive: the memory error past the
