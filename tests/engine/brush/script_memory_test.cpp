@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,11 +26,17 @@ namespace vorn::test {
 namespace script_memory_test {
 
 constexpr std::size_t kCap = 4u << 20;
-// The child may map the cap, the program's working room (the layer, its
-// work planes, Lua's own start) and no more: the fill case alone made the
-// host allocate about a hundred megabytes before the charge.
+// The child's address space beyond what it holds at the fork, and the
+// growth of its resident peak allowed: the cap and the program's working
+// room (the layer, its work planes, Lua's own start). Before the charge, the
+// fill cases alone made the host take about 55 MiB.
 constexpr std::int64_t kChildRoom = 96ll << 20;
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer holds what is freed (the garbage Lua collects) a while.
+constexpr long kPeakRoomKiB = 40 * 1024;
+#else
 constexpr long kPeakRoomKiB = 16 * 1024;
+#endif
 
 enum class ERoute { kStroke, kSettings };
 
@@ -56,8 +64,8 @@ struct TResult {
 // child; the message's first bytes come back through the child's report.
 TResult RunInChild(const std::wstring& script, ERoute route, int line = 0)
 {
-    const std::string refusal =
-        "\"]:" + std::to_string(line) + ": not enough memory: a script may hold at most " + std::to_string(kCap >> 20) + " MiB";
+    const std::string refusal = "\"]:" + std::to_string(line) + ": not enough memory: a script may hold at most "
+        + std::to_string(kCap >> 20) + " MiB";
     ::test::TOneThreadScope oneThread;
     const ::test::ChildRun run = ::test::runCapped(kChildRoom, [&] {
         TStrokeRig rig(200, 64);
@@ -102,7 +110,10 @@ public:
         g_brushScriptLimits.totalBudgetMs = 8000;
     }
     void TearDown() override { g_brushScriptLimits = old_; }
-    std::wstring Write(const std::string& text) { return folder_.Write(text, L"memory" + std::to_wstring(++n_) + L".lua"); }
+    std::wstring Write(const std::string& text)
+    {
+        return folder_.Write(text, L"memory" + std::to_wstring(++n_) + L".lua");
+    }
 
 private:
     ScriptFolder folder_;
@@ -142,10 +153,10 @@ TEST_F(BrushScriptMemory, WhatTheHostBuildsForAScriptCountsAgainstItsCap)
         {"a heap grown after a path",
          "bs_bezier_begin(0, 0) for i = 1, 20000 do bs_bezier_l(i, i % 3) end\n" + Hoard(2) + main, 2,
          {ERoute::kStroke, ERoute::kSettings}},
-        // Short cubics on two rows flatten to about a million points, each
-        // an edge the fill keeps in its lists: a hundred MiB of work lists
-        // from a path of 2 MiB.
-        {"a fill of a million short edges",
+        // Short cubics on two rows flatten to about half a million points,
+        // each an edge the fill keeps in its lists: some 50 MiB of work
+        // lists from a path of 2 MiB.
+        {"a fill of half a million short edges",
          "function main(x, y, p)\n"
          "  bs_bezier_begin(0, 10)\n"
          "  for i = 1, 30000 do local s = (i % 2) * 0.9 bs_bezier_c(i % 200, 10 + s, (i + 1) % 200, 10.9 - s, "
@@ -215,16 +226,18 @@ TEST_F(BrushScriptMemory, TextHandedBackIsBounded)
     EXPECT_EQ(brush.options.name[1], L"width");
 }
 
-// Scripts well inside the cap keep drawing: a polygon, a path and their
-// fills at every dab, with the heap in use.
+// Scripts well inside the cap keep drawing: a polygon, a path, an ellipse
+// outline and their fills at every dab, with the heap in use.
 TEST_F(BrushScriptMemory, ScriptsWithinTheCapDraw)
 {
     const std::wstring script = Write(Hoard(1) + "function main(x, y, p)\n"
                                                  "  for i = 0, 63 do local a = i / 64 * 6.2832\n"
                                                  "    bs_polygon(x + 8 * math.cos(a), y + 8 * math.sin(a)) end\n"
                                                  "  bs_fill(255, 0, 0, 255)\n"
-                                                 "  bs_bezier_begin(x, y) bs_bezier_c(x + 9, y, x + 9, y + 9, x, y + 9)\n"
+                                                 "  bs_bezier_begin(x, y)\n"
+                                                 "  bs_bezier_c(x + 9, y, x + 9, y + 9, x, y + 9)\n"
                                                  "  bs_bezier_l(x - 5, y + 4) bs_fill(0, 0, 255, 255)\n"
+                                                 "  bs_ellipse(x, y, 10, 30, 0.3, 0, 255, 0, 255)\n"
                                                  "  return 1\n"
                                                  "end\n");
     TStrokeRig rig(200, 64);
