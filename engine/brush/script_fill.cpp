@@ -16,6 +16,8 @@
 // its top and whole pixels from rounded span ends.
 #include "engine/brush/brush_renderer.h"
 
+#include "engine/brush/script_host.h"
+
 #include "engine/compose/tiled_blit.h"
 #include "engine/image/tiled_work_buffer.h"
 #include "engine/support/polygon_edges.h"
@@ -48,6 +50,10 @@ void BuildEdges(const TPointList* const* lists, int count, int height, std::vect
     minY = 0.0;
     maxY = -1.0;
     bool any = false;
+    std::size_t points = 0;
+    for (int l = 0; l < count; ++l)
+        points += lists[l]->Size();
+    out.reserve(points);
     for (int l = 0; l < count; ++l) {
         const TPointList& list = *lists[l];
         const std::size_t n = list.Size();
@@ -113,8 +119,11 @@ void ScanFill(const TPointList* const* lists, int count, int width, int height, 
     const int firstRow = std::max(static_cast<int>(std::max(minY, 0.0)) - 1, 0);
     const int lastRow = std::min(static_cast<int>(std::min(maxY, height - 1.0)) + 1, height - 1);
 
+    // At most every edge is active, with one crossing each, on a row.
     std::vector<const TFillEdge*> active;
     std::vector<double> xs;
+    active.reserve(edges.size());
+    xs.reserve(edges.size());
     std::vector<int> sums(antialias ? static_cast<std::size_t>(width) : 0, 0);
     std::size_t next = 0;
     for (int y = firstRow; y <= lastRow; ++y) {
@@ -201,6 +210,12 @@ double FillWork(const TPointList* const* lists, int count, const TRect& bounds, 
 }
 
 } // namespace
+
+std::size_t ScriptFillWorkBytes(std::size_t points, int width)
+{
+    return points * (sizeof(TFillEdge) + sizeof(const TFillEdge*) + sizeof(double) + sizeof(const TPointList*))
+        + static_cast<std::size_t>(std::max(width, 0)) * sizeof(int);
+}
 
 bool CBrushRenderer::FillPath(const TPointList& points, TBpp32 colour, int alpha)
 {

@@ -8,11 +8,13 @@
 // The Lua errors they raise are a bound of the host reached (the points of
 // the polygon or the path, what one fill may cost): such a script would
 // otherwise grow the host's memory or hold the program in C, where the time
-// budget cannot stop it; and the budget's own stop, which the functions that
-// draw or walk the whole polygon or path check before they start, since a
-// loop of them would otherwise run far past the budget between two of the
-// count hook's looks at the clock. Either error ends the script like any
-// other.
+// budget cannot stop it; the memory cap's error, since what the host holds
+// for the script (its polygon and path) and what one fill works with count
+// against the cap with its Lua heap, charged before the host allocates;
+// and the budget's own stop, which the functions that draw or walk the
+// whole polygon or path check before they start, since a loop of them would
+// otherwise run far past the budget between two of the count hook's looks
+// at the clock. Any of them ends the script like any other error.
 //
 // Lua errors unwind by longjmp: nothing here keeps an object with a
 // destructor alive across a Lua call that can raise.
@@ -302,6 +304,44 @@ int Rect(lua_State* L)
     return 0;
 }
 
+// The room a list of n elements grown one at a time holds: its buffer
+// doubles as it fills.
+std::size_t Room(std::size_t n)
+{
+    std::size_t room = n > 0 ? 1 : 0;
+    while (room < n)
+        room *= 2;
+    return room;
+}
+
+} // namespace
+
+std::size_t ScriptListBytes(const CBrushRenderer& r, std::size_t morePoints, std::size_t moreSegments)
+{
+    // The polygon is given up whenever it is emptied, so its buffer is the
+    // room of its points; the path keeps its buffers, which show.
+    const CCurvePath& path = r.scriptPath;
+    const std::size_t segments =
+        std::max(path.XSegments().capacity(), Room(static_cast<std::size_t>(path.SegmentCount()) + moreSegments));
+    return Room(r.scriptPolygon.Size() + morePoints) * sizeof(TPointD) + segments * 2 * sizeof(TCubicSegment)
+        + std::max(path.CornerFlags().capacity(), segments) / 8;
+}
+
+namespace {
+
+// Charges the polygon and path with room for what the call adds, and
+// `work` bytes the call is about to work with; past the memory cap,
+// charges what they hold and stops the script with the cap's error. Call
+// before anything with a destructor is alive.
+void Charge(lua_State* L, const CBrushRenderer& r, std::size_t morePoints, std::size_t moreSegments,
+            std::size_t work)
+{
+    if (CLuaSandbox::ChargeHost(L, ScriptListBytes(r, morePoints, moreSegments) + work))
+        return;
+    (void)CLuaSandbox::ChargeHost(L, ScriptListBytes(r));
+    CLuaSandbox::RaiseMemoryError(L);
+}
+
 int FillTooLarge(lua_State* L, const char* name)
 {
     return luaL_error(L, "%s: the shape is too large to fill (more than %d points, or more than %d pixels and "
@@ -322,13 +362,22 @@ int Ellipse(lua_State* L)
     const TBpp32 colour = ColourOf(a.Int(5), a.Int(6), a.Int(7));
     const int alpha = a.Int(8) & 255;
     bool filled = true;
+    bool fits = true;
     if (w == h && w <= 1000.0) {
         r->DrawEllipseDab(x, y, w * 0.5, colour, alpha, true, 1.0);
     } else {
         TPointList outline;
         outline.MakeEllipse(x, y, w, h, a.Num(4));
-        filled = r->FillPath(outline, colour, alpha);
+        const std::size_t work = Room(outline.Size()) * sizeof(TPointD)
+            + ScriptFillWorkBytes(outline.Size(), r->TargetSize().width);
+        fits = CLuaSandbox::ChargeHost(L, ScriptListBytes(*r) + work);
+        if (fits)
+            filled = r->FillPath(outline, colour, alpha);
     }
+    // The outline is gone: the charge of its fill ends, or is refused.
+    Charge(L, *r, 0, 0, 0);
+    if (!fits)
+        CLuaSandbox::RaiseMemoryError(L);
     return filled ? 0 : FillTooLarge(L, "bs_ellipse");
 }
 
@@ -406,6 +455,7 @@ int Polygon(lua_State* L)
         return 0;
     if (r->scriptPolygon.Size() >= kMaxScriptPoints)
         return ListFull(L, "bs_polygon", "polygon");
+    Charge(L, *r, 1, 0, 0);
     r->scriptPolygon.Push(a.Num(0), a.Num(1));
     return 0;
 }
@@ -486,8 +536,10 @@ int PolygonRegion(lua_State* L)
 int PolygonClear(lua_State* L)
 {
     TArgs a;
-    if (CBrushRenderer* r = Begin(L, "bs_polygon_clear", 0, 0, a))
-        r->scriptPolygon.Clear();
+    if (CBrushRenderer* r = Begin(L, "bs_polygon_clear", 0, 0, a)) {
+        r->scriptPolygon = TPointList();
+        Charge(L, *r, 0, 0, 0);
+    }
     return 0;
 }
 
@@ -501,6 +553,7 @@ int GrowPath(lua_State* L, const char* name, int needed, TAdd&& add)
         return 0;
     if (static_cast<std::size_t>(r->scriptPath.SegmentCount()) >= kMaxScriptPoints)
         return ListFull(L, name, "path");
+    Charge(L, *r, 0, 1, 0);
     add(r, a);
     return 0;
 }
@@ -621,18 +674,18 @@ std::size_t FlattenedPoints(const CCurvePath& path)
     return points;
 }
 
-// The polygon and the path filled; false when one of them was too large
-// (both are emptied all the same).
-bool FillPolygonAndPath(CBrushRenderer& r, TBpp32 colour, int alpha)
+// The polygon and the path, whose kind is set and which flattens to
+// pathPoints points, filled; false when one of them was too large (both are
+// emptied all the same).
+bool FillPolygonAndPath(CBrushRenderer& r, TBpp32 colour, int alpha, std::size_t pathPoints)
 {
     bool filled = true;
     if (!r.scriptPolygon.Empty())
         filled = r.FillPath(r.scriptPolygon, colour, alpha);
-    r.scriptPolygon.Clear();
+    r.scriptPolygon = TPointList();
     CCurvePath& path = r.scriptPath;
     if (filled && path.SegmentCount() > 0) {
-        path.SetKind(1);
-        if (FlattenedPoints(path) > kMaxScriptFillPoints) {
+        if (pathPoints > kMaxScriptFillPoints) {
             filled = false;
         } else if (path.HasCorner()) {
             std::vector<TPointList> lists;
@@ -640,12 +693,32 @@ bool FillPolygonAndPath(CBrushRenderer& r, TBpp32 colour, int alpha)
             filled = r.FillPolygon(lists, colour, alpha);
         } else {
             TPointList list;
+            list.Reserve(pathPoints);
             path.Flatten(list);
             filled = r.FillPath(list, colour, alpha);
         }
     }
     path.Reset();
     return filled;
+}
+
+// What a fill of the polygon and then of the path works with at most, the
+// path's flattened outlines included (nothing for a path past the fill's
+// bound, which is refused before it is flattened).
+std::size_t FillBytes(const CBrushRenderer& r, std::size_t pathPoints)
+{
+    const int width = r.TargetSize().width;
+    std::size_t work = ScriptFillWorkBytes(r.scriptPolygon.Size(), width);
+    if (pathPoints > 0 && pathPoints <= kMaxScriptFillPoints) {
+        // One list per sub-path, each grown by doubling, unless it is the
+        // only one.
+        const CCurvePath& path = r.scriptPath;
+        const std::size_t lists = path.HasCorner() ? static_cast<std::size_t>(path.SegmentCount()) + 1 : 1;
+        const std::size_t outlines =
+            (lists > 1 ? 2 : 1) * pathPoints * sizeof(TPointD) + 2 * lists * sizeof(TPointList);
+        work = std::max(work, outlines + ScriptFillWorkBytes(pathPoints, width));
+    }
+    return work;
 }
 
 int Fill(lua_State* L)
@@ -656,7 +729,18 @@ int Fill(lua_State* L)
         return 0;
     const TBpp32 colour = ColourOf(a.Int(0), a.Int(1), a.Int(2));
     const int alpha = a.Int(3) & 255;
-    return FillPolygonAndPath(*r, colour, alpha) ? 0 : FillTooLarge(L, "bs_fill");
+    r->scriptPath.SetKind(1);
+    const std::size_t pathPoints = r->scriptPath.SegmentCount() > 0 ? FlattenedPoints(r->scriptPath) : 0;
+    // Charged before either fill starts, so a refused fill draws nothing.
+    if (!CLuaSandbox::ChargeHost(L, ScriptListBytes(*r) + FillBytes(*r, pathPoints))) {
+        r->scriptPolygon = TPointList();
+        r->scriptPath.Reset();
+        Charge(L, *r, 0, 0, 0);
+        CLuaSandbox::RaiseMemoryError(L);
+    }
+    const bool filled = FillPolygonAndPath(*r, colour, alpha, pathPoints);
+    Charge(L, *r, 0, 0, 0);
+    return filled ? 0 : FillTooLarge(L, "bs_fill");
 }
 
 struct TEntry {

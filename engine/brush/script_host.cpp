@@ -97,7 +97,7 @@ void CBrushRenderer::LoadScript(TStrokePath& path)
     const CBrushInfo* brush = path.GetBrush();
     for (int i = 0; i < TBrushOptions::kCapacity; ++i)
         scriptParams[i] = brush ? brush->options.value[i] : 0;
-    scriptPolygon.Clear();
+    scriptPolygon = TPointList();
     scriptPath.Reset();
     if (const TSize target = TargetSize(); target.width > 0)
         scriptCells.Create(target.width, target.height, 128);
@@ -108,6 +108,9 @@ void CBrushRenderer::LoadScript(TStrokePath& path)
     if (scriptAdopted) {
         scriptState = std::move(scriptAdopted);
         scriptLoaded = true;
+        // What the reading's renderer held went with it; the path's buffers
+        // this renderer keeps from an earlier stroke count instead.
+        (void)scriptState->SetHostBytes(ScriptListBytes(*this));
         return;
     }
     scriptState = std::make_unique<CLuaSandbox>(scriptLimits ? *scriptLimits : g_brushScriptLimits);
@@ -122,6 +125,7 @@ void CBrushRenderer::LoadScript(TStrokePath& path)
         scriptError = "not enough memory";
         return;
     }
+    (void)scriptState->SetHostBytes(ScriptListBytes(*this));
     lua_State* L = scriptState->State();
 
     const std::wstring name = ScriptFilePath(brush);

@@ -12,6 +12,7 @@ struct lua_State;
 namespace vorn {
 
 class CBrushInfo;
+class CBrushRenderer;
 
 // Sets the 60 bs_ functions as globals of the state.
 void RegisterBrushScriptFunctions(lua_State* L);
@@ -30,6 +31,16 @@ void RegisterBrushScriptFunctions(lua_State* L);
 std::string LoadScriptBrushParams(CBrushInfo& brush, bool resetValues,
                                   std::unique_ptr<CLuaSandbox>* keepLoaded = nullptr,
                                   const std::string* scriptText = nullptr);
+
+// The bytes the host holds for the script of the renderer (its polygon and
+// path), with room for morePoints and moreSegments more. They count against
+// the script's memory cap.
+std::size_t ScriptListBytes(const CBrushRenderer& r, std::size_t morePoints = 0, std::size_t moreSegments = 0);
+
+// The bytes one fill of outlines of `points` points in all works with over
+// a target `width` pixels wide (its edge list, a row's active edges and
+// crossings, a row of coverage), beyond the outlines themselves.
+std::size_t ScriptFillWorkBytes(std::size_t points, int width);
 
 // The largest script file the host reads.
 constexpr long long kMaxScriptFileBytes = static_cast<long long>(kMaxLuaChunkBytes);

@@ -72,9 +72,17 @@ std::size_t FullBytes(const TiledImage<T>& image)
 
 } // namespace
 
-std::size_t TRunContext::ChargedImageBytes() const
+std::size_t TRunContext::ImageBytes(int i) const
 {
-    std::size_t bytes = 0;
+    if (i < 0 || static_cast<std::size_t>(i) >= images.size())
+        return 0;
+    const TImageEntry& e = images[static_cast<std::size_t>(i)];
+    return HeldBytes(e.image32) + HeldBytes(e.image8);
+}
+
+std::size_t TRunContext::ChargedImageBytes(std::size_t more) const
+{
+    std::size_t bytes = more;
     for (std::size_t i = 1; i < images.size(); ++i)
         bytes += HeldBytes(images[i].image32) + HeldBytes(images[i].image8);
     std::size_t free = 0;

@@ -77,8 +77,11 @@ public:
     // grids and row buffers) beyond room for kFreeLayerCopies full copies of
     // image 0. The script's memory cap counts it: a program may work on a few
     // copies of a page of any size, as duplicate, blur and blend programs
-    // do, while its images stay bounded by the page.
-    std::size_t ChargedImageBytes() const;
+    // do, while its images stay bounded by the page. With `more`: as if
+    // those images held that many bytes more (an image about to be made).
+    std::size_t ChargedImageBytes(std::size_t more = 0) const;
+    // The bytes entry i holds (tiles, grids and row buffers); 0 for none.
+    std::size_t ImageBytes(int i) const;
     int resolution = 0;
     TBpp32 foreColor = 0xff000000u;
     TBpp32 backColor = 0xffffffffu;

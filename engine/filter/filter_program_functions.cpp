@@ -11,10 +11,11 @@
 // (CLuaSandbox::HostProgress), which stops them partway on a cancel or a
 // spent budget; the call then stops the program after its last log line.
 // The images the run makes, beyond room for a few copies of the layer,
-// count against the program's memory cap: a call
-// that takes the run past it stops the program with the cap's memory error
-// (the only errors the functions raise), and fs_create and fs_duplicate
-// drop the image they made first.
+// count against the program's memory cap with its Lua heap, by the rule
+// brush scripts follow (CLuaSandbox::ChargeHost): a call that takes the run
+// past it stops the program with the cap's memory error (the only errors
+// the functions raise). fs_duplicate, which knows the size of its copy,
+// is refused before it makes it; fs_create drops the image it made first.
 //
 // Filters act on the last image of the run's list; fs_size on image 0.
 // Integer parameters are rounded to nearest (ties to even) as scripts for
@@ -114,12 +115,12 @@ struct TCall {
         Log(std::string(name) + " finished");
         Settle();
     }
-    // The run's images charged to the memory cap; false when they took it
-    // past the cap (the memory is counted all the same).
-    bool Charge() const
+    // The run's images, and `more` bytes of an image about to be made,
+    // charged to the memory cap; false when they take it past the cap (the
+    // memory is counted all the same).
+    bool Charge(std::size_t more = 0) const
     {
-        CLuaSandbox* box = CLuaSandbox::Of(L);
-        return !box || !context || box->SetHostBytes(context->ChargedImageBytes());
+        return !context || CLuaSandbox::ChargeHost(L, context->ChargedImageBytes(more));
     }
     // What every call that may run a filter or grow an image ends with,
     // once no object with a destructor is alive: the memory error past the
@@ -320,13 +321,15 @@ void DropImage(TRunContext& context, int i)
 }
 
 // The result of fs_create and fs_duplicate: the new image's index, unless
-// it took the run past the memory cap; then the image is dropped, -1 logged
-// and the program stopped with the memory error.
-int PushNewIndex(const TCall& c, int index)
+// it took the run past the memory cap or was refused before it was made
+// (`refused`); then the image is dropped, -1 logged and the program stopped
+// with the memory error.
+int PushNewIndex(const TCall& c, int index, bool refused = false)
 {
-    const bool fits = index < 0 || c.Charge();
+    const bool fits = !refused && (index < 0 || c.Charge());
     if (!fits) {
-        DropImage(*c.context, c.Count() - 1);
+        if (index >= 0)
+            DropImage(*c.context, c.Count() - 1);
         (void)c.Charge();
         index = -1;
     }
@@ -362,15 +365,18 @@ int Duplicate(lua_State* L)
     const int i = c.n == 0 ? c.Count() - 1 : RoundedInt(L, -1);
     c.Enter(Int(i));
     int index = -1;
+    bool refused = false;
     if (c.context && i >= 0 && i < c.Count() && c.Count() < mfp::kMaxImages) {
         const TImageEntry source = c.context->images[static_cast<std::size_t>(i)];
         const bool usable = (source.kind == mfp::kImage32 && source.image32)
             || (source.kind == mfp::kImage8 && source.image8);
+        // The copy holds what its source holds: charged before it is made.
+        refused = usable && !c.Charge(c.context->ImageBytes(i));
         const int old = c.Count();
-        if (usable && AppendImage(*c.context, source.kind, 0, 0, &source))
+        if (usable && !refused && AppendImage(*c.context, source.kind, 0, 0, &source))
             index = old;
     }
-    return PushNewIndex(c, index);
+    return PushNewIndex(c, index, refused);
 }
 
 int Remove(lua_State* L)

@@ -208,7 +208,20 @@ std::string LuaValueText(lua_State* L, int index)
         return std::string();
     std::size_t len = 0;
     const char* s = lua_tolstring(L, index, &len);
-    return std::string(s, len);
+    if (len <= kMaxScriptTextBytes)
+        return std::string(s, len);
+    // Both ends, cut at the first bytes of UTF-8 characters: a message
+    // raised through nested calls ends in its cause.
+    const auto continuation = [s](std::size_t i) { return (static_cast<unsigned char>(s[i]) & 0xc0) == 0x80; };
+    constexpr char kMark[] = " ... ";
+    const std::size_t keep = kMaxScriptTextBytes - (sizeof kMark - 1);
+    std::size_t headEnd = keep / 2;
+    while (headEnd > 0 && continuation(headEnd))
+        --headEnd;
+    std::size_t tailStart = len - (keep - headEnd);
+    while (tailStart < len && continuation(tailStart))
+        ++tailStart;
+    return std::string(s, headEnd) + kMark + std::string(s + tailStart, len - tailStart);
 }
 
 std::string LuaErrorText(lua_State* L)
@@ -402,6 +415,12 @@ bool CLuaSandbox::SetHostBytes(std::size_t bytes)
         return true;
     NoteRefusal();
     return false;
+}
+
+bool CLuaSandbox::ChargeHost(lua_State* L, std::size_t bytes)
+{
+    CLuaSandbox* self = Of(L);
+    return !self || self->SetHostBytes(bytes);
 }
 
 void CLuaSandbox::RaiseMemoryError(lua_State* L)

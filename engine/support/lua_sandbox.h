@@ -42,8 +42,12 @@
 //     hundred such calls between two of its looks at the clock; the engine
 //     work such a call runs reports through HostProgress, which asks that
 //     work to stop partway once the call is out of time or cancelled;
-//   - memory the host holds for the script (the images of a filter program)
-//     counts against the same cap (SetHostBytes).
+//   - memory the host holds or works with for the script (the images of a
+//     filter program; the polygon, path and fill lists of a brush script)
+//     counts against the same cap (ChargeHost), checked before the host
+//     allocates where it can know the size, and text the host keeps after
+//     the state is gone (an error message, a setting's name) is bounded by
+//     length (kMaxScriptTextBytes), since no state is left to charge it to.
 // Application thread only; one sandbox per script, made fresh for each.
 #include "engine/support/progress.h"
 
@@ -76,6 +80,10 @@ struct TLuaLimits {
 
 // The largest chunk the state compiles, from a file or from loadstring.
 constexpr std::size_t kMaxLuaChunkBytes = 8u * 1024u * 1024u;
+// The most text the host takes from one string of a script (LuaValueText,
+// ErrorText); of a longer one it keeps both ends, cut at characters,
+// joined by " ... ".
+constexpr std::size_t kMaxScriptTextBytes = 4096;
 
 class CLuaSandbox {
 public:
@@ -152,6 +160,11 @@ public:
     // RaiseMemoryError. The host sets 0 once it freed everything.
     bool SetHostBytes(std::size_t bytes);
     std::size_t HostBytes() const { return hostBytes_; }
+    // SetHostBytes of the state's sandbox (true for a state not made here):
+    // how a host function charges what it holds or is about to allocate for
+    // the running script. Given false, the function charges what it still
+    // holds once it gave up the rest, then calls RaiseMemoryError.
+    static bool ChargeHost(lua_State* L, std::size_t bytes);
     // Raises the memory error the allocator's refusal gives, which
     // ErrorText words with the cap and the script line noted by the last
     // refusal. Same longjmp rule as Poll.
@@ -220,7 +233,7 @@ private:
 // empty). Reads without running Lua code or allocating in the state.
 std::string LuaErrorText(lua_State* L);
 // The value at index as text when it is a string or a number, else empty;
-// reads like LuaErrorText.
+// reads like LuaErrorText. At most kMaxScriptTextBytes.
 std::string LuaValueText(lua_State* L, int index);
 
 } // namespace vorn

@@ -8,6 +8,7 @@
 #include "engine/filter/filter_program.h"
 
 #include "engine/support/clock.h"
+#include "support/capped_child.h"
 #include "support/one_of.h"
 #include "support/peak_memory.h"
 
@@ -317,6 +318,46 @@ TEST(FilterProgram_Hostile, ImagesTheProgramMakesCountAgainstItsMemoryCap)
         "fs_duplicate(0) fs_inverse() end",
         layer, 20000);
     EXPECT_TRUE(fits.ran) << fits.error;
+}
+
+// A copy is charged before it is made: in a process with room for the
+// layer's free copies and little more, the copy past the cap is refused with
+// the cap's error instead of being made (and failing, or ending the
+// process) first.
+TEST(FilterProgram_Hostile, ACopyPastTheCapIsRefusedBeforeItIsMade)
+{
+    // 16 MiB of tiles: three copies are free, a fourth passes the 16 MiB cap.
+    TiledImage32 layer;
+    ASSERT_TRUE(layer.Resize(2048, 2048));
+    // A dot in every tile: every tile is held.
+    for (int y = 0; y < layer.height; y += 64)
+        for (int x = 0; x < layer.width; x += 64)
+            layer.SetPixel(x, y, 0xff336699u);
+    const std::int64_t copyBytes = std::int64_t{2048} * 2048 * 4;
+    ::test::TOneThreadScope oneThread;
+    const ::test::ChildRun run = ::test::runCapped(3 * copyBytes + (8ll << 20), [&] {
+        const TOutcome out = RunProgram("function main() for i = 1, 9 do fs_duplicate(0) end end", layer, 20000);
+        ::test::ChildValues values{};
+        values[0] = out.ran ? 1 : 0;
+        values[1] = out.error.find("]:1: not enough memory: a script may hold at most 16 MiB") != std::string::npos;
+        return values;
+    });
+    ASSERT_TRUE(run.reported) << "the child died";
+    EXPECT_EQ(run.values[0], 0);
+    EXPECT_EQ(run.values[1], 1);
+}
+
+// Error text is kept to kMaxScriptTextBytes, its start and its cause.
+TEST(FilterProgram_Hostile, ALongErrorIsKeptShort)
+{
+    TiledImage32 layer;
+    ASSERT_TRUE(layer.Resize(8, 8));
+    const TOutcome out = RunProgram("function main() error(string.rep('e', 1000000) .. ' the cause') end", layer);
+    EXPECT_FALSE(out.ran);
+    EXPECT_EQ(out.error.rfind("[string \"function main() error(", 0), 0u) << out.error.substr(0, 80);
+    EXPECT_LE(out.error.size(), kMaxScriptTextBytes);
+    EXPECT_GT(out.error.size(), kMaxScriptTextBytes - 8);
+    EXPECT_EQ(out.error.substr(out.error.size() - 10), " the cause");
 }
 
 } // namespace filter_program_hostile_test
