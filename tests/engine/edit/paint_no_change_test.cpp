@@ -1,13 +1,14 @@
 // A layer command that leaves every pixel as it was makes no undo step,
 // marks nothing modified and leaves the document exactly as it was: a fill
 // with the colour the area has, a clear of layers that hold nothing there,
-// a flip of what reads as one value, a filter over an area where the layer
-// is empty, a bucket fill or gradation in the area's own colour, objects
-// centred again, the rasterize of a layer without a halftone, a homogenize
-// to the value there, a layer or folder dropped in the panel where it lies,
-// a resample to the size and resolution the document has. Each sits beside
-// the same command in a state where it does change the document, which
-// stays exactly one step that undo and redo take back and forth.
+// a flip of what reads as one value (in fill values or in tiles), a filter
+// over an area where the layer is empty, a bucket fill or gradation in the
+// area's own colour, objects centred again, the rasterize of a layer
+// without a halftone, a homogenize to the value there, a layer or folder
+// dropped in the panel where it lies, a resample to the size and resolution
+// the document has. Each sits beside the same command in a state where it
+// does change the document, which stays exactly one step that undo and
+// redo take back and forth.
 #include "edit_fixture.h"
 
 #include "engine/brush/tool_settings.h"
@@ -60,6 +61,22 @@ public:
         p.Push(160, 110);
         p.Push(120, 170);
         triangle->SetFrame(p, 2);
+    }
+
+    // Every pixel of the store reads v, held in a tile at every position;
+    // the parts of the edge tiles beyond the store stay as the tiles were
+    // made (0 where the layer was empty), which a flip never shows.
+    template <class T>
+    void OneValueInTiles(TiledImage<T>& store, typename TiledImage<T>::Pixel v)
+    {
+        for (int row = 0; row < store.tilesDown; ++row)
+            for (int col = 0; col < store.tilesAcross; ++col)
+                ASSERT_NE(store.GetTile(col, row), nullptr);
+        for (int y = 0; y < store.height; ++y)
+            for (int x = 0; x < store.width; ++x)
+                store.SetPixel(x, y, v);
+        for (int i = 0; i < store.tileCount; ++i)
+            ASSERT_NE(store.tiles[i], nullptr);
     }
 
     CToolSettings settings;
@@ -173,6 +190,44 @@ std::vector<TCase> Cases()
         {"mirror of a rectangle over nothing", on(0, besideAll), mirror, nullptr},
         {"mirror of a rectangle over pixels", on(0, TRect(150, 100, 80, 80)), mirror, "Layer Mirror",
          kHistoryPixels32},
+        {"mirror of a layer of one colour held in tiles",
+         [](F& f) {
+             f.Active(0);
+             f.OneValueInTiles(f.doc->GetLayer(0)->store32, kBlue);
+         },
+         mirror, nullptr},
+        {"mirror of a layer of one colour in tiles but a pixel",
+         [](F& f) {
+             f.Active(0);
+             f.OneValueInTiles(f.doc->GetLayer(0)->store32, kBlue);
+             f.doc->GetLayer(0)->store32.SetPixel(299, 199, 0xff000000u);
+         },
+         mirror, "Layer Mirror", kHistoryLayer},
+        {"upside down of an 8-bit layer of one ink held in tiles",
+         [](F& f) {
+             f.Active(1);
+             f.OneValueInTiles(f.doc->GetLayer(1)->store8, TBpp8{200});
+         },
+         flip, nullptr},
+        {"upside down of an 8-bit layer of one ink in tiles but a pixel",
+         [](F& f) {
+             f.Active(1);
+             f.OneValueInTiles(f.doc->GetLayer(1)->store8, TBpp8{200});
+             f.doc->GetLayer(1)->store8.SetPixel(5, 0, 0);
+         },
+         flip, "Layer Upside Down", kHistoryLayer},
+        {"mirror of a 1-bit layer all set in tiles",
+         [](F& f) {
+             f.Active(2);
+             f.OneValueInTiles(f.doc->GetLayer(2)->store1, TBpp1{1});
+         },
+         mirror, nullptr},
+        {"upside down of a folder whose layer is one colour in tiles",
+         [](F& f) {
+             f.Active(5);
+             f.OneValueInTiles(f.doc->GetLayer(4)->store32, 0x80ff0000u);
+         },
+         flip, nullptr},
         {"upside down of a folder of empty layers",
          [](F& f) {
              f.Active(5);
