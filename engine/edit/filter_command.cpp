@@ -43,6 +43,8 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
     const bool grey = layer->kind == kLayer8bpp;
     if (layer->kind != kLayer32bpp && !(grey && FilterValueTakesGrey(filter)))
         return false;
+    if (FilterValueKeepsPixels(filter, grey))
+        return false;
 
     TFilterContext context;
     CMangaSelection* selection = document.CurrentSelectionMask();

@@ -11,6 +11,7 @@
 #include "engine/filter/unsharp_mask.h"
 #include "engine/support/parallel.h"
 
+#include <cmath>
 #include <type_traits>
 
 namespace vorn {
@@ -73,6 +74,65 @@ TRect WriteAreaOf(const Filter&, const TRect& work, int, int)
 TRect WriteAreaOf(const TMosaicFilter& f, const TRect& work, int width, int height)
 {
     return MosaicArea(work, f.cellWidth, f.cellHeight, width, height);
+}
+
+// --- Parameters that leave every pixel as it was ----------------------------
+
+bool MapsEachValueToItself(const TToneTable& table)
+{
+    for (int i = 0; i < 256; ++i)
+        if (table[i] != i)
+            return false;
+    return true;
+}
+
+bool LevelKeeps(const TLevel& level)
+{
+    TToneTable table;
+    BuildLevelTable(table, level);
+    return MapsEachValueToItself(table);
+}
+
+bool CurveKeeps(const TToneCurveFilter::Curve& curve)
+{
+    TToneTable table;
+    BuildCurveTable(table, curve.data());
+    return MapsEachValueToItself(table);
+}
+
+template <class Filter>
+bool KeepsPixels(const Filter&, bool)
+{
+    return false;
+}
+bool KeepsPixels(const TUnsharpMaskFilter& f, bool) { return f.amount == 0; }
+bool KeepsPixels(const TColorBalanceFilter& f, bool) { return !BalanceTints(f.balance); }
+bool KeepsPixels(const TLevelsFilter& f, bool) { return LevelKeeps(f.level); }
+bool KeepsPixels(const TExtractLineFilter& f, bool grey) { return grey && f.greyTakesLevels && LevelKeeps(f.level); }
+bool KeepsPixels(const TToneCurveFilter& f, bool grey)
+{
+    return grey ? CurveKeeps(f.grey) : CurveKeeps(f.red) && CurveKeeps(f.green) && CurveKeeps(f.blue);
+}
+// The blur takes trunc(2 x distance) half-pixel steps each way, none below
+// half a pixel (or for a distance that is not a number).
+bool KeepsPixels(const TMotionBlurFilter& f, bool) { return !(std::isfinite(f.distance) && f.distance * 2.0 >= 1.0); }
+// Codes outside 0..11 keep their channel too.
+bool KeepsPixels(const TChannelOperationFilter& f, bool)
+{
+    for (int i = 0; i < 4; ++i) {
+        const int source = f.sources[static_cast<std::size_t>(i)];
+        if (source != i && source >= 0 && source <= 11)
+            return false;
+    }
+    return true;
+}
+bool KeepsPixels(const TChromaticAberrationFilter& f, bool) { return f.dx == 0 && f.dy == 0; }
+bool KeepsPixels(const TOpacityLowCutFilter& f, bool) { return (f.threshold & 0xff) == 0; }
+bool KeepsPixels(const TPosterizeFilter& f, bool)
+{
+    TToneTable table;
+    BuildPosterizeTable(table, f.levels);
+    return MapsEachValueToItself(table);
 }
 
 // --- The pixel step of each filter; false when it wrote nothing --------------
@@ -280,6 +340,11 @@ bool RunOnStore(const TFilterValue& filter, TFilterValueStore& store)
 bool FilterValueTakesGrey(const TFilterValue& filter)
 {
     return std::visit([](const auto& f) { return TakesGreyStores(f); }, filter);
+}
+
+bool FilterValueKeepsPixels(const TFilterValue& filter, bool grey)
+{
+    return std::visit([grey](const auto& f) { return KeepsPixels(f, grey); }, filter);
 }
 
 TRect FilterValueWriteArea(const TFilterValue& filter, const TRect& work, int width, int height)

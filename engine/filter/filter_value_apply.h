@@ -17,6 +17,17 @@ bool FilterValueTakesGrey(const TFilterValue& filter);
 // itself, or for a mosaic the whole cells it touches.
 TRect FilterValueWriteArea(const TFilterValue& filter, const TRect& work, int width, int height);
 
+// Whether a run on a store (8-bit when grey) leaves every pixel as it was,
+// told from the parameters alone: tables that map each value to itself (a
+// tone curve as drawn at first, posterization in 256 levels), a balance
+// that tints nothing, channels each taken from itself, a shift, a
+// sharpening or a motion blur of nothing. The layer command makes no step
+// for such a value. False wherever the kernel moves pixels at its neutral
+// settings through its own conversions (the hue and HSV shifts by 0, the
+// default levels, a blur or mosaic that clears the colour of transparent
+// pixels), and for filters whose effect hangs on the pixels.
+bool FilterValueKeepsPixels(const TFilterValue& filter, bool grey);
+
 // False when the store is of a kind the filter does not take, when a
 // parameter leaves it nothing to do (a mosaic cell below one pixel), when
 // its working copy cannot be allocated, when its kernel refuses or is

@@ -2,13 +2,14 @@
 // marks nothing modified and leaves the document exactly as it was: a fill
 // with the colour the area has, a clear of layers that hold nothing there,
 // a flip of what reads as one value (in fill values or in tiles), a filter
-// over an area where the layer is empty, a bucket fill or gradation in the
-// area's own colour, objects centred again, the rasterize of a layer
-// without a halftone, a homogenize to the value there, a layer or folder
-// dropped in the panel where it lies, a resample to the size and resolution
-// the document has. Each sits beside the same command in a state where it
-// does change the document, which stays exactly one step that undo and
-// redo take back and forth.
+// over an area where the layer is empty or with parameters that keep every
+// pixel (a tone curve as first drawn, a balance of nothing), a bucket fill
+// or gradation in the area's own colour, objects centred again, the
+// rasterize of a layer without a halftone, a homogenize to the value there,
+// a layer or folder dropped in the panel where it lies, a resample to the
+// size and resolution the document has. Each sits beside the same command
+// in a state where it does change the document, which stays exactly one
+// step that undo and redo take back and forth.
 #include "edit_fixture.h"
 
 #include "engine/brush/tool_settings.h"
@@ -22,7 +23,9 @@
 #include "engine/edit/layer_panel_commands.h"
 #include "engine/edit/mirror_commands.h"
 #include "engine/edit/pixel_step.h"
+#include "engine/filter/tone_curve_editor.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace vorn::test {
@@ -81,6 +84,21 @@ public:
 
     CToolSettings settings;
 };
+
+// A tone curve of the editor's first drawing, or one with a single entry
+// raised.
+TToneCurveFilter FirstCurves(int raised = -1)
+{
+    const CToneCurveEditor editor;
+    TToneCurveFilter f;
+    TToneCurveFilter::Curve* curves[] = {&f.grey, &f.red, &f.green, &f.blue};
+    for (int c = 0; c < 4; ++c) {
+        std::copy(editor.channels[c].Table(), editor.channels[c].Table() + 256, curves[c]->begin());
+        if (raised >= 0)
+            (*curves[c])[static_cast<std::size_t>(raised)] += 1.0;
+    }
+    return f;
+}
 
 using F = PaintStepFixture;
 
@@ -242,6 +260,41 @@ std::vector<TCase> Cases()
          [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TGaussianBlurFilter{3.0})); }, "", kHistoryPixels32},
         {"opacity filter on an empty layer", emptyOn(0),
          [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TOpacityUniformFilter{40})); }, nullptr},
+        {"tone curve as first drawn", on(0),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, FirstCurves())); }, nullptr},
+        {"tone curve with a point raised", on(0),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, FirstCurves(kBlue & 0xff))); }, "", kHistoryPixels32},
+        {"tone curve as first drawn on an 8-bit layer", on(1),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, FirstCurves())); }, nullptr},
+        {"tone curve with a point raised on an 8-bit layer", on(1),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, FirstCurves(200))); }, "", kHistoryPixels8},
+        {"posterization in 256 levels", on(0),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TPosterizeFilter{256})); }, nullptr},
+        {"posterization in 4 levels", on(0),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TPosterizeFilter{4})); }, "", kHistoryPixels32},
+        {"colour balance of nothing", on(0),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TColorBalanceFilter{})); }, nullptr},
+        {"colour balance toward red", on(0),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TColorBalanceFilter{{120, 0, 0, 0, 0, 0}})); }, "",
+         kHistoryPixels32},
+        {"channels each from itself", on(0),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TChannelOperationFilter{})); }, nullptr},
+        {"red and blue swapped", on(0),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TChannelOperationFilter{{0, 3, 2, 1}})); }, "",
+         kHistoryPixels32},
+        {"chromatic aberration of no offset", on(0),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TChromaticAberrationFilter{0, 0})); }, nullptr},
+        {"chromatic aberration", on(0),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TChromaticAberrationFilter{3, 0})); }, "",
+         kHistoryPixels32},
+        {"unsharp mask of amount 0", on(1),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TUnsharpMaskFilter{3.0, 0})); }, nullptr},
+        {"unsharp mask", on(1),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TUnsharpMaskFilter{3.0, 100})); }, "", kHistoryPixels8},
+        {"motion blur below half a pixel", on(1),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TMotionBlurFilter{0.4, 0.5})); }, nullptr},
+        {"motion blur", on(1),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TMotionBlurFilter{10.0, 0.5})); }, "", kHistoryPixels8},
         {"noise on an empty layer", emptyOn(0),
          [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TNoiseFilter{})); }, "", kHistoryPixels32},
         // Bucket.
