@@ -43,8 +43,6 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
     const bool grey = layer->kind == kLayer8bpp;
     if (layer->kind != kLayer32bpp && !(grey && FilterValueTakesGrey(filter)))
         return false;
-    if (FilterValueKeepsPixels(filter, grey))
-        return false;
 
     TFilterContext context;
     CMangaSelection* selection = document.CurrentSelectionMask();
@@ -62,6 +60,9 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
 
     const TRect area = FilterValueWriteArea(filter, context.work, layer->GetWidth(), layer->GetHeight());
     if (area.width <= 0 || area.height <= 0)
+        return false;
+    if (grey ? FilterValueKeepsPixelsIn(filter, layer->store8, area)
+             : FilterValueKeepsPixelsIn(filter, layer->store32, area))
         return false;
 
     // An area where the layer holds no tile is kept for nothing, so the run

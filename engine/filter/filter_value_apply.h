@@ -27,6 +27,14 @@ TRect FilterValueWriteArea(const TFilterValue& filter, const TRect& work, int wi
 // default levels, a blur or mosaic that clears the colour of transparent
 // pixels), and for filters whose effect hangs on the pixels.
 bool FilterValueKeepsPixels(const TFilterValue& filter, bool grey);
+// The same over area of a store (clipped to it), told from the parameters
+// or, for the opacity filters, from the pixels there: a uniform opacity
+// where every pixel shown has it, a low cut or a grading that meets no
+// opacity it would change. Those are read (whole tiles around area, as
+// their walk writes) up to the first pixel the run would change; nothing
+// is copied.
+bool FilterValueKeepsPixelsIn(const TFilterValue& filter, const TiledImage32& store, const TRect& area);
+bool FilterValueKeepsPixelsIn(const TFilterValue& filter, const TiledImage8& store, const TRect& area);
 
 // False when the store is of a kind the filter does not take, when a
 // parameter leaves it nothing to do (a mosaic cell below one pixel), when

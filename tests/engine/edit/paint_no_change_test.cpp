@@ -2,14 +2,15 @@
 // marks nothing modified and leaves the document exactly as it was: a fill
 // with the colour the area has, a clear of layers that hold nothing there,
 // a flip of what reads as one value (in fill values or in tiles), a filter
-// over an area where the layer is empty or with parameters that keep every
-// pixel (a tone curve as first drawn, a balance of nothing), a bucket fill
-// or gradation in the area's own colour, objects centred again, the
-// rasterize of a layer without a halftone, a homogenize to the value there,
-// a layer or folder dropped in the panel where it lies, a resample to the
-// size and resolution the document has. Each sits beside the same command
-// in a state where it does change the document, which stays exactly one
-// step that undo and redo take back and forth.
+// over an area where the layer is empty or with settings that keep every
+// pixel there (a tone curve as first drawn, a balance of nothing, an
+// opacity the pixels have), a bucket fill or gradation in the area's own
+// colour, objects centred again, the rasterize of a layer without a
+// halftone, a homogenize to the value there, a layer or folder dropped in
+// the panel where it lies, a resample to the size and resolution the
+// document has. Each sits beside the same command in a state where it does
+// change the document, which stays exactly one step that undo and redo take
+// back and forth.
 #include "edit_fixture.h"
 
 #include "engine/brush/tool_settings.h"
@@ -295,6 +296,22 @@ std::vector<TCase> Cases()
          [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TMotionBlurFilter{0.4, 0.5})); }, nullptr},
         {"motion blur", on(1),
          [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TMotionBlurFilter{10.0, 0.5})); }, "", kHistoryPixels8},
+        {"uniform opacity the pixels have", on(0),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TOpacityUniformFilter{255})); }, nullptr},
+        {"uniform opacity below the pixels'", on(0),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TOpacityUniformFilter{254})); }, "", kHistoryPixels32},
+        {"uniform opacity the ink has on an 8-bit layer", on(1),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TOpacityUniformFilter{200})); }, nullptr},
+        {"uniform opacity on an 8-bit layer", on(1),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TOpacityUniformFilter{100})); }, "", kHistoryPixels8},
+        {"low opacity cut below every opacity", on(4),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TOpacityLowCutFilter{128})); }, nullptr},
+        {"low opacity cut above an opacity", on(4),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TOpacityLowCutFilter{129})); }, "", kHistoryPixels32},
+        {"opacity grading of opaque pixels", on(0),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TOpacityGradingFilter{0.25})); }, nullptr},
+        {"opacity grading of half opaque pixels", on(4),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TOpacityGradingFilter{0.25})); }, "", kHistoryPixels32},
         {"noise on an empty layer", emptyOn(0),
          [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TNoiseFilter{})); }, "", kHistoryPixels32},
         // Bucket.

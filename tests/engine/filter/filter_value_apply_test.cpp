@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,69 @@ TEST(FilterValueApply, ValuesThatKeepThePixelsKeepThemWhenRun)
                 EXPECT_FALSE(same);
             }
         }
+    }
+}
+
+// The opacity filters are skipped where no pixel has an opacity they would
+// change; the pixels are read over the whole tiles the area touches, as the
+// walk writes them, and the skip agrees with a run.
+TEST(FilterValueApply, OpacityFiltersKeepThePixelsTheyFindNothingToDoIn)
+{
+    struct TCase {
+        const char* name;
+        TFilterValue value;
+        bool grey;
+        // Pixels (x, y, value) set on a store of 0.
+        std::vector<std::array<std::uint32_t, 3>> pixels;
+        TRect area;
+        bool keeps;
+    };
+    const TRect all(0, 0, 300, 200);
+    const TRect corner(0, 0, 10, 10);
+    const std::array<std::uint32_t, 3> opaque{5, 5, 0xff336699u};
+    const std::array<std::uint32_t, 3> clearColour{6, 5, 0x00ff0000u};
+    const TCase cases[] = {
+        {"uniform opacity they have", TOpacityUniformFilter{255}, false, {opaque, clearColour}, all, true},
+        {"uniform opacity one lacks", TOpacityUniformFilter{255}, false, {opaque, {299, 199, 0xfe000000u}}, all,
+         false},
+        {"uniform opacity one lacks in the area's tile", TOpacityUniformFilter{255}, false,
+         {opaque, {100, 100, 0xfe000000u}}, corner, false},
+        {"uniform opacity one lacks in another tile", TOpacityUniformFilter{255}, false,
+         {opaque, {200, 150, 0xfe000000u}}, corner, true},
+        {"grey uniform opacity they have", TOpacityUniformFilter{200}, true, {{5, 5, 200u}}, all, true},
+        {"grey uniform opacity one lacks", TOpacityUniformFilter{200}, true, {{5, 5, 200u}, {7, 5, 1u}}, all,
+         false},
+        {"low cut under every opacity", TOpacityLowCutFilter{128}, false, {opaque, {7, 5, 0x80102030u}}, all, true},
+        {"low cut over transparent colour", TOpacityLowCutFilter{128}, false, {opaque, clearColour}, all, false},
+        {"grey low cut over an ink", TOpacityLowCutFilter{128}, true, {{5, 5, 127u}}, all, false},
+        {"grading of opaque pixels", TOpacityGradingFilter{0.25}, false, {opaque, clearColour}, all, true},
+        {"grading of half opaque pixels", TOpacityGradingFilter{0.25}, false, {{5, 5, 0x80102030u}}, all, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiledImage32 colour;
+        TiledImage8 grey;
+        ASSERT_TRUE(colour.Resize(300, 200));
+        ASSERT_TRUE(grey.Resize(300, 200));
+        for (const auto& [x, y, value] : c.pixels) {
+            colour.SetPixel(static_cast<int>(x), static_cast<int>(y), value);
+            grey.SetPixel(static_cast<int>(x), static_cast<int>(y), static_cast<TBpp8>(value));
+        }
+        TFilterContext context;
+        context.work = c.area;
+        bool same = false;
+        if (c.grey) {
+            EXPECT_EQ(FilterValueKeepsPixelsIn(c.value, grey, c.area), c.keeps);
+            const auto before = PixelsOf(grey);
+            EXPECT_TRUE(ApplyFilterValue(c.value, context, grey));
+            same = PixelsOf(grey) == before;
+        } else {
+            EXPECT_EQ(FilterValueKeepsPixelsIn(c.value, colour, c.area), c.keeps);
+            const auto before = PixelsOf(colour);
+            EXPECT_TRUE(ApplyFilterValue(c.value, context, colour));
+            same = PixelsOf(colour) == before;
+        }
+        EXPECT_EQ(same, c.keeps);
     }
 }
 
