@@ -77,7 +77,7 @@ TRect WriteAreaOf(const TMosaicFilter& f, const TRect& work, int width, int heig
     return MosaicArea(work, f.cellWidth, f.cellHeight, width, height);
 }
 
-// --- Parameters that leave every pixel as it was ----------------------------
+// --- Runs that leave every pixel as it was -----------------------------------
 
 bool MapsEachValueToItself(const TToneTable& table)
 {
@@ -128,7 +128,6 @@ bool KeepsPixels(const TChannelOperationFilter& f, bool)
     return true;
 }
 bool KeepsPixels(const TChromaticAberrationFilter& f, bool) { return f.dx == 0 && f.dy == 0; }
-bool KeepsPixels(const TOpacityLowCutFilter& f, bool) { return (f.threshold & 0xff) == 0; }
 bool KeepsPixels(const TPosterizeFilter& f, bool)
 {
     TToneTable table;
@@ -136,8 +135,7 @@ bool KeepsPixels(const TPosterizeFilter& f, bool)
     return MapsEachValueToItself(table);
 }
 
-// --- Pixels that an opacity filter leaves as they were -----------------------
-
+// The opacity filters, from the pixels they would meet.
 int OpacityOf(TBpp32 p) { return static_cast<int>(p >> 24); }
 int OpacityOf(TBpp8 v) { return v; }
 
@@ -407,11 +405,6 @@ bool RunOnStore(const TFilterValue& filter, TFilterValueStore& store)
 bool FilterValueTakesGrey(const TFilterValue& filter)
 {
     return std::visit([](const auto& f) { return TakesGreyStores(f); }, filter);
-}
-
-bool FilterValueKeepsPixels(const TFilterValue& filter, bool grey)
-{
-    return std::visit([grey](const auto& f) { return KeepsPixels(f, grey); }, filter);
 }
 
 bool FilterValueKeepsPixelsIn(const TFilterValue& filter, const TiledImage32& store, const TRect& area)

@@ -17,22 +17,19 @@ bool FilterValueTakesGrey(const TFilterValue& filter);
 // itself, or for a mosaic the whole cells it touches.
 TRect FilterValueWriteArea(const TFilterValue& filter, const TRect& work, int width, int height);
 
-// Whether a run on a store (8-bit when grey) leaves every pixel as it was,
-// told from the parameters alone: tables that map each value to itself (a
-// tone curve as drawn at first, posterization in 256 levels), a balance
-// that tints nothing, channels each taken from itself, a shift, a
-// sharpening or a motion blur of nothing. The layer command makes no step
-// for such a value. False wherever the kernel moves pixels at its neutral
-// settings through its own conversions (the hue and HSV shifts by 0, the
-// default levels, a blur or mosaic that clears the colour of transparent
-// pixels), and for filters whose effect hangs on the pixels.
-bool FilterValueKeepsPixels(const TFilterValue& filter, bool grey);
-// The same over area of a store (clipped to it), told from the parameters
-// or, for the opacity filters, from the pixels there: a uniform opacity
-// where every pixel shown has it, a low cut or a grading that meets no
-// opacity it would change. Those are read (whole tiles around area, as
-// their walk writes) up to the first pixel the run would change; nothing
-// is copied.
+// Whether a run over area of the store (clipped to it) leaves every pixel
+// as it was. Told from the parameters: tables that map each value to
+// itself (a tone curve as drawn at first, posterization in 256 levels), a
+// balance that tints nothing, channels each taken from itself, a shift, a
+// sharpening or a motion blur of nothing; or, for the opacity filters,
+// from the pixels: a uniform opacity every pixel shown has, a low cut or a
+// grading that meets no opacity it would change, read over the whole tiles
+// area touches (as their walk writes) up to the first pixel the run would
+// change, with nothing copied. The layer command makes no step for such a
+// run. False wherever the kernel moves pixels at its neutral settings
+// through its own conversions (the hue and HSV shifts by 0, the default
+// levels, a blur or mosaic that clears the colour of transparent pixels),
+// and for the other filters whose effect hangs on the pixels.
 bool FilterValueKeepsPixelsIn(const TFilterValue& filter, const TiledImage32& store, const TRect& area);
 bool FilterValueKeepsPixelsIn(const TFilterValue& filter, const TiledImage8& store, const TRect& area);
 

@@ -151,7 +151,6 @@ TEST(FilterValueApply, ValuesThatKeepThePixelsKeepThemWhenRun)
             mask.SetPixel(x, y, static_cast<TBpp8>(Hash(y, x) >> 5));
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FilterValueKeepsPixels(c.value, c.grey), c.keeps);
         for (const bool masked : {false, true}) {
             SCOPED_TRACE(masked ? "through a selection" : "whole");
             TiledImage32 colour;
@@ -169,6 +168,9 @@ TEST(FilterValueApply, ValuesThatKeepThePixelsKeepThemWhenRun)
             else
                 context.Setup32(colour, 0, 0, masked ? &mask : nullptr, nullptr);
             context.work = TRect(0, 0, kW, kH);
+            EXPECT_EQ(c.grey ? FilterValueKeepsPixelsIn(c.value, grey, context.work)
+                             : FilterValueKeepsPixelsIn(c.value, colour, context.work),
+                      c.keeps);
             // A partial selection may mix a one-level move back to where it
             // was, so the moves are asked of whole runs only.
             bool same = false;
