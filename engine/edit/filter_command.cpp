@@ -61,6 +61,9 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
     const TRect area = FilterValueWriteArea(filter, context.work, layer->GetWidth(), layer->GetHeight());
     if (area.width <= 0 || area.height <= 0)
         return false;
+    if (grey ? FilterValueKeepsPixelsIn(filter, layer->store8, area)
+             : FilterValueKeepsPixelsIn(filter, layer->store32, area))
+        return false;
 
     // An area where the layer holds no tile is kept for nothing, so the run
     // is compared with it and makes no step when it leaves every pixel as it

@@ -12,9 +12,11 @@ struct TEditContext;
 // False, recording and changing nothing, when the active layer is not of a
 // kind the filter takes (only 32- and 8-bit layers take any), when the area
 // it would filter holds no pixel of the layer, when a parameter leaves it
-// nothing to do (a mosaic cell below one pixel), when it leaves every pixel
-// of an area where the layer holds no tile as it was, or when its working
-// copy cannot be allocated. progress goes to the kernels that report it.
+// nothing to do (a mosaic cell below one pixel) or leaves every pixel as it
+// was (FilterValueKeepsPixelsIn: a tone curve as drawn at first, a uniform
+// opacity the pixels have), when it leaves every pixel of an area where the
+// layer holds no tile as it was, or when its working copy cannot be
+// allocated. progress goes to the kernels that report it.
 // A pattern value is the texture fill's own step instead (filter_pattern.h):
 // it takes 1-bit layers too and is refused for hidden or locked ones.
 // Effect lines paint their coverage as their own step on any raster layer

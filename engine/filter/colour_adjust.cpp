@@ -457,10 +457,16 @@ void ChannelOperation32(const TFilterContext& context, TiledImage32& store, int 
     RunTileTasks(context, store, k, ChannelOperationTileTask);
 }
 
+bool BalanceTints(const TColorBalance& balance)
+{
+    return balance.red > 0 || balance.yellow > 0 || balance.green > 0 || balance.cyan > 0 || balance.blue > 0
+        || balance.magenta > 0;
+}
+
 TBpp32 ColorBalancePixel(TBpp32 pixel, const TColorBalance& balance)
 {
     const int l = Lightness(reinterpret_cast<const std::uint8_t*>(&pixel));
-    if (l < 2 || l > 253)
+    if (l < 2 || l > 253 || !BalanceTints(balance))
         return pixel;
     const int w = 128 - std::abs(l - 128);
     double hue = 0.0;

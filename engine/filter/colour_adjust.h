@@ -61,8 +61,13 @@ void ChromaticAberration32(const TFilterContext& context, TiledImage32& store, c
 void ChannelOperation32(const TFilterContext& context, TiledImage32& store, int sourceA, int sourceR, int sourceG,
                         int sourceB);
 
-// One pixel of the colour balance (alpha kept).
+// One pixel of the colour balance (alpha kept); the pixel itself when the
+// balance tints nothing.
 TBpp32 ColorBalancePixel(TBpp32 pixel, const TColorBalance& balance);
+// Whether some amount of the balance is above 0. Without one the balance
+// leaves every pixel as it was: the luma step after the tints would only
+// add the rounding of its colour conversions.
+bool BalanceTints(const TColorBalance& balance);
 
 // --- Plain images (coverage images have the image's size) ---------------------
 void GrayscaleYImage32(CImage32& image);

@@ -11,6 +11,8 @@
 #include "engine/filter/unsharp_mask.h"
 #include "engine/support/parallel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 namespace vorn {
@@ -73,6 +75,129 @@ TRect WriteAreaOf(const Filter&, const TRect& work, int, int)
 TRect WriteAreaOf(const TMosaicFilter& f, const TRect& work, int width, int height)
 {
     return MosaicArea(work, f.cellWidth, f.cellHeight, width, height);
+}
+
+// --- Runs that leave every pixel as it was -----------------------------------
+
+bool MapsEachValueToItself(const TToneTable& table)
+{
+    for (int i = 0; i < 256; ++i)
+        if (table[i] != i)
+            return false;
+    return true;
+}
+
+bool LevelKeeps(const TLevel& level)
+{
+    TToneTable table;
+    BuildLevelTable(table, level);
+    return MapsEachValueToItself(table);
+}
+
+bool CurveKeeps(const TToneCurveFilter::Curve& curve)
+{
+    TToneTable table;
+    BuildCurveTable(table, curve.data());
+    return MapsEachValueToItself(table);
+}
+
+template <class Filter>
+bool KeepsPixels(const Filter&, bool)
+{
+    return false;
+}
+bool KeepsPixels(const TUnsharpMaskFilter& f, bool) { return f.amount == 0; }
+bool KeepsPixels(const TColorBalanceFilter& f, bool) { return !BalanceTints(f.balance); }
+bool KeepsPixels(const TLevelsFilter& f, bool) { return LevelKeeps(f.level); }
+bool KeepsPixels(const TExtractLineFilter& f, bool grey) { return grey && f.greyTakesLevels && LevelKeeps(f.level); }
+bool KeepsPixels(const TToneCurveFilter& f, bool grey)
+{
+    return grey ? CurveKeeps(f.grey) : CurveKeeps(f.red) && CurveKeeps(f.green) && CurveKeeps(f.blue);
+}
+// The blur takes trunc(2 x distance) half-pixel steps each way, none below
+// half a pixel (or for a distance that is not a number).
+bool KeepsPixels(const TMotionBlurFilter& f, bool) { return !(std::isfinite(f.distance) && f.distance * 2.0 >= 1.0); }
+// Codes outside 0..11 keep their channel too.
+bool KeepsPixels(const TChannelOperationFilter& f, bool)
+{
+    for (int i = 0; i < 4; ++i) {
+        const int source = f.sources[static_cast<std::size_t>(i)];
+        if (source != i && source >= 0 && source <= 11)
+            return false;
+    }
+    return true;
+}
+bool KeepsPixels(const TChromaticAberrationFilter& f, bool) { return f.dx == 0 && f.dy == 0; }
+bool KeepsPixels(const TPosterizeFilter& f, bool)
+{
+    TToneTable table;
+    BuildPosterizeTable(table, f.levels);
+    return MapsEachValueToItself(table);
+}
+
+// The opacity filters, from the pixels they would meet.
+int OpacityOf(TBpp32 p) { return static_cast<int>(p >> 24); }
+int OpacityOf(TBpp8 v) { return v; }
+
+// Whether keeps(pixel) holds at every pixel of the whole tiles area
+// touches, inside the store; an absent tile is asked through its fill.
+template <class T, class TKeeps>
+bool EveryPixelAround(const TiledImage<T>& store, const TRect& area, TKeeps keeps)
+{
+    using Traits = TTiledTraits<T>;
+    TRect r = area;
+    r.ClipToSize(store.width, store.height);
+    if (r.width <= 0 || r.height <= 0)
+        return true;
+    for (int row = r.y >> kTileShift; row <= (r.y + r.height - 1) >> kTileShift; ++row)
+        for (int col = r.x >> kTileShift; col <= (r.x + r.width - 1) >> kTileShift; ++col) {
+            const T* tile = store.FindTile(col, row);
+            if (!tile) {
+                if (!keeps(Traits::ReadFill(store.TileFill(col, row))))
+                    return false;
+                continue;
+            }
+            const int w = std::min(kTileSize, store.width - (col << kTileShift));
+            const int h = std::min(kTileSize, store.height - (row << kTileShift));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (!keeps(Traits::GetTilePixel(*tile, x, y)))
+                        return false;
+        }
+    return true;
+}
+
+template <class T>
+bool KeepsPixelsIn(const TOpacityUniformFilter& f, const TiledImage<T>& store, const TRect& area)
+{
+    const int opacity = f.opacity & 0xff;
+    return EveryPixelAround(store, area, [opacity](auto p) {
+        const int a = OpacityOf(p);
+        return a == 0 || a == opacity;
+    });
+}
+
+// Erasing clears the whole pixel, which an empty pixel already is.
+template <class T>
+bool KeepsPixelsIn(const TOpacityLowCutFilter& f, const TiledImage<T>& store, const TRect& area)
+{
+    const int threshold = f.threshold & 0xff;
+    using Pixel = typename TiledImage<T>::Pixel;
+    return EveryPixelAround(store, area, [threshold](Pixel p) { return OpacityOf(p) >= threshold || p == Pixel{}; });
+}
+
+template <class T>
+bool KeepsPixelsIn(const TOpacityGradingFilter& f, const TiledImage<T>& store, const TRect& area)
+{
+    TToneTable table;
+    BuildOpacityPosterizeTable(table, f.fraction);
+    return EveryPixelAround(store, area, [&table](auto p) { return table[OpacityOf(p)] == OpacityOf(p); });
+}
+
+template <class Filter, class T>
+bool KeepsPixelsIn(const Filter& f, const TiledImage<T>&, const TRect&)
+{
+    return KeepsPixels(f, std::is_same_v<T, CImage8>);
 }
 
 // --- The pixel step of each filter; false when it wrote nothing --------------
@@ -280,6 +405,16 @@ bool RunOnStore(const TFilterValue& filter, TFilterValueStore& store)
 bool FilterValueTakesGrey(const TFilterValue& filter)
 {
     return std::visit([](const auto& f) { return TakesGreyStores(f); }, filter);
+}
+
+bool FilterValueKeepsPixelsIn(const TFilterValue& filter, const TiledImage32& store, const TRect& area)
+{
+    return std::visit([&](const auto& f) { return KeepsPixelsIn(f, store, area); }, filter);
+}
+
+bool FilterValueKeepsPixelsIn(const TFilterValue& filter, const TiledImage8& store, const TRect& area)
+{
+    return std::visit([&](const auto& f) { return KeepsPixelsIn(f, store, area); }, filter);
 }
 
 TRect FilterValueWriteArea(const TFilterValue& filter, const TRect& work, int width, int height)

@@ -1,13 +1,16 @@
 // A layer command that leaves every pixel as it was makes no undo step,
 // marks nothing modified and leaves the document exactly as it was: a fill
 // with the colour the area has, a clear of layers that hold nothing there,
-// a flip of what reads as one value, a filter over an area where the layer
-// is empty, a bucket fill or gradation in the area's own colour, objects
-// centred again, the rasterize of a layer without a halftone, a homogenize
-// to the value there, a layer or folder dropped in the panel where it lies,
-// a resample to the size and resolution the document has. Each sits beside
-// the same command in a state where it does change the document, which
-// stays exactly one step that undo and redo take back and forth.
+// a flip of what reads as one value (in fill values or in tiles), a filter
+// over an area where the layer is empty or with settings that keep every
+// pixel there (a tone curve as first drawn, a balance of nothing, an
+// opacity the pixels have), a bucket fill or gradation in the area's own
+// colour, objects centred again, the rasterize of a layer without a
+// halftone, a homogenize to the value there, a layer or folder dropped in
+// the panel where it lies, a resample to the size and resolution the
+// document has. Each sits beside the same command in a state where it does
+// change the document, which stays exactly one step that undo and redo take
+// back and forth.
 #include "edit_fixture.h"
 
 #include "engine/brush/tool_settings.h"
@@ -21,7 +24,9 @@
 #include "engine/edit/layer_panel_commands.h"
 #include "engine/edit/mirror_commands.h"
 #include "engine/edit/pixel_step.h"
+#include "engine/filter/tone_curve_editor.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace vorn::test {
@@ -62,8 +67,39 @@ public:
         triangle->SetFrame(p, 2);
     }
 
+    // Every pixel of the store reads v, held in a tile at every position;
+    // the parts of the edge tiles beyond the store stay as the tiles were
+    // made (0 where the layer was empty), which a flip never shows.
+    template <class T>
+    void OneValueInTiles(TiledImage<T>& store, typename TiledImage<T>::Pixel v)
+    {
+        for (int row = 0; row < store.tilesDown; ++row)
+            for (int col = 0; col < store.tilesAcross; ++col)
+                ASSERT_NE(store.GetTile(col, row), nullptr);
+        for (int y = 0; y < store.height; ++y)
+            for (int x = 0; x < store.width; ++x)
+                store.SetPixel(x, y, v);
+        for (int i = 0; i < store.tileCount; ++i)
+            ASSERT_NE(store.tiles[i], nullptr);
+    }
+
     CToolSettings settings;
 };
+
+// A tone curve of the editor's first drawing, or one with a single entry
+// raised.
+TToneCurveFilter FirstCurves(int raised = -1)
+{
+    const CToneCurveEditor editor;
+    TToneCurveFilter f;
+    TToneCurveFilter::Curve* curves[] = {&f.grey, &f.red, &f.green, &f.blue};
+    for (int c = 0; c < 4; ++c) {
+        std::copy(editor.channels[c].Table(), editor.channels[c].Table() + 256, curves[c]->begin());
+        if (raised >= 0)
+            (*curves[c])[static_cast<std::size_t>(raised)] += 1.0;
+    }
+    return f;
+}
 
 using F = PaintStepFixture;
 
@@ -173,6 +209,44 @@ std::vector<TCase> Cases()
         {"mirror of a rectangle over nothing", on(0, besideAll), mirror, nullptr},
         {"mirror of a rectangle over pixels", on(0, TRect(150, 100, 80, 80)), mirror, "Layer Mirror",
          kHistoryPixels32},
+        {"mirror of a layer of one colour held in tiles",
+         [](F& f) {
+             f.Active(0);
+             f.OneValueInTiles(f.doc->GetLayer(0)->store32, kBlue);
+         },
+         mirror, nullptr},
+        {"mirror of a layer of one colour in tiles but a pixel",
+         [](F& f) {
+             f.Active(0);
+             f.OneValueInTiles(f.doc->GetLayer(0)->store32, kBlue);
+             f.doc->GetLayer(0)->store32.SetPixel(299, 199, 0xff000000u);
+         },
+         mirror, "Layer Mirror", kHistoryLayer},
+        {"upside down of an 8-bit layer of one ink held in tiles",
+         [](F& f) {
+             f.Active(1);
+             f.OneValueInTiles(f.doc->GetLayer(1)->store8, TBpp8{200});
+         },
+         flip, nullptr},
+        {"upside down of an 8-bit layer of one ink in tiles but a pixel",
+         [](F& f) {
+             f.Active(1);
+             f.OneValueInTiles(f.doc->GetLayer(1)->store8, TBpp8{200});
+             f.doc->GetLayer(1)->store8.SetPixel(5, 0, 0);
+         },
+         flip, "Layer Upside Down", kHistoryLayer},
+        {"mirror of a 1-bit layer all set in tiles",
+         [](F& f) {
+             f.Active(2);
+             f.OneValueInTiles(f.doc->GetLayer(2)->store1, TBpp1{1});
+         },
+         mirror, nullptr},
+        {"upside down of a folder whose layer is one colour in tiles",
+         [](F& f) {
+             f.Active(5);
+             f.OneValueInTiles(f.doc->GetLayer(4)->store32, 0x80ff0000u);
+         },
+         flip, nullptr},
         {"upside down of a folder of empty layers",
          [](F& f) {
              f.Active(5);
@@ -187,6 +261,57 @@ std::vector<TCase> Cases()
          [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TGaussianBlurFilter{3.0})); }, "", kHistoryPixels32},
         {"opacity filter on an empty layer", emptyOn(0),
          [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TOpacityUniformFilter{40})); }, nullptr},
+        {"tone curve as first drawn", on(0),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, FirstCurves())); }, nullptr},
+        {"tone curve with a point raised", on(0),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, FirstCurves(kBlue & 0xff))); }, "", kHistoryPixels32},
+        {"tone curve as first drawn on an 8-bit layer", on(1),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, FirstCurves())); }, nullptr},
+        {"tone curve with a point raised on an 8-bit layer", on(1),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, FirstCurves(200))); }, "", kHistoryPixels8},
+        {"posterization in 256 levels", on(0),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TPosterizeFilter{256})); }, nullptr},
+        {"posterization in 4 levels", on(0),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TPosterizeFilter{4})); }, "", kHistoryPixels32},
+        {"colour balance of nothing", on(0),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TColorBalanceFilter{})); }, nullptr},
+        {"colour balance toward red", on(0),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TColorBalanceFilter{{120, 0, 0, 0, 0, 0}})); }, "",
+         kHistoryPixels32},
+        {"channels each from itself", on(0),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TChannelOperationFilter{})); }, nullptr},
+        {"red and blue swapped", on(0),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TChannelOperationFilter{{0, 3, 2, 1}})); }, "",
+         kHistoryPixels32},
+        {"chromatic aberration of no offset", on(0),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TChromaticAberrationFilter{0, 0})); }, nullptr},
+        {"chromatic aberration", on(0),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TChromaticAberrationFilter{3, 0})); }, "",
+         kHistoryPixels32},
+        {"unsharp mask of amount 0", on(1),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TUnsharpMaskFilter{3.0, 0})); }, nullptr},
+        {"unsharp mask", on(1),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TUnsharpMaskFilter{3.0, 100})); }, "", kHistoryPixels8},
+        {"motion blur below half a pixel", on(1),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TMotionBlurFilter{0.4, 0.5})); }, nullptr},
+        {"motion blur", on(1),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TMotionBlurFilter{10.0, 0.5})); }, "", kHistoryPixels8},
+        {"uniform opacity the pixels have", on(0),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TOpacityUniformFilter{255})); }, nullptr},
+        {"uniform opacity below the pixels'", on(0),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TOpacityUniformFilter{254})); }, "", kHistoryPixels32},
+        {"uniform opacity the ink has on an 8-bit layer", on(1),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TOpacityUniformFilter{200})); }, nullptr},
+        {"uniform opacity on an 8-bit layer", on(1),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TOpacityUniformFilter{100})); }, "", kHistoryPixels8},
+        {"low opacity cut below every opacity", on(4),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TOpacityLowCutFilter{128})); }, nullptr},
+        {"low opacity cut above an opacity", on(4),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TOpacityLowCutFilter{129})); }, "", kHistoryPixels32},
+        {"opacity grading of opaque pixels", on(0),
+         [](F& f) { EXPECT_FALSE(ApplyLayerFilter(f.context, TOpacityGradingFilter{0.25})); }, nullptr},
+        {"opacity grading of half opaque pixels", on(4),
+         [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TOpacityGradingFilter{0.25})); }, "", kHistoryPixels32},
         {"noise on an empty layer", emptyOn(0),
          [](F& f) { EXPECT_TRUE(ApplyLayerFilter(f.context, TNoiseFilter{})); }, "", kHistoryPixels32},
         // Bucket.

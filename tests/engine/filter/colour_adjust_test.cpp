@@ -125,6 +125,45 @@ TEST(FilterColourAdjust, ColourBalanceKeepsExtremesAndLuma)
     }
 }
 
+// A balance without a positive amount tints nothing and so leaves every
+// colour as it was, where the luma step alone would move most of them by
+// the rounding of its conversions; laid over through a selection, too.
+TEST(FilterColourAdjust, ColourBalanceOfNothingKeepsEveryColour)
+{
+    for (const TColorBalance& balance : {TColorBalance{}, TColorBalance{0, -3, 0, -255, -1, 0}}) {
+        EXPECT_FALSE(BalanceTints(balance));
+        int moved = 0;
+        for (TBpp32 c = 0; c < 0x1000000u; ++c)
+            moved += ColorBalancePixel(0xff000000u | c, balance) != (0xff000000u | c);
+        EXPECT_EQ(moved, 0);
+    }
+    EXPECT_TRUE(BalanceTints(TColorBalance{0, 0, 0, 0, 0, 1}));
+
+    TiledImage32 store;
+    TiledImage8 mask;
+    ASSERT_TRUE(store.Resize(256, 256));
+    ASSERT_TRUE(mask.Resize(256, 256));
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            store.SetPixel(x, y, static_cast<TBpp32>((x * 7 + y) & 0xff) << 24 | static_cast<TBpp32>(x) << 16
+                                     | static_cast<TBpp32>(y) << 8 | static_cast<TBpp32>((x ^ y) & 0xff));
+            mask.SetPixel(x, y, static_cast<TBpp8>(x + y * 3));
+        }
+    for (TiledImage8* selection : {static_cast<TiledImage8*>(nullptr), &mask}) {
+        TiledImage32 before;
+        ASSERT_TRUE(before.Assign(store));
+        TFilterContext context;
+        context.Setup32(store, 0, 0, selection, nullptr);
+        context.work = TRect(0, 0, 256, 256);
+        ColorBalance32(context, store, TColorBalance{});
+        int moved = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                moved += store.GetPixel(x, y) != before.GetPixel(x, y);
+        EXPECT_EQ(moved, 0) << (selection ? "through a selection" : "whole");
+    }
+}
+
 TEST(FilterColourAdjust, GradientMapReadsEntryLuminanceTimes255)
 {
     TGradient gradient;

@@ -271,4 +271,35 @@ TEST_F(FilterDialogApplyTest, CancelKeepsOkIsOneStepEqualToTheEngineAndUndoResto
     }
 }
 
+// OK at settings that keep every pixel (the tone curve as first drawn, the
+// colour balance at rest, posterization in 256 levels) leaves the layer and
+// makes no undo step, which would only push real work out of the ring.
+TEST_F(FilterDialogApplyTest, OkAtSettingsThatKeepEveryPixelMakesNoStep)
+{
+    const std::vector<DialogCase> neutral = {
+        exposedCase<DialogToneCurve>("tone curve as first drawn",
+                                     [](QDialog& d) {
+                                         vorn::CToneCurveEditor& editor =
+                                             static_cast<DialogToneCurve&>(d).curveWidget->editor;
+                                         for (int c = 0; c < 4; ++c)
+                                             editor.Reset(c);
+                                     }),
+        exposedCase<DialogColorBalance>("colour balance at rest",
+                                        [](QDialog& d) {
+                                            for (QSlider* s : static_cast<DialogColorBalance&>(d).sliders)
+                                                s->setValue(0);
+                                        }),
+        exposedCase<DialogFilterColorPosterization>("posterization in 256 levels",
+                                                    [](QDialog& d) { first<QSpinBox>(d).setValue(256); }),
+    };
+    for (const DialogCase& c : neutral) {
+        SCOPED_TRACE(c.name);
+        const std::vector<vorn::TBpp32> before = pixels(window);
+        const int steps = historyCount();
+        (void)c.open(*this, true);
+        EXPECT_EQ(historyCount(), steps) << "OK recorded a step that changes nothing";
+        EXPECT_EQ(pixels(window), before);
+    }
+}
+
 } // namespace filter_dialog_apply_test
