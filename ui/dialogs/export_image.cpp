@@ -238,9 +238,20 @@ bool writeExportPsd(vorn::TiledImage32& picture, const QString& path, const Expo
         return false;
     if (choice.flattenOverWhite)
         compositeOverWhite(picture);
+    // The document's one layer takes the picture's tiles: a copy of them
+    // would sit beside the picture for the whole write. It is made empty at
+    // the picture's size, and its levels and histogram made again once it
+    // holds the tiles.
     auto document = vorn::GetEngineContext()->NewDocument();
-    if (!document || path.isEmpty() || !document->NewFromTiled32(picture))
+    vorn::TiledImage32 empty;
+    if (!document || path.isEmpty() || !empty.Resize(picture.width, picture.height) ||
+        !document->NewFromTiled32(empty))
         return false;
+    vorn::CMangaLayer* layer = document->ActiveLayer();
+    if (!layer || !vorn::TakeTiles(layer->store32, picture))
+        return false;
+    layer->RebuildLevels();
+    layer->ComputeHistogram();
     document->SetResolution(dpi);
     vorn::CImage32 thumbnail;
     if (!vorn::MakePsdThumbnail(*document, thumbnail))

@@ -122,10 +122,11 @@ bool exportWritesFromTiles(int format);
                                       double dpi);
 
 // PSD (code 6): the picture as a document of one 32-bit layer at the given
-// resolution (first put over white when the choice says so, which changes
-// `picture`), written with a thumbnail through the PSD writer (its
-// temporary file replaces the target only when complete). False on any
-// failure, and for a choice of another format.
+// resolution (first put over white when the choice says so), written with a
+// thumbnail through the PSD writer (its temporary file replaces the target
+// only when complete). The layer takes the picture's tiles, leaving every
+// tile of `picture` absent (only its fill values kept).
+// False on any failure, and for a choice of another format.
 [[nodiscard]] bool writeExportPsd(vorn::TiledImage32& picture, const QString& path, const ExportChoice& choice,
                                   int dpi);
 

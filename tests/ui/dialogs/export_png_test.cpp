@@ -7,6 +7,9 @@
 #include "ui/dialogs/dialog_export.h"
 #include "ui/dialogs/export_image.h"
 
+#include "engine/document/manga_document.h"
+#include "engine/edit/engine_context.h"
+#include "engine/file/psd_writer.h"
 #include "engine/image/qt_image_exchange.h"
 
 #include <QClipboard>
@@ -175,18 +178,23 @@ TEST(ExportImage_Webp, TheSameFileAsThroughAQImage)
 
 // The old road: the picture's copy written into a QImage of the format the
 // export made before, 24-bit rows as RGB888 for every writer.
+void putOverWhite(vorn::TiledImage32& picture)
+{
+    vorn::CImage32 one(1, 1);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            one.Fill(picture.GetPixel(x, y));
+            one.BitOp(4, 0xFFFFFFFFu);
+            picture.SetPixel(x, y, one.GetPixel(0, 0));
+        }
+}
+
 QImage keptCopyImage(const vorn::TiledImage32& picture, const ExportChoice& choice)
 {
     vorn::TiledImage32 copy;
     EXPECT_TRUE(copy.Assign(picture));
     if (choice.flattenOverWhite)
-        for (int y = 0; y < copy.height; ++y)
-            for (int x = 0; x < copy.width; ++x) {
-                vorn::CImage32 one(1, 1);
-                one.Fill(copy.GetPixel(x, y));
-                one.BitOp(4, 0xFFFFFFFFu);
-                copy.SetPixel(x, y, one.GetPixel(0, 0));
-            }
+        putOverWhite(copy);
     QImage image(copy.width, copy.height, choice.keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
     vorn::TiledImageToQImage(copy, image, -1);
     return image;
@@ -239,6 +247,42 @@ TEST(ExportImage_QtWriters, TheSameFileAsFromAKeptCopyAndThePictureLetGo)
     ASSERT_TRUE(copyExportToClipboard(picture));
     EXPECT_FALSE(picture.HasTiles() || picture.HasContent());
     EXPECT_TRUE(QGuiApplication::clipboard()->image() == kept);
+}
+
+// The PSD export hands the picture's tiles to the document it writes: the
+// same file as from a document made from a copy of them.
+TEST(ExportImage_Psd, TheSameFileAsFromACopyAndThePictureTaken)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::mt19937 random(8);
+    for (const bool overWhite : {false, true}) {
+        SCOPED_TRACE(overWhite);
+        ExportChoice choice;
+        choice.format = DialogExport::kFormatPsd;
+        choice.flattenOverWhite = overWhite;
+        vorn::TiledImage32 picture;
+        randomPicture(picture, random);
+        vorn::TiledImage32 copy;
+        ASSERT_TRUE(copy.Assign(picture));
+        const QString taken = dir.filePath(QStringLiteral("taken%1.psd").arg(overWhite));
+        ASSERT_TRUE(writeExportPsd(picture, taken, choice, 350));
+        EXPECT_FALSE(picture.HasTiles()) << "its tiles moved, none copied";
+
+        if (overWhite)
+            putOverWhite(copy);
+        auto document = vorn::GetEngineContext()->NewDocument();
+        ASSERT_TRUE(document && document->NewFromTiled32(copy));
+        document->SetResolution(350);
+        vorn::CImage32 thumbnail;
+        ASSERT_TRUE(vorn::MakePsdThumbnail(*document, thumbnail));
+        const QString viaCopy = dir.filePath(QStringLiteral("copy%1.psd").arg(overWhite));
+        ASSERT_TRUE(vorn::WritePsd(viaCopy.toStdWString(), *document, vorn::TPsdSaveOptions(), &thumbnail,
+                                   vorn::EncodePsdJpegThumbnail, nullptr));
+        const QByteArray ours = fileBytes(taken);
+        EXPECT_FALSE(ours.isEmpty());
+        EXPECT_EQ(ours, fileBytes(viaCopy));
+    }
 }
 
 TEST(ExportImage_Png, FailuresLeaveTheOldFile)
