@@ -185,6 +185,41 @@ bool CompositeToQImage(QImage& out, CMangaDocument& document, const TCompositeOp
     return true;
 }
 
+void CompositeToTiledAt(TiledImage32& target, CMangaDocument& document, const TCompositeOptions& options,
+                        const TRect& source, int dx, int dy)
+{
+    // Document pixels that land inside the target.
+    const int left = std::max({source.x, 0, -dx});
+    const int top = std::max({source.y, 0, -dy});
+    const int right = std::min({source.x + source.width, document.width, target.width - dx});
+    const int bottom = std::min({source.y + source.height, document.height, target.height - dy});
+    if (!document.compositor || left >= right || top >= bottom)
+        return;
+    for (const int parity : {0, 1}) {
+        std::vector<int> bands;
+        for (int b = top / kCompositeBandRows; b <= (bottom - 1) / kCompositeBandRows; ++b)
+            if (b % 2 == parity)
+                bands.push_back(b);
+        ForCompositeItems(*document.compositor, options, right, bands, true, nullptr,
+                          [&](int slot, int x, int band, const CImage32& chunk) {
+            const int x0 = std::max(x, left);
+            const int x1 = std::min(x + chunk.width, right);
+            const int y0 = std::max(kCompositeBandRows * band, top);
+            const int y1 = std::min(kCompositeBandRows * band + chunk.height, bottom);
+            if (x0 >= x1 || y0 >= y1)
+                return;
+            TPaintOp32 op;
+            op.mode = EPaintMode::kOr;
+            op.workerSlot = slot;
+            (void)BlitImage32ToTiled32(op, target, x0 + dx, y0 + dy, chunk, x0 - x, y0 - kCompositeBandRows * band,
+                                       x1 - x0, y1 - y0);
+            for (int row = (y0 + dy) / kTileSize; row <= (y1 - 1 + dy) / kTileSize; ++row)
+                for (int col = (x0 + dx) / kTileSize; col <= (x1 - 1 + dx) / kTileSize; ++col)
+                    target.CompactTile(col, row);
+        });
+    }
+}
+
 namespace {
 
 // Frame k of the list drawn alone into target by render(store, layer), under

@@ -88,6 +88,16 @@ private:
 [[nodiscard]] bool CompositeToQImage(QImage& out, CMangaDocument& document, const TCompositeOptions& options,
                                      const TRect& box, const TiledImage8* cut, QImage::Format format);
 
+// The composite over `source` (document pixels, inside the document) blended
+// (kOr) into the target with document pixel (x, y) at (x + dx, y + dy),
+// clipped to the target, a chunk at a time on every core: no composite of
+// the document is held beside the target. The bands go in two rounds, even
+// then odd, as one band may straddle two tile rows of the target wherever
+// dy puts it, and two bands of one parity never meet in one. Each task drops
+// the uniform tiles of the rows it wrote.
+void CompositeToTiledAt(TiledImage32& target, CMangaDocument& document, const TCompositeOptions& options,
+                        const TRect& source, int dx, int dy);
+
 // Layer layerIndices[k] rendered alone into the target (sized to the
 // document), drawn over the layer at baseIndex while the onion skin's base
 // frame is on.

@@ -2,6 +2,7 @@
 
 #include "engine/compose/crop_marks.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/banded_composite.h"
 #include "engine/document/manga_document.h"
 #include "engine/image/tiled_image_traits.h"
 #include "engine/support/dialog_wait.h"
@@ -50,23 +51,14 @@ TRect EvenMargins(int canvasW, int canvasH, int w, int h, bool shrink)
     return Centred(canvasW, canvasH, w, h);
 }
 
-void EmptyToSize(TiledImage32& target, int w, int h)
+// False, the target left with no pixels (0 x 0), when the size cannot be had.
+bool EmptyToSize(TiledImage32& target, int w, int h)
 {
     target.Clear();
-    if (target.width != w || target.height != h)
-        (void)target.Resize(w, h);
-}
-
-// The target becomes a box of w x h with its old content centred in it.
-void PlaceInBox(TiledImage32& target, int w, int h)
-{
-    TiledImage32 copy;
-    if (!copy.Assign(target))
-        return;
-    EmptyToSize(target, w, h);
-    TPaintOp32 op;
-    op.mode = EPaintMode::kOr;
-    (void)BlitTiledAll32To32(op, target, (w - copy.width) / 2, (h - copy.height) / 2, copy);
+    if ((target.width == w && target.height == h) || target.Resize(w, h))
+        return true;
+    (void)target.Resize(0, 0);
+    return false;
 }
 
 } // namespace
@@ -204,21 +196,15 @@ void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlat
     CDialogWaitScope wait;
     const int W = document.width;
     const int H = document.height;
-    CMangaCompositor& compositor = *document.compositor;
 
     const CMangaSelection* selection = document.CurrentSelectionMask();
     const TRect box =
         options.cropType == kCropSelection && selection ? SelectionBounds(selection->mask) : TRect();
     if (box.width > 0) {
-        const TiledImage8& mask = selection->mask;
-        TiledImage32 whole;
-        if (!whole.Resize(W, H))
+        if (!EmptyToSize(target, box.width, box.height))
             return;
-        (void)compositor.CompositeToTiledWithProgress(whole, options.composite, box.y, box.height, nullptr);
-        EmptyToSize(target, box.width, box.height);
-        TPaintOp32 copy;
-        copy.mode = EPaintMode::kCopy;
-        (void)BlitTiled32To32(copy, target, 0, 0, whole, box.x, box.y, box.width, box.height);
+        CompositeToTiledAt(target, document, options.composite, box, -box.x, -box.y);
+        const TiledImage8& mask = selection->mask;
         TPaintOp32 cut;
         cut.mode = EPaintMode::kEraseInverse;
         (void)BlitTiled8To32(cut, target, -box.x, -box.y, mask, 0, 0, mask.width, mask.height);
@@ -226,34 +212,46 @@ void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlat
         return;
     }
 
-    EmptyToSize(target, W, H);
-    (void)compositor.CompositeToTiledWithProgress(target, options.composite, 0, H, nullptr);
+    // The page the canvas is centred in: the canvas itself unless the guide
+    // asks for a box.
     const TComicGuide& guide = document.comicGuide;
-    if (!guide.visible)
-        return;
     const int dpi = document.dpi;
     const int m = CmToPixel(kCropMarkMarginCm, dpi);
-    switch (options.cropType) {
-    case kCropTrim:
-        PlaceInBox(target, CmToPixel(TrimWidthCm(guide), dpi), CmToPixel(guide.outerHeight, dpi));
-        break;
-    case kCropMarks:
-        PlaceInBox(target, W + m, H + m);
-        DrawCropMarks(guide, target, dpi);
-        break;
-    case kCropCustom: {
-        const int cw = CmToPixel(options.customWidthCm, dpi);
-        const int ch = CmToPixel(options.customHeightCm, dpi);
-        if (ch > H + m && cw > W + m)
-            PlaceInBox(target, cw, ch);
-        else
-            PlaceInBox(target, W + m, H + m);
-        DrawCropMarks(guide, target, dpi);
-        break;
+    int w = W;
+    int h = H;
+    bool marks = false;
+    if (guide.visible) {
+        switch (options.cropType) {
+        case kCropTrim:
+            w = CmToPixel(TrimWidthCm(guide), dpi);
+            h = CmToPixel(guide.outerHeight, dpi);
+            break;
+        case kCropMarks:
+            w = W + m;
+            h = H + m;
+            marks = true;
+            break;
+        case kCropCustom: {
+            const int cw = CmToPixel(options.customWidthCm, dpi);
+            const int ch = CmToPixel(options.customHeightCm, dpi);
+            const bool custom = ch > H + m && cw > W + m;
+            w = custom ? cw : W + m;
+            h = custom ? ch : H + m;
+            marks = true;
+            break;
+        }
+        default:
+            break;
+        }
     }
-    default:
-        break;
-    }
+    if (!EmptyToSize(target, w, h))
+        return;
+    if (w == W && h == H)
+        (void)document.compositor->CompositeToTiledWithProgress(target, options.composite, 0, H, nullptr);
+    else
+        CompositeToTiledAt(target, document, options.composite, TRect(0, 0, W, H), (w - W) / 2, (h - H) / 2);
+    if (marks)
+        DrawCropMarks(guide, target, dpi);
 }
 
 } // namespace vorn

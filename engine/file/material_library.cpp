@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <memory>
+
 namespace vorn {
 
 QString MaterialKindFolderName(int kind)
@@ -60,6 +62,31 @@ TMaterialRecord ReadMaterialGroup(QSettings& ini)
     m.width = ini.value("width").toInt();
     m.height = ini.value("height").toInt();
     return m;
+}
+
+// The words of a decoded picture in ARGB32 or RGB32 (whose words are
+// opaque) read in place as an engine image: the icon and the preview are
+// made from the one whole picture the reader decoded, not from a copy of it.
+// The picture must outlive the view and keep its pixels; nothing is ever
+// written through the view.
+class CPictureWordsView : public CImage32 {
+public:
+    explicit CPictureWordsView(const QImage& picture) : CImage32(BasePartOnly{})
+    {
+        pixels = const_cast<uchar*>(picture.constBits());
+        SetGeometry(picture.width(), picture.height(), 4);
+    }
+    CPictureWordsView(const CPictureWordsView&) = delete;
+    CPictureWordsView& operator=(const CPictureWordsView&) = delete;
+    ~CPictureWordsView() override { Release(); }
+
+    void Release() override { pixels = nullptr; }
+    [[nodiscard]] bool Resize(int w, int h) override { return w == width && h == height && pixels; }
+};
+
+bool HoldsWords(const QImage& picture)
+{
+    return picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGB32;
 }
 
 bool SavePng(const CImage32& image, const QString& folder, const QString& fileName)
@@ -144,12 +171,24 @@ bool AddMaterialFile(const QString& settingsFolder, int kind, const QString& sou
     if (name.isEmpty())
         return false;
 
-    CImage32 image;
+    // A picture of 32-bit words is read where the reader decoded it; any
+    // other is converted, and the decoded one let go before the icon.
+    TPicture picture = ReadPicture(folder + name);
+    HoldToImage32(picture);
+    bool made = picture.result == EPictureRead::Ok;
+    std::unique_ptr<CImage32> view;
+    CImage32 converted;
+    if (made && HoldsWords(picture.image)) {
+        view = std::make_unique<CPictureWordsView>(picture.image);
+    } else if (made) {
+        made = PictureToImage(picture.image, converted);
+        picture.image = QImage();
+    }
+    const CImage32& image = view ? *view : converted;
     CImage32 icon;
     CImage32 preview;
-    const bool made = ReadPictureImage(folder + name, image) == EPictureRead::Ok &&
-                      MakeMaterialIcon(icon, image, kind) && SavePng(icon, folder + "icons/", name) &&
-                      MakeMaterialPreview(preview, image, kind) && SavePng(preview, folder + "previews/", name);
+    made = made && MakeMaterialIcon(icon, image, kind) && SavePng(icon, folder + "icons/", name) &&
+           MakeMaterialPreview(preview, image, kind) && SavePng(preview, folder + "previews/", name);
     if (!made) {
         // Half-added materials would otherwise pile up unseen in the folder.
         QFile::remove(folder + name);

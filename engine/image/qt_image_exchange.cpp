@@ -178,6 +178,22 @@ void TiledImageToQImage(const TiledImage32& image, QImage& qimage, double dpi)
     SetQImageResolution(qimage, dpi);
 }
 
+void TakeTiledImageIntoQImage(TiledImage32& image, QImage& qimage, double dpi)
+{
+    if (qimage.width() != image.width || qimage.height() != image.height)
+        return;
+    std::vector<TBpp32> row = RowBufferFor(image);
+    for (int tileRow = 0; tileRow < image.tilesDown; ++tileRow) {
+        const int bottom = std::min(image.height, (tileRow + 1) * kTileSize);
+        for (int y = tileRow * kTileSize; y < bottom; ++y)
+            if (image.ReadRow(row.data(), 0, y, image.width))
+                WriteWords(qimage, y, row.data(), image.width);
+        for (int col = 0; col < image.tilesAcross; ++col)
+            image.ClearTile(col, tileRow);
+    }
+    SetQImageResolution(qimage, dpi);
+}
+
 void MaskToQImage(const TiledImage8& mask, QImage& qimage, double dpi)
 {
     if (qimage.width() != mask.width || qimage.height() != mask.height || qimage.depth() != 8)

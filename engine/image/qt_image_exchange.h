@@ -42,6 +42,12 @@ void ImageToQImage(const CImage32& image, QImage& qimage, double dpi);
 // The tiled image's pixels (absent tiles as their fill value) over the part
 // both images cover.
 void TiledImageToQImage(const TiledImage32& image, QImage& qimage, double dpi);
+// The same for an image of the QImage's size that is let go as it is
+// written: each tile row is emptied (every position then absent and reading
+// as the default fill) once its rows are in the QImage, so the two are never
+// held whole at once. Nothing is written, and the image kept, for another
+// size.
+void TakeTiledImageIntoQImage(TiledImage32& image, QImage& qimage, double dpi);
 // Words into pixels x .. x + count - 1 of one row of a QImage of `format`,
 // given by its first byte, as ImageToQImage stores them; false, nothing
 // written, for a format it does not write row by row. Tasks that fill

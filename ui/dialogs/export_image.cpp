@@ -122,6 +122,16 @@ void compositeOverWhite(vorn::TiledImage32& picture)
     }
 }
 
+// The QImage the Qt writers take: ARGB32 when alpha is kept, else 24-bit.
+QImage::Format exportQImageFormat(const ExportChoice& choice)
+{
+    if (choice.keepAlpha)
+        return QImage::Format_ARGB32;
+    // Qt's BMP writer takes any other picture without alpha to RGB32 whole
+    // before it writes; it writes the same 24-bit rows from either.
+    return choice.format == DialogExport::kFormatBmp ? QImage::Format_RGB32 : QImage::Format_RGB888;
+}
+
 } // namespace
 
 ExportChoice exportChoice(DialogExport& dialog)
@@ -176,12 +186,12 @@ bool renderExportImage(vorn::CMangaDocument& document, const ExportChoice& choic
 
 bool exportQImage(vorn::TiledImage32& picture, const ExportChoice& choice, QImage& out)
 {
-    QImage image(picture.width, picture.height, choice.keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    QImage image(picture.width, picture.height, exportQImageFormat(choice));
     if (image.isNull())
         return false;
     if (choice.flattenOverWhite)
         compositeOverWhite(picture);
-    vorn::TiledImageToQImage(picture, image, -1);
+    vorn::TakeTiledImageIntoQImage(picture, image, -1);
     out = image;
     return true;
 }
@@ -228,9 +238,20 @@ bool writeExportPsd(vorn::TiledImage32& picture, const QString& path, const Expo
         return false;
     if (choice.flattenOverWhite)
         compositeOverWhite(picture);
+    // The document's one layer takes the picture's tiles: a copy of them
+    // would sit beside the picture for the whole write. It is made empty at
+    // the picture's size, and its levels and histogram made again once it
+    // holds the tiles.
     auto document = vorn::GetEngineContext()->NewDocument();
-    if (!document || path.isEmpty() || !document->NewFromTiled32(picture))
+    vorn::TiledImage32 empty;
+    if (!document || path.isEmpty() || !empty.Resize(picture.width, picture.height) ||
+        !document->NewFromTiled32(empty))
         return false;
+    vorn::CMangaLayer* layer = document->ActiveLayer();
+    if (!layer || !vorn::TakeTiles(layer->store32, picture))
+        return false;
+    layer->RebuildLevels();
+    layer->ComputeHistogram();
     document->SetResolution(dpi);
     vorn::CImage32 thumbnail;
     if (!vorn::MakePsdThumbnail(*document, thumbnail))
@@ -292,13 +313,13 @@ bool writeExportFile(const QImage& image, const QString& path, const ExportChoic
     });
 }
 
-bool copyExportToClipboard(const vorn::TiledImage32& picture)
+bool copyExportToClipboard(vorn::TiledImage32& picture)
 {
     QImage image(picture.width, picture.height, QImage::Format_ARGB32);
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (image.isNull() || !clipboard)
         return false;
-    vorn::TiledImageToQImage(picture, image, -1);
+    vorn::TakeTiledImageIntoQImage(picture, image, -1);
     clipboard->setImage(image, QClipboard::Clipboard);
     return true;
 }

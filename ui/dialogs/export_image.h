@@ -74,8 +74,12 @@ QSize exportImageSize(int documentWidth, int documentHeight, const ExportChoice&
                                      vorn::TiledImage32& out);
 
 // The pixels in a QImage without a resolution: ARGB32 when alpha is kept,
-// else RGB888 (first put over white when the choice says so, which changes
-// `picture`). False when the image cannot be allocated.
+// else RGB32 for BMP (whose writer copies any other picture to RGB32 whole)
+// and RGB888 for the others; first put over white when the choice says so.
+// The picture is let go tile row by tile row as it is written and left
+// empty (every tile absent, reading 0): it and the QImage are never held
+// whole at once. False, the picture kept, when the image cannot be
+// allocated.
 [[nodiscard]] bool exportQImage(vorn::TiledImage32& picture, const ExportChoice& choice, QImage& out);
 
 // "PNG (*.png)" for both PNGs, "JPEG (*.jpg)", "Bitmap (*.bmp)", "TIFF
@@ -118,13 +122,15 @@ bool exportWritesFromTiles(int format);
                                       double dpi);
 
 // PSD (code 6): the picture as a document of one 32-bit layer at the given
-// resolution (first put over white when the choice says so, which changes
-// `picture`), written with a thumbnail through the PSD writer (its
-// temporary file replaces the target only when complete). False on any
-// failure, and for a choice of another format.
+// resolution (first put over white when the choice says so), written with a
+// thumbnail through the PSD writer (its temporary file replaces the target
+// only when complete). The layer takes the picture's tiles, leaving every
+// tile of `picture` absent (only its fill values kept).
+// False on any failure, and for a choice of another format.
 [[nodiscard]] bool writeExportPsd(vorn::TiledImage32& picture, const QString& path, const ExportChoice& choice,
                                   int dpi);
 
-// Puts the picture on the clipboard as an ARGB32 image. False, with nothing
-// put there, when the image cannot be allocated.
-[[nodiscard]] bool copyExportToClipboard(const vorn::TiledImage32& picture);
+// Puts the picture on the clipboard as an ARGB32 image, letting the picture
+// go as exportQImage does. False, with nothing put there and the picture
+// kept, when the image cannot be allocated.
+[[nodiscard]] bool copyExportToClipboard(vorn::TiledImage32& picture);

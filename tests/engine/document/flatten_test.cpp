@@ -2,10 +2,17 @@
 // crop boxes below are worked out by hand.
 #include "engine/document/flatten.h"
 
+#include "engine/compose/crop_marks.h"
+#include "engine/compose/tiled_blit.h"
 #include "engine/document/manga_document.h"
+#include "engine/support/units.h"
 #include "tests/engine/document/document_fixture.h"
+#include "tests/support/dotted_store.h"
+#include "tests/support/memory_cap.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace vorn {
 namespace flatten_test {
@@ -250,6 +257,181 @@ TEST(FlattenGuide, TrimAndPageBoxes)
     g.visible = false;
     FlattenDocument(out, doc, options);
     EXPECT_EQ(out.width, 400) << "no guide crop while the guide is hidden";
+}
+
+// The flat picture as it was made through a composite of the whole canvas:
+// the selection's box cut out of it, or the whole of it placed in the
+// guide's box (the canvas centred) with the crop marks drawn around.
+void WholeCanvasRoad(TiledImage32& out, CMangaDocument& doc, const TFlattenOptions& options)
+{
+    TiledImage32 whole;
+    ASSERT_TRUE(whole.Resize(doc.width, doc.height));
+    doc.compositor->CompositeToTiled(whole, options.composite);
+    const TRect box =
+        options.cropType == kCropSelection ? SelectionBounds(doc.CurrentSelectionMask()->mask) : TRect();
+    TPaintOp32 op;
+    if (box.width > 0) {
+        ASSERT_TRUE(out.Resize(box.width, box.height));
+        (void)BlitTiled32To32(op, out, 0, 0, whole, box.x, box.y, box.width, box.height);
+        op.mode = EPaintMode::kEraseInverse;
+        const TiledImage8& mask = doc.CurrentSelectionMask()->mask;
+        (void)BlitTiled8To32(op, out, -box.x, -box.y, mask, 0, 0, mask.width, mask.height);
+        return;
+    }
+    const TComicGuide& g = doc.comicGuide;
+    const int m = CmToPixel(4.0, doc.dpi);
+    int w = doc.width + m;
+    int h = doc.height + m;
+    if (options.cropType == kCropTrim) {
+        w = CmToPixel(g.outerWidth, doc.dpi);
+        h = CmToPixel(g.outerHeight, doc.dpi);
+    } else if (options.cropType == kCropCustom && CmToPixel(options.customHeightCm, doc.dpi) > h &&
+               CmToPixel(options.customWidthCm, doc.dpi) > w) {
+        w = CmToPixel(options.customWidthCm, doc.dpi);
+        h = CmToPixel(options.customHeightCm, doc.dpi);
+    }
+    ASSERT_TRUE(out.Resize(w, h));
+    (void)BlitTiledAll32To32(op, out, (w - doc.width) / 2, (h - doc.height) / 2, whole);
+    if (options.cropType != kCropTrim)
+        DrawCropMarks(g, out, doc.dpi);
+}
+
+std::uint32_t Noise(std::uint32_t& s)
+{
+    s = s * 214013u + 2531011u;
+    return s ^ (s >> 13);
+}
+
+// Boxes neither on tile edges nor whole tiles, over a canvas past one chunk
+// across and two bands down, of noisy layers (one moved off the corner), and
+// a mask with soft parts.
+TEST(FlattenRoads, EveryPixelIsWhatTheWholeCanvasRoadGives)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer32bpp, 1, -1}, {kLayer8bpp, 2, -1}}, 700, 300);
+    doc.dpi = 254;
+    std::uint32_t s = 5;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 700; ++x) {
+            if ((x / 50 + y / 70) % 4 != 0)
+                doc.GetLayer(0)->store32.SetPixel(x, y, Noise(s));
+            if ((x + y) % 3 == 0)
+                doc.GetLayer(1)->store8.SetPixel(x, y, static_cast<TBpp8>(Noise(s)));
+        }
+    doc.GetLayer(1)->ofsx = -21;
+    doc.GetLayer(1)->ofsy = 33;
+    for (int i = 0; i < doc.LayerCount(); ++i)
+        doc.GetLayer(i)->RebuildLevels();
+    TComicGuide& g = doc.comicGuide;
+    g.visible = true;
+    g.enabled = true;
+
+    struct TCase {
+        const char* what;
+        TRect selected;  // empty: no selection
+        int type;
+        double guideW, guideH, customW, customH;
+    };
+    const TCase cases[] = {
+        {"selection off the tile edges", TRect(37, 45, 601, 200), kCropSelection, 0, 0, 0, 0},
+        {"selection of one row", TRect(513, 129, 50, 1), kCropSelection, 0, 0, 0, 0},
+        {"selection of the whole canvas", TRect(0, 0, 700, 300), kCropSelection, 0, 0, 0, 0},
+        {"trim box inside the canvas", TRect(), kCropTrim, 5.07, 1.93, 0, 0},
+        {"trim box around the canvas", TRect(), kCropTrim, 8.31, 4.17, 0, 0},
+        {"page with crop marks", TRect(), kCropMarks, 5.0, 2.0, 0, 0},
+        {"custom box", TRect(), kCropCustom, 5.0, 2.0, 12.13, 7.77},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TiledImage8& mask = doc.CurrentSelectionMask()->mask;
+        mask.Clear();
+        if (c.selected.width > 0) {
+            ASSERT_TRUE(mask.FillRect(c.selected.x, c.selected.y, c.selected.width, c.selected.height, 255));
+            for (int x = c.selected.x; x < c.selected.x + c.selected.width; x += 3)
+                mask.SetPixel(x, c.selected.y + (x % c.selected.height), static_cast<TBpp8>(Noise(s)));
+        }
+        g.outerWidth = c.guideW;
+        g.outerHeight = c.guideH;
+        for (const TBpp32 background : {0u, 0xff336699u}) {
+            TFlattenOptions options;
+            options.composite.background = background;
+            options.cropType = c.type;
+            options.customWidthCm = c.customW;
+            options.customHeightCm = c.customH;
+            TiledImage32 expected;
+            WholeCanvasRoad(expected, doc, options);
+            TiledImage32 out;
+            FlattenDocument(out, doc, options);
+            ASSERT_EQ(out.width, expected.width);
+            ASSERT_EQ(out.height, expected.height);
+            int differing = 0;
+            for (int y = 0; y < out.height; ++y)
+                for (int x = 0; x < out.width; ++x)
+                    differing += out.GetPixel(x, y) != expected.GetPixel(x, y);
+            EXPECT_EQ(differing, 0) << "on " << std::hex << background;
+        }
+    }
+}
+
+// The dot of every tile of a page composited from a dotted layer, placed at
+// (dx, dy) in the store.
+void ExpectDotsAt(const TiledImage32& store, int pageW, int pageH, int dx, int dy)
+{
+    int missing = 0;
+    for (int y = ::test::kDotY; y < pageH; y += kTileSize)
+        for (int x = ::test::kDotX; x < pageW; x += kTileSize)
+            if (x + dx >= 0 && y + dy >= 0 && x + dx < store.width && y + dy < store.height)
+                missing += store.GetPixel(x + dx, y + dy) != 0xff000000u;
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(store.GetPixel(::test::kDotX + 1 + dx, ::test::kDotY + dy), 0xffffffffu);
+}
+
+// An A4 page at 600 dpi (4960 x 7015) with a dot in every tile holds about
+// 140 MB in tiles once flattened. Its selection, or the page with crop marks
+// around it, is composited straight into the result: with 200 MB to spare
+// it is made whole, where the composite of the whole canvas beside the
+// result needed that much again and lost tiles.
+TEST(FlattenRoads, AFullPageIsFlattenedWithoutASecondCompositeOfIt)
+{
+    constexpr int kW = 4960;
+    constexpr int kH = 7015;
+    CMangaDocument doc(nullptr, nullptr);
+    ASSERT_TRUE(::test::MakeDottedDocument(doc, kW, kH));
+    doc.dpi = 600;
+    doc.comicGuide.enabled = true;
+    doc.comicGuide.visible = true;
+    TiledImage8& mask = doc.CurrentSelectionMask()->mask;
+    mask.Fill(255);
+    ASSERT_TRUE(mask.FillRect(0, 0, kW, 1, 0));
+    TiledImage32 out;
+    {
+        TFlattenOptions options;
+        options.cropType = kCropSelection;
+        const ::test::TOneThreadScope oneThread;
+        const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{200} << 20);
+        if (!cap.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
+        FlattenDocument(out, doc, options);
+    }
+    ASSERT_EQ(out.width, kW);
+    ASSERT_EQ(out.height, kH - 1);
+    ExpectDotsAt(out, kW, kH, 0, -1);
+    out.Clear();
+
+    mask.Clear();
+    const int m = CmToPixel(4.0, 600);
+    {
+        TFlattenOptions options;
+        options.cropType = kCropMarks;
+        const ::test::TOneThreadScope oneThread;
+        const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{200} << 20);
+        if (!cap.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
+        FlattenDocument(out, doc, options);
+    }
+    ASSERT_EQ(out.width, kW + m);
+    ASSERT_EQ(out.height, kH + m);
+    ExpectDotsAt(out, kW, kH, m / 2, m / 2);
 }
 
 }  // namespace flatten_test

@@ -2,6 +2,9 @@
 
 #include "engine/image/image32.h"
 #include "engine/image/material_images.h"
+#include "engine/image/picture_file.h"
+#include "engine/image/qt_image_exchange.h"
+#include "tests/support/memory_cap.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,6 +205,96 @@ TEST(MaterialLibraryTest, FailedAddsLeaveNoFiles)
     const QString folder = MaterialKindFolder(s, kMaterialItem);
     EXPECT_TRUE(FilesIn(folder).isEmpty());
     EXPECT_TRUE(FilesIn(folder + "icons/").isEmpty());
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Pictures of every kind of pixel the readers decode into, in every kind of
+// material: the icon and the preview are, byte for byte, those made from the
+// picture read whole into an engine image.
+TEST(MaterialLibraryTest, IconAndPreviewAreThoseOfThePictureReadWhole)
+{
+    QTemporaryDir dir;
+    const QString s = dir.path() + "/";
+    QImage noisy(333, 211, QImage::Format_ARGB32);
+    std::uint32_t seed = 9;
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x) {
+            seed = seed * 214013u + 2531011u;
+            noisy.setPixel(x, y, (x / 40 + y / 30) % 3 ? seed ^ (seed >> 11) : 0u);
+        }
+    struct TSource {
+        const char* name;
+        QImage picture;
+        const char* format;
+    };
+    const TSource sources[] = {
+        {"alpha.png", noisy, "PNG"},
+        {"opaque.png", noisy.convertToFormat(QImage::Format_RGB32), "PNG"},
+        {"grey.png", noisy.convertToFormat(QImage::Format_Grayscale8), "PNG"},
+        {"indexed.png", noisy.convertToFormat(QImage::Format_Indexed8), "PNG"},
+        {"photo.jpg", noisy.convertToFormat(QImage::Format_RGB32), "JPEG"},
+        {"wide.png", noisy.scaled(1000, 20), "PNG"},
+    };
+    int stamp = 0;
+    for (const TSource& source : sources) {
+        const QString path = dir.filePath(source.name);
+        ASSERT_TRUE(source.picture.save(path, source.format));
+        CImage32 whole;
+        ASSERT_EQ(ReadPictureImage(path, whole), EPictureRead::Ok);
+        for (const int kind : {kMaterialTile, kMaterialTone, kMaterialItem}) {
+            SCOPED_TRACE(testing::Message() << source.name << " kind " << kind);
+            TMaterialRecord m;
+            ASSERT_TRUE(AddMaterialFile(s, kind, path, "", m,
+                                        QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 0), Qt::UTC).addMSecs(++stamp)));
+            EXPECT_EQ(QSize(m.width, m.height), QSize(whole.width, whole.height));
+            CImage32 icon;
+            CImage32 preview;
+            ASSERT_TRUE(MakeMaterialIcon(icon, whole, kind));
+            ASSERT_TRUE(MakeMaterialPreview(preview, whole, kind));
+            ASSERT_TRUE(WriteImagePng(icon, dir.filePath("icon.png"), 72));
+            ASSERT_TRUE(WriteImagePng(preview, dir.filePath("preview.png"), 72));
+            const QString folder = MaterialKindFolder(s, kind);
+            EXPECT_EQ(FileBytes(folder + "icons/" + m.fileName), FileBytes(dir.filePath("icon.png")));
+            EXPECT_EQ(FileBytes(folder + "previews/" + m.fileName), FileBytes(dir.filePath("preview.png")));
+        }
+    }
+}
+
+// A tone from an A4 page at 600 dpi (4960 x 7015, 139 MB as 32-bit words),
+// as a material taken from the canvas writes it: with 200 MB to spare the
+// icon and the preview are made from the picture the reader decoded, where
+// a copy of it beside the decoded one needed 280 MB and the add failed.
+TEST(MaterialLibraryTest, AFullPageToneIsAddedWithOnePictureOfIt)
+{
+    QTemporaryDir dir;
+    const QString s = dir.path() + "/";
+    const QString path = dir.filePath("page.png");
+    {
+        QImage page(4960, 7015, QImage::Format_ARGB32);
+        ASSERT_FALSE(page.isNull());
+        page.fill(0u);
+        for (int y = 0; y < page.height(); y += 97)
+            for (int x = 0; x < page.width(); x += 89)
+                page.setPixel(x, y, 0xff000000u);
+        ASSERT_TRUE(page.save(path, "PNG"));
+    }
+    TMaterialRecord m;
+    {
+        const ::test::TOneThreadScope oneThread;
+        const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{200} << 20);
+        if (!cap.active())
+            GTEST_SKIP() << "the memory cannot be limited here";
+        ASSERT_TRUE(AddMaterialFile(s, kMaterialTone, path, "", m));
+    }
+    EXPECT_EQ(QSize(m.width, m.height), QSize(4960, 7015));
+    const QString folder = MaterialKindFolder(s, kMaterialTone);
+    EXPECT_EQ(QImage(folder + "icons/" + m.fileName).size(), QSize(104, 48));
+    EXPECT_EQ(QImage(folder + "previews/" + m.fileName).size(), QSize(181, 256));
 }
 
 } // namespace material_library_test

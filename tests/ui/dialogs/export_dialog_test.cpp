@@ -393,7 +393,9 @@ TEST(ExportImage_Files, WrittenFilesReadBackWithTheirSizeAlphaAndQuality)
         ASSERT_TRUE(renderExportImage(doc, choice, picture));
         QImage image;
         ASSERT_TRUE(exportQImage(picture, choice, image));
-        EXPECT_EQ(image.format(), c.keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+        EXPECT_EQ(image.format(), c.keepAlpha                              ? QImage::Format_ARGB32
+                                  : c.format == DialogExport::kFormatBmp ? QImage::Format_RGB32
+                                                                         : QImage::Format_RGB888);
         ASSERT_TRUE(writeExportFile(image, dir.filePath(c.name), choice));
         const QImage back(dir.filePath(c.name));
         ASSERT_FALSE(back.isNull());

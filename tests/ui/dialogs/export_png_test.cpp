@@ -1,13 +1,20 @@
 // The PNG, JPEG and WebP export written straight from the picture's tiles
 // against the road through a QImage and Qt's writer: for both PNG choices
 // the same pixels, colour type, bit depth and resolution, for JPEG and WebP
-// the same file, with and without the white behind.
+// the same file, with and without the white behind. The BMP and TIFF export
+// and the clipboard, which take the picture into the one QImage Qt's writer
+// needs, against a QImage of a copy kept whole beside it.
 #include "ui/dialogs/dialog_export.h"
 #include "ui/dialogs/export_image.h"
 
+#include "engine/document/manga_document.h"
+#include "engine/edit/engine_context.h"
+#include "engine/file/psd_writer.h"
 #include "engine/image/qt_image_exchange.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -166,6 +173,115 @@ TEST(ExportImage_Webp, TheSameFileAsThroughAQImage)
         const QImage back(direct);
         ASSERT_FALSE(back.isNull());
         EXPECT_EQ(back.hasAlphaChannel(), c.keepAlpha);
+    }
+}
+
+// The old road: the picture's copy written into a QImage of the format the
+// export made before, 24-bit rows as RGB888 for every writer.
+void putOverWhite(vorn::TiledImage32& picture)
+{
+    vorn::CImage32 one(1, 1);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            one.Fill(picture.GetPixel(x, y));
+            one.BitOp(4, 0xFFFFFFFFu);
+            picture.SetPixel(x, y, one.GetPixel(0, 0));
+        }
+}
+
+QImage keptCopyImage(const vorn::TiledImage32& picture, const ExportChoice& choice)
+{
+    vorn::TiledImage32 copy;
+    EXPECT_TRUE(copy.Assign(picture));
+    if (choice.flattenOverWhite)
+        putOverWhite(copy);
+    QImage image(copy.width, copy.height, choice.keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    vorn::TiledImageToQImage(copy, image, -1);
+    return image;
+}
+
+TEST(ExportImage_QtWriters, TheSameFileAsFromAKeptCopyAndThePictureLetGo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        int format;
+        bool keepAlpha;
+        bool flattenOverWhite;
+        const char* suffix;
+    };
+    std::mt19937 random(6);
+    int n = 0;
+    for (const Case& c : {Case{DialogExport::kFormatBmp, false, false, "bmp"},
+                          Case{DialogExport::kFormatBmp, false, true, "bmp"},
+                          Case{DialogExport::kFormatTiff, false, false, "tif"},
+                          Case{DialogExport::kFormatTiff, true, false, "tif"},
+                          Case{DialogExport::kFormatTiff, false, true, "tif"}}) {
+        SCOPED_TRACE(n);
+        ExportChoice choice;
+        choice.format = c.format;
+        choice.keepAlpha = c.keepAlpha;
+        choice.flattenOverWhite = c.flattenOverWhite;
+        vorn::TiledImage32 picture;
+        randomPicture(picture, random);
+        QImage kept = keptCopyImage(picture, choice);
+        vorn::SetQImageResolution(kept, 350);
+        const QString viaCopy = dir.filePath(QStringLiteral("copy%1.%2").arg(n).arg(QLatin1String(c.suffix)));
+        ASSERT_TRUE(writeExportFile(kept, viaCopy, choice));
+        QImage image;
+        ASSERT_TRUE(exportQImage(picture, choice, image));
+        EXPECT_FALSE(picture.HasTiles() || picture.HasContent()) << "let go as it was written";
+        vorn::SetQImageResolution(image, 350);
+        const QString taken = dir.filePath(QStringLiteral("taken%1.%2").arg(n++).arg(QLatin1String(c.suffix)));
+        ASSERT_TRUE(writeExportFile(image, taken, choice));
+        const QByteArray ours = fileBytes(taken);
+        EXPECT_FALSE(ours.isEmpty());
+        EXPECT_EQ(ours, fileBytes(viaCopy));
+    }
+
+    vorn::TiledImage32 picture;
+    randomPicture(picture, random);
+    ExportChoice alpha;
+    alpha.keepAlpha = true;
+    const QImage kept = keptCopyImage(picture, alpha);
+    ASSERT_TRUE(copyExportToClipboard(picture));
+    EXPECT_FALSE(picture.HasTiles() || picture.HasContent());
+    EXPECT_TRUE(QGuiApplication::clipboard()->image() == kept);
+}
+
+// The PSD export hands the picture's tiles to the document it writes: the
+// same file as from a document made from a copy of them.
+TEST(ExportImage_Psd, TheSameFileAsFromACopyAndThePictureTaken)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::mt19937 random(8);
+    for (const bool overWhite : {false, true}) {
+        SCOPED_TRACE(overWhite);
+        ExportChoice choice;
+        choice.format = DialogExport::kFormatPsd;
+        choice.flattenOverWhite = overWhite;
+        vorn::TiledImage32 picture;
+        randomPicture(picture, random);
+        vorn::TiledImage32 copy;
+        ASSERT_TRUE(copy.Assign(picture));
+        const QString taken = dir.filePath(QStringLiteral("taken%1.psd").arg(overWhite));
+        ASSERT_TRUE(writeExportPsd(picture, taken, choice, 350));
+        EXPECT_FALSE(picture.HasTiles()) << "its tiles moved, none copied";
+
+        if (overWhite)
+            putOverWhite(copy);
+        auto document = vorn::GetEngineContext()->NewDocument();
+        ASSERT_TRUE(document && document->NewFromTiled32(copy));
+        document->SetResolution(350);
+        vorn::CImage32 thumbnail;
+        ASSERT_TRUE(vorn::MakePsdThumbnail(*document, thumbnail));
+        const QString viaCopy = dir.filePath(QStringLiteral("copy%1.psd").arg(overWhite));
+        ASSERT_TRUE(vorn::WritePsd(viaCopy.toStdWString(), *document, vorn::TPsdSaveOptions(), &thumbnail,
+                                   vorn::EncodePsdJpegThumbnail, nullptr));
+        const QByteArray ours = fileBytes(taken);
+        EXPECT_FALSE(ours.isEmpty());
+        EXPECT_EQ(ours, fileBytes(viaCopy));
     }
 }
 
