@@ -195,6 +195,9 @@ void CompositeToTiledAt(TiledImage32& target, CMangaDocument& document, const TC
     const int bottom = std::min({source.y + source.height, document.height, target.height - dy});
     if (!document.compositor || left >= right || top >= bottom)
         return;
+    // Two rounds keep bands written at once out of each other's tiles only
+    // while a band is one tile row high.
+    static_assert(kCompositeBandRows == kTileSize);
     for (const int parity : {0, 1}) {
         std::vector<int> bands;
         for (int b = top / kCompositeBandRows; b <= (bottom - 1) / kCompositeBandRows; ++b)
