@@ -449,6 +449,9 @@ TEST_F(PenStateTest, AStrokeWhoseReleaseIsLostEndsWhereItWasLastSeen)
              t.penEvent(QEvent::TabletRelease, kAway, 0.0, QTabletEvent::Pen, kSecondRow);
          },
          Device::Pen, true},
+        // As Qt reports the program going to the background while none of
+        // its windows was deactivated (the canvas drawn on while another of
+        // its windows was the active one).
         {"the program leaves the foreground",
          Device::Pen,
          [](T&) { emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive); },
@@ -613,17 +616,36 @@ TEST_F(PenStateTest, AMouseNudgedWhileThePenDrawsChangesNothing)
 }
 
 // A gesture ended for a release that never came opens nothing: a text tool
-// press interrupted places no new text, as its click never finished.
+// press interrupted places no new text, as its click never finished, nor
+// does the release that comes after all once the gesture was ended.
 TEST_F(PenStateTest, AnInterruptedTextToolPressPlacesNoText)
 {
     using T = PenStateTest;
-    const std::vector<PenHistory> interruptions = {
-        {"the window is deactivated",
-         [](T& t) {
-             t.deactivate();
-             t.reactivate();
+    const auto interrupt = [](T& t) {
+        t.deactivate();
+        t.reactivate();
+    };
+    struct Row {
+        std::string name;
+        Device device;
+        std::function<void(T&)> run;
+    };
+    const std::vector<Row> rows = {
+        {"the window is deactivated", Device::Mouse, interrupt},
+        {"the window is deactivated", Device::Pen, interrupt},
+        {"the window is deactivated, and the button is let go in it later", Device::Mouse,
+         [&interrupt](T& t) {
+             interrupt(t);
+             mouse(t.child, QEvent::MouseButtonRelease, t.toWidget(kMiddleX));
          }},
-        {"the pen hovers", [](T& t) { t.penHover(kEndX, kSecondRow); }},
+        {"the window is deactivated, and the pen lifts in it later", Device::Pen,
+         [&interrupt](T& t) {
+             interrupt(t);
+             t.penEvent(QEvent::TabletRelease, kMiddleX, 0.0, QTabletEvent::Pen);
+         }},
+        {"the mouse moves on", Device::Mouse, [](T& t) { t.mouseHover(kEndX, kSecondRow); }},
+        {"the pen hovers", Device::Mouse, [](T& t) { t.penHover(kEndX, kSecondRow); }},
+        {"the pen hovers", Device::Pen, [](T& t) { t.penHover(kEndX, kSecondRow); }},
     };
     activateMaximised();
     window->setTextTool();
@@ -637,27 +659,22 @@ TEST_F(PenStateTest, AnInterruptedTextToolPressPlacesNoText)
         }
     });
     dismiss.start(5);
-    for (const Device device : {Device::Mouse, Device::Pen}) {
-        std::vector<PenHistory> rows = interruptions;
-        if (device == Device::Mouse)
-            rows.push_back({"the mouse moves on", [](T& t) { t.mouseHover(kEndX, kSecondRow); }});
-        for (const PenHistory& h : rows) {
-            SCOPED_TRACE(std::string(device == Device::Mouse ? "mouse: " : "pen: ") + h.name);
-            lastTabletSample() = vorn::TTabletState();
-            const int layers = child->document()->LayerCount();
-            const int before = undoable();
-            if (device == Device::Mouse)
-                mouse(child, QEvent::MouseButtonPress, toWidget(kMiddleX));
-            else
-                penEvent(QEvent::TabletPress, kMiddleX, kPenPressure, QTabletEvent::Pen);
-            h.run(*this);
-            QCoreApplication::processEvents();
-            EXPECT_EQ(dialogs, 0);
-            EXPECT_EQ(child->document()->LayerCount(), layers);
-            EXPECT_EQ(undoable(), before);
-            EXPECT_EQ(child->editor().PointerCount(), 0);
-            dialogs = 0;
-        }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.device == Device::Mouse ? "mouse: " : "pen: ") + row.name);
+        lastTabletSample() = vorn::TTabletState();
+        const int layers = child->document()->LayerCount();
+        const int before = undoable();
+        if (row.device == Device::Mouse)
+            mouse(child, QEvent::MouseButtonPress, toWidget(kMiddleX));
+        else
+            penEvent(QEvent::TabletPress, kMiddleX, kPenPressure, QTabletEvent::Pen);
+        row.run(*this);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_EQ(child->document()->LayerCount(), layers);
+        EXPECT_EQ(undoable(), before);
+        EXPECT_EQ(child->editor().PointerCount(), 0);
+        dialogs = 0;
     }
     window->setBrushTool();
 }
