@@ -315,6 +315,7 @@ private:
     // drawn toward where the pointer is now. releaseMayFollow: the pointer
     // may still be down, so its own release, if it comes, ends nothing more.
     void endGestureWhereLastSeen(bool releaseMayFollow);
+    // The pen's release at its last position in this window.
     void liftPenWhereLastSeen();
     // The program's windows lost the pointer mid-gesture (deactivated, a
     // popup took the input, the application left the foreground): the
@@ -350,7 +351,7 @@ private:
     // Releases still to come of gestures ended before them: they end
     // nothing more. An event that shows the button or the pen's tip up
     // clears them.
-    Qt::MouseButtons mouseReleasesOwed;
+    Qt::MouseButtons mouseReleasesOwed = Qt::NoButton;
     bool penReleaseOwed = false;
     // One of the window's input handlers runs, perhaps waiting on a dialog
     // it opened: its gesture is not ended under it.
