@@ -36,6 +36,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -86,6 +87,13 @@ WidgetChild::WidgetChild(WindowServices* owner, QWidget* parent)
     vScrollBar->installEventFilter(this);
     hSlider = std::make_unique<ViewSliderAdapter>(hScrollBar);
     vSlider = std::make_unique<ViewSliderAdapter>(vScrollBar);
+    // The program leaving the foreground interrupts a gesture as the
+    // window's deactivation does; a window drawn on while another of the
+    // program's windows was the active one has no deactivation of its own.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            endInterruptedGesture();
+    });
 }
 
 WidgetChild::~WidgetChild()

@@ -32,6 +32,7 @@
 class WindowServices;
 class QAction;
 class QImage;
+class QMouseEvent;
 class QScrollBar;
 class QTabletEvent;
 class ViewSliderAdapter;
@@ -237,11 +238,16 @@ protected:
     bool event(QEvent* event) override;
 
 public:
+    // How a release reached the window: from the pointer, or made for a
+    // gesture whose own release went elsewhere. That one only ends the
+    // gesture: it places no new text.
+    enum class ReleaseFrom { Pointer, LostGesture };
     // Shared by the mouse and the pen: press, move and release in window
     // pixels with the sample's pressure.
     void canvasPress(double x, double y, Qt::MouseButton button, double pressure);
     void canvasMove(double x, double y, double pressure);
-    void canvasRelease(double x, double y, Qt::MouseButton button, double pressure);
+    void canvasRelease(double x, double y, Qt::MouseButton button, double pressure,
+                       ReleaseFrom from = ReleaseFrom::Pointer);
     // What a native pen filter stores: pressure in (0, 1), else none.
     void setPenPressure(double pressure, bool eraserButton);
     double storedPressure() const { return storedPenPressure; }
@@ -289,14 +295,35 @@ private:
     void finishViewCommand(int flags);
     void rotateViewStep(int direction);
     void afterInput(int flags, bool release);
+    // A pen sample: a hover, the pen as the pointer, a material paste's
+    // step, or a sample on the pen's own road to the editor.
+    void takePenSample(const QTabletEvent& event, ReleaseFrom from);
     // With "use tablet and mouse at the same time": the pen drives the
     // window's own press, move and release as the mouse does (material
     // paste, text placement and status included), and the tool controller
     // takes each sample as well while strokes follow tablet positions.
-    void penAsPointer(const QTabletEvent& event, bool tabletPositions);
-    // The release of a pen that left proximity while touching, at its last
-    // position.
+    void penAsPointer(const QTabletEvent& event, bool tabletPositions, ReleaseFrom from);
+    // A gesture whose release never arrived (taken by a popup, a dialog or
+    // another window, or the pen lifted or put away unseen) is ended by the
+    // next event that shows it over, in whichever canvas window that event
+    // comes: the pen's by a hover, a press of either pointer, or the mouse's
+    // by a move without its button, a press, or the pen's next event.
+    void endGestureOverBy(const QTabletEvent& event);
+    void endGestureOverBy(const QMouseEvent& event);
+    // The gesture under way in this window, pen or mouse, released where it
+    // was last seen: what it drew is kept as one undo step, and nothing is
+    // drawn toward where the pointer is now. releaseMayFollow: the pointer
+    // may still be down, so its own release, if it comes, ends nothing more.
+    void endGestureWhereLastSeen(bool releaseMayFollow);
+    // The pen's release at its last position in this window.
     void liftPenWhereLastSeen();
+    // The program's windows lost the pointer mid-gesture (deactivated, a
+    // popup took the input, the application left the foreground): the
+    // gesture ends in whichever canvas window it is under way.
+    void endInterruptedGesture();
+    // A mouse release's pressure: with native pressure on, the pen's stored
+    // pressure or next to none, so the stroke tapers as a pen lift does.
+    double mouseReleasePressure() const;
     // A pointer went up: panels, snap button and navigator follow.
     void afterRelease(int flags);
     bool writeNative(const QString& path);
@@ -321,6 +348,14 @@ private:
     bool rightButtonHeld = false;
     // The button whose press began the drag under way; none between drags.
     Qt::MouseButton dragButton = Qt::NoButton;
+    // Releases still to come of gestures ended before them: they end
+    // nothing more. An event that shows the button or the pen's tip up
+    // clears them.
+    Qt::MouseButtons mouseReleasesOwed = Qt::NoButton;
+    bool penReleaseOwed = false;
+    // One of the window's input handlers runs, perhaps waiting on a dialog
+    // it opened: its gesture is not ended under it.
+    bool inputRunning = false;
     double storedPenPressure = -1.0;
     int paintTimeMs = 0;
     int cacheSerial = -1;

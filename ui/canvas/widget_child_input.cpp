@@ -1,8 +1,9 @@
 // The canvas window's input: mouse and pen reach the editor through one
 // press, move and release road (the pen's tablet events are accepted, so Qt
-// makes no mouse copy of them); the wheel zooms in steps; keys the main
-// window hands on drive the tool controller's key state; after each event
-// the tool cursor follows the tool controller's cursor code.
+// makes no mouse copy of them); a gesture whose release went elsewhere ends
+// where it was last seen; the wheel zooms in steps; keys the main window
+// hands on drive the tool controller's key state; after each event the tool
+// cursor follows the tool controller's cursor code.
 #include "ui/canvas/widget_child.h"
 
 #include "ui/canvas/tool_cursors.h"
@@ -28,8 +29,12 @@
 #include "ui/kit/script_error_box.h"
 #include "ui/canvas/widget_material_paste.h"
 
+#include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScopedValueRollback>
 #include <QTabletEvent>
 #include <QTouchEvent>
 #include <QWheelEvent>
@@ -52,6 +57,48 @@ const MainOptions& optionsOf(WindowServices* window)
 bool isOpenPressure(double p)
 {
     return p > 0.0 && p < 1.0;
+}
+
+// The canvas window where the pointer gesture under way began. Qt hands a
+// gesture's events to that window only until its release, so a gesture
+// whose release went elsewhere waits there for the next event, in whichever
+// window it comes, to end it.
+QPointer<WidgetChild>& gestureWindow()
+{
+    static QPointer<WidgetChild> window;
+    return window;
+}
+
+// Whether the pen touches. A pen record left by a window that closed under
+// it is dropped: no stroke is left to end, and it would keep the mouse out.
+bool penTouches()
+{
+    vorn::TTabletState& pen = lastTabletSample();
+    if (pen.IsDown() && gestureWindow().isNull())
+        pen.down = 0;
+    return pen.IsDown();
+}
+
+// A pen event that shows the tip is not touching: a press (it touches down
+// anew) or a move holding no button. A move holding only the tip's button
+// at no pressure counts as well: a release that went to another program
+// leaves the tip's button in the platform's record.
+bool showsTipUp(const QTabletEvent& event)
+{
+    if (event.type() == QEvent::TabletPress)
+        return true;
+    if (event.type() != QEvent::TabletMove)
+        return false;
+    return event.buttons() == Qt::NoButton || (event.buttons() == Qt::LeftButton && event.pressure() <= 0.0);
+}
+
+// A mouse move Qt made from a pen event that no widget took, with no button
+// held: a canvas window takes every pen event but a hover (unless told to
+// ignore the tablet), so this is the pen hovering. It tells nothing of the
+// mouse's own buttons.
+bool penHovers(const QMouseEvent& event)
+{
+    return event.source() == Qt::MouseEventSynthesizedByQt && event.buttons() == Qt::NoButton;
 }
 
 } // namespace
@@ -98,7 +145,10 @@ void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double
     }
     pressX = x;
     pressY = y;
+    pointerX = x;
+    pointerY = y;
     dragButton = button;
+    gestureWindow() = this;
     int kind = vorn::kPointerButton;
     if (button == Qt::RightButton) {
         rightButtonHeld = true;
@@ -143,7 +193,7 @@ void WidgetChild::canvasMove(double x, double y, double pressure)
     }
 }
 
-void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, double pressure)
+void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, double pressure, ReleaseFrom from)
 {
     if (button == Qt::LeftButton && rightButtonHeld)
         return;
@@ -156,7 +206,8 @@ void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, doub
         rightButtonHeld = false;
     const int flags = canvasEditor.OnPointerRelease(x, y, pressure, vorn::kMousePointerId);
     afterRelease(flags);
-    placeNewText(x, y);
+    if (from == ReleaseFrom::Pointer)
+        placeNewText(x, y);
 }
 
 void WidgetChild::afterRelease(int flags)
@@ -196,6 +247,13 @@ bool WidgetChild::event(QEvent* e)
         canvasEditor.pointers.clear();
         e->accept();
         return true;
+    case QEvent::WindowDeactivate:
+        endInterruptedGesture();
+        return QWidget::event(e);
+    case QEvent::FocusOut:
+        if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason)
+            endInterruptedGesture();
+        return QWidget::event(e);
     default:
         return QWidget::event(e);
     }
@@ -205,10 +263,10 @@ bool WidgetChild::event(QEvent* e)
 
 void WidgetChild::mousePressEvent(QMouseEvent* event)
 {
-    // A drag whose button is no longer down lost its release (to a dialog
-    // or another window): it no longer holds other buttons off.
-    if (!(event->buttons() & dragButton))
-        dragButton = Qt::NoButton;
+    const QScopedValueRollback<bool> running(inputRunning, true);
+    // The pressed button, and every one no longer held, was let go unseen.
+    mouseReleasesOwed &= event->buttons() & ~event->button();
+    endGestureOverBy(*event);
     const double stored = storedPenPressure;
     const bool native = optionsOf(mainWindow).enableNativePressure;
     const double pressure = native && isOpenPressure(stored) ? stored : 1.0;
@@ -217,6 +275,14 @@ void WidgetChild::mousePressEvent(QMouseEvent* event)
 
 void WidgetChild::mouseMoveEvent(QMouseEvent* event)
 {
+    const QScopedValueRollback<bool> running(inputRunning, true);
+    if (!penHovers(*event))
+        mouseReleasesOwed &= event->buttons();
+    endGestureOverBy(*event);
+    // A mouse nudged while the pen draws steers neither its stroke nor the
+    // pointer the stroke is drawn with.
+    if (penTouches())
+        return;
     const double stored = storedPenPressure;
     const bool native = optionsOf(mainWindow).enableNativePressure;
     const double pressure = native && isOpenPressure(stored) ? stored : 1.0;
@@ -225,14 +291,26 @@ void WidgetChild::mouseMoveEvent(QMouseEvent* event)
 
 void WidgetChild::mouseReleaseEvent(QMouseEvent* event)
 {
-    double pressure = 1.0;
-    if (optionsOf(mainWindow).enableNativePressure)
-        pressure = storedPenPressure > 0.0 && storedPenPressure <= 1.0 ? storedPenPressure : kReleaseFloorPressure;
-    canvasRelease(event->localPos().x(), event->localPos().y(), event->button(), pressure);
+    const QScopedValueRollback<bool> running(inputRunning, true);
+    if (mouseReleasesOwed & event->button()) {
+        mouseReleasesOwed &= ~event->button();
+        return;
+    }
+    if (penTouches())
+        return;
+    canvasRelease(event->localPos().x(), event->localPos().y(), event->button(), mouseReleasePressure());
+}
+
+double WidgetChild::mouseReleasePressure() const
+{
+    if (!optionsOf(mainWindow).enableNativePressure)
+        return 1.0;
+    return storedPenPressure > 0.0 && storedPenPressure <= 1.0 ? storedPenPressure : kReleaseFloorPressure;
 }
 
 void WidgetChild::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    const QScopedValueRollback<bool> running(inputRunning, true);
     if (hasPendingMaterialPaste()) {
         WidgetMaterialPaste::programBar()->cancelPaste();
         return;
@@ -274,19 +352,35 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
         event->ignore();
         return;
     }
+    event->accept();
+    const QScopedValueRollback<bool> running(inputRunning, true);
+    if (type == QEvent::TabletRelease && penReleaseOwed) {
+        penReleaseOwed = false;
+        return;
+    }
+    endGestureOverBy(*event);
+    if (showsTipUp(*event))
+        penReleaseOwed = false;
+    // Before the press reaches the tools, which may open a menu or a dialog
+    // that interrupts the gesture it begins.
+    if (type == QEvent::TabletPress)
+        gestureWindow() = this;
+    takePenSample(*event, ReleaseFrom::Pointer);
+}
+
+void WidgetChild::takePenSample(const QTabletEvent& event, ReleaseFrom from)
+{
+    const MainOptions& options = optionsOf(mainWindow);
+    const QEvent::Type type = event.type();
     // A pen hovering without touching moves the pointer like the mouse.
-    if (type == QEvent::TabletMove && event->buttons() == Qt::NoButton && !lastTabletSample().IsDown()) {
-        canvasMove(event->posF().x(), event->posF().y(), 1.0);
-        event->accept();
+    if (type == QEvent::TabletMove && event.buttons() == Qt::NoButton && !lastTabletSample().IsDown()) {
+        canvasMove(event.posF().x(), event.posF().y(), 1.0);
         return;
     }
-    if (type == QEvent::TabletPress && rightButtonHeld) {
-        event->accept();
+    if (type == QEvent::TabletPress && rightButtonHeld)
         return;
-    }
     if (options.triggerMouseOnTablet) {
-        penAsPointer(*event, options.brushCoord == 0);
-        event->accept();
+        penAsPointer(event, options.brushCoord == 0, from);
         return;
     }
     // A pending material paste takes the pen as it takes the mouse.
@@ -294,24 +388,22 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
     const PasteStep pasteStep = type == QEvent::TabletPress  ? &WidgetMaterialPaste::onPointerPress
                                 : type == QEvent::TabletMove ? &WidgetMaterialPaste::onPointerMove
                                                              : &WidgetMaterialPaste::onPointerRelease;
-    if (divertToPaste(pasteStep, event->posF().x(), event->posF().y())) {
-        event->accept();
+    if (divertToPaste(pasteStep, event.posF().x(), event.posF().y()))
         return;
-    }
-    pointerX = event->posF().x();
-    pointerY = event->posF().y();
+    pointerX = event.posF().x();
+    pointerY = event.posF().y();
     if (type == QEvent::TabletPress) {
         pressX = pointerX;
         pressY = pointerY;
     }
     bool ended = false;
-    const int flags = vorn::DeliverTabletEvent(canvasEditor, lastTabletSample(), *event, ended);
-    const bool lifted = type == QEvent::TabletRelease || !isOpenPressure(event->pressure());
-    storedPenPressure = lifted ? -1.0 : event->pressure();
+    const int flags = vorn::DeliverTabletEvent(canvasEditor, lastTabletSample(), event, ended);
+    const bool lifted = type == QEvent::TabletRelease || !isOpenPressure(event.pressure());
+    storedPenPressure = lifted ? -1.0 : event.pressure();
     setDebugStatusLabel(2, QStringLiteral("tabletEvent: %1, %2, %3")
-                               .arg(event->posF().x(), 0, 'g', 6)
-                               .arg(event->posF().y(), 0, 'g', 6)
-                               .arg(event->pressure(), 0, 'g', 6));
+                               .arg(event.posF().x(), 0, 'g', 6)
+                               .arg(event.posF().y(), 0, 'g', 6)
+                               .arg(event.pressure(), 0, 'g', 6));
     if (type == QEvent::TabletMove) {
         repaintDirtyArea();
         if (mainWindow)
@@ -320,14 +412,14 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
     } else if (type == QEvent::TabletRelease) {
         afterRelease(flags);
         // A tap of the text tool opens a new text, as a click does.
-        placeNewText(pointerX, pointerY);
+        if (from == ReleaseFrom::Pointer)
+            placeNewText(pointerX, pointerY);
     } else {
         afterInput(flags, true);
     }
-    event->accept();
 }
 
-void WidgetChild::penAsPointer(const QTabletEvent& event, bool tabletPositions)
+void WidgetChild::penAsPointer(const QTabletEvent& event, bool tabletPositions, ReleaseFrom from)
 {
     const QEvent::Type type = event.type();
     const double x = event.posF().x();
@@ -353,7 +445,7 @@ void WidgetChild::penAsPointer(const QTabletEvent& event, bool tabletPositions)
     } else if (type == QEvent::TabletMove) {
         canvasMove(x, y, pressure);
     } else {
-        canvasRelease(x, y, event.button(), pressure);
+        canvasRelease(x, y, event.button(), pressure, from);
         state.down = 0;
     }
 }
@@ -366,12 +458,12 @@ void WidgetChild::onPenProximity(QEvent* event)
         settings.tabletCoordMode = optionsOf(mainWindow).brushCoord == 1;
         eraser = static_cast<QTabletEvent*>(event)->pointerType() == QTabletEvent::Eraser;
     } else if (event->type() == QEvent::TabletLeaveProximity) {
-        // A pen that left while touching lifted where it was last seen; its
-        // record then describes no pen, so nothing of it outlasts it: the
-        // next mouse gesture neither waits for its release, nor takes its
-        // pressure, nor shows its eraser.
-        if (lastTabletSample().IsDown())
-            liftPenWhereLastSeen();
+        // A pen that left while touching lifted where it was last seen, in
+        // the window of its stroke; its record then describes no pen, so
+        // nothing of it outlasts it: the next mouse gesture neither waits
+        // for its release, nor takes its pressure, nor shows its eraser.
+        if (penTouches())
+            gestureWindow()->endGestureWhereLastSeen(false);
         lastTabletSample() = vorn::TTabletState();
         storedPenPressure = -1.0;
         rightButtonHeld = false;
@@ -387,10 +479,79 @@ void WidgetChild::liftPenWhereLastSeen()
     const QPointF at(pointerX, pointerY);
     const bool eraser = lastTabletSample().penSign < 0.0;
     const Qt::MouseButton button = dragButton != Qt::NoButton ? dragButton : Qt::LeftButton;
-    QTabletEvent lift(QEvent::TabletRelease, at, mapToGlobal(at.toPoint()), QTabletEvent::Stylus,
-                      eraser ? QTabletEvent::Eraser : QTabletEvent::Pen, 0.0, 0, 0, 0.0, 0.0, 0, Qt::NoModifier, 0,
-                      button, Qt::NoButton);
-    tabletEvent(&lift);
+    const QTabletEvent lift(QEvent::TabletRelease, at, mapToGlobal(at.toPoint()), QTabletEvent::Stylus,
+                            eraser ? QTabletEvent::Eraser : QTabletEvent::Pen, 0.0, 0, 0, 0.0, 0.0, 0, Qt::NoModifier,
+                            0, button, Qt::NoButton);
+    takePenSample(lift, ReleaseFrom::LostGesture);
+}
+
+// --- Gestures whose release went elsewhere ------------------------------------------------
+
+void WidgetChild::endGestureOverBy(const QTabletEvent& event)
+{
+    WidgetChild* holder = gestureWindow();
+    if (holder == nullptr || event.type() == QEvent::TabletRelease)
+        return;
+    if (penTouches()) {
+        if (showsTipUp(event))
+            holder->endGestureWhereLastSeen(false);
+    } else if (holder->dragButton != Qt::NoButton) {
+        // The pen takes over from the mouse, whose button may still be
+        // down: its release, if it comes, ends nothing more.
+        holder->endGestureWhereLastSeen(true);
+    }
+}
+
+void WidgetChild::endGestureOverBy(const QMouseEvent& event)
+{
+    WidgetChild* holder = gestureWindow();
+    if (holder == nullptr)
+        return;
+    const bool press = event.type() == QEvent::MouseButtonPress;
+    const bool hover = penHovers(event);
+    if (penTouches()) {
+        // The pen hovering has its tip up. Otherwise the mouse takes over
+        // from the pen only by a press: a mouse moved while the pen draws
+        // is passed over.
+        if (hover)
+            holder->endGestureWhereLastSeen(false);
+        else if (press)
+            holder->endGestureWhereLastSeen(true);
+        return;
+    }
+    // A press of another button while the drag's is held is ignored with
+    // its release (canvasPress), so only the drag's own button counts. The
+    // pen hovering takes over from the mouse, whose button may still be
+    // down: its release, if it comes, ends nothing.
+    const Qt::MouseButton held = holder->dragButton;
+    if (held != Qt::NoButton && (!(event.buttons() & held) || (press && event.button() == held)))
+        holder->endGestureWhereLastSeen(hover);
+}
+
+void WidgetChild::endGestureWhereLastSeen(bool releaseMayFollow)
+{
+    if (penTouches()) {
+        liftPenWhereLastSeen();
+        penReleaseOwed = releaseMayFollow;
+    } else if (dragButton != Qt::NoButton) {
+        const Qt::MouseButton button = dragButton;
+        canvasRelease(pointerX, pointerY, button, mouseReleasePressure(), ReleaseFrom::LostGesture);
+        if (releaseMayFollow)
+            mouseReleasesOwed |= button;
+    }
+}
+
+void WidgetChild::endInterruptedGesture()
+{
+    // Every canvas window hears of the interruption, the gesture's own
+    // perhaps not (hidden behind another). A handler of the gesture's
+    // window waiting on a dialog it opened is still in the middle of the
+    // gesture's steps: the first event after it ends the gesture as a lost
+    // release.
+    WidgetChild* holder = gestureWindow();
+    if (holder == nullptr || holder->inputRunning)
+        return;
+    holder->endGestureWhereLastSeen(true);
 }
 
 // --- Wheel ---------------------------------------------------------------------------------------------
@@ -434,6 +595,7 @@ void WidgetChild::onKeyPress(QKeyEvent* event)
 {
     if (event->isAutoRepeat())
         return;
+    const QScopedValueRollback<bool> running(inputRunning, true);
     const int key = event->key();
     vorn::CMangaToolController& tools = *canvasEditor.Tools();
     WidgetMaterialPaste* pasteBar = hasPendingMaterialPaste() ? WidgetMaterialPaste::programBar() : nullptr;

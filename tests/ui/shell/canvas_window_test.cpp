@@ -246,16 +246,29 @@ TEST_F(CanvasWindowTest, CtrlSemicolonZoomsInAndEscapeDropsTheHeldRightButton)
     EXPECT_GT(child->editor().View()->transform->zoom, before);
     vorn::ClearHeldKeys();
 
-    // Right button down: a left click is ignored until Escape.
+    // Right button down: a left click is ignored until Escape, even with
+    // the right button still held.
     const std::vector<vorn::TBpp32> blank = layerPixels(*child);
     const QPointF p(child->width() * 0.5, child->height() * 0.5);
+    const Qt::MouseButtons both = Qt::LeftButton | Qt::RightButton;
     QMouseEvent right(QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QCoreApplication::sendEvent(child, &right);
-    drag(child, p, p + QPointF(40, 0));
+    const auto leftDrag = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, p, Qt::LeftButton, both, Qt::NoModifier);
+        QCoreApplication::sendEvent(child, &press);
+        for (int i = 1; i <= 20; ++i) {
+            QMouseEvent move(QEvent::MouseMove, p + QPointF(2 * i, 0), Qt::NoButton, both, Qt::NoModifier);
+            QCoreApplication::sendEvent(child, &move);
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, p + QPointF(40, 0), Qt::LeftButton, Qt::RightButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(child, &release);
+    };
+    leftDrag();
     EXPECT_EQ(layerPixels(*child), blank);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     child->onKeyPress(&escape);
-    drag(child, p, p + QPointF(40, 0));
+    leftDrag();
     EXPECT_NE(layerPixels(*child), blank);
 }
 
