@@ -12,18 +12,30 @@ namespace {
 bool BmpComplete(QIODevice& device, qint64 start)
 {
     // File header (14 bytes: "BM", size, reserved, offset of the pixels),
-    // then the info header: its size, and for the 40-byte kind and later
-    // width, height, planes, bits a pixel, compression.
+    // then the info header, led by its size. The 12-byte kind (OS/2 1.x)
+    // gives width, height, planes and bits a pixel in 16 bits each and
+    // stores its rows uncompressed; the 16-byte kind (OS/2 2.x, short) and
+    // every longer one give them in 32 bits, and from 20 bytes on the
+    // compression. No reader takes other sizes for a BMP's own, yet Qt's
+    // decodes a picture of one without its rows: a 33-byte file with a
+    // header size of 0 read whole as 8704 x 16683.
     if (!device.seek(start))
         return true;
     const QByteArray header = device.read(34);
-    if (header.size() < 34 || qFromLittleEndian<quint32>(header.constData() + 14) < 40)
-        return true;
+    if (header.size() < 18)
+        return false;
+    const quint32 infoSize = qFromLittleEndian<quint32>(header.constData() + 14);
+    const bool core = infoSize == 12;
+    if ((!core && infoSize < 16) || header.size() < (core ? 26 : 30))
+        return false;
     const std::int64_t pixelsAt = qFromLittleEndian<quint32>(header.constData() + 10);
-    const std::int64_t width = qFromLittleEndian<qint32>(header.constData() + 18);
-    const std::int64_t height = qFromLittleEndian<qint32>(header.constData() + 22);
-    const int bits = qFromLittleEndian<quint16>(header.constData() + 28);
-    const quint32 compression = qFromLittleEndian<quint32>(header.constData() + 30);
+    const std::int64_t width = core ? qFromLittleEndian<quint16>(header.constData() + 18)
+                                    : qFromLittleEndian<qint32>(header.constData() + 18);
+    const std::int64_t height = core ? qFromLittleEndian<qint16>(header.constData() + 20)
+                                     : qFromLittleEndian<qint32>(header.constData() + 22);
+    const int bits = qFromLittleEndian<quint16>(header.constData() + (core ? 24 : 28));
+    const quint32 compression =
+        infoSize >= 20 && header.size() >= 34 ? qFromLittleEndian<quint32>(header.constData() + 30) : 0;
     // Uncompressed, bit fields, alpha bit fields: whole rows of known size.
     if ((compression != 0 && compression != 3 && compression != 6) || width <= 0 || bits <= 0 || bits > 64)
         return true;

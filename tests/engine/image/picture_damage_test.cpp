@@ -276,6 +276,35 @@ TEST(PictureDamage, EveryCutOfABmpOrGifIsDamagedOrRefused)
         ASSERT_EQ(cut.image.pixel(x, 0), 0xff000000u) << x;
 }
 
+// A BMP with the oldest info header (12 bytes, 16-bit sizes) is read, and
+// cut short it is damaged as the longer kinds are; a header of a size no
+// BMP has leaves a picture without its rows, which is damaged too (Qt's
+// reader decodes such a 33-byte file as a picture of 8704 x 16683).
+TEST(PictureDamage, ABmpOfAnyHeaderSizeCutShortIsDamaged)
+{
+    const auto le = [](quint32 value, int bytes) {
+        QByteArray out(bytes, '\0');
+        for (int i = 0; i < bytes; ++i)
+            out[i] = static_cast<char>((value >> (8 * i)) & 0xff);
+        return out;
+    };
+    // 4 x 3 pixels of 24 bits: 12 bytes a row, bottom row first.
+    QByteArray rows;
+    for (int i = 0; i < 36; ++i)
+        rows += static_cast<char>(i * 7);
+    const QByteArray core = "BM" + le(26 + 36, 4) + le(0, 4) + le(26, 4) + le(12, 4) + le(4, 2) + le(3, 2) + le(1, 2) +
+                            le(24, 2) + rows;
+    const TPicture whole = ReadPictureBytes(core);
+    ASSERT_EQ(whole.result, EPictureRead::Ok);
+    ASSERT_EQ(whole.image.size(), QSize(4, 3));
+    EXPECT_EQ(whole.image.pixel(0, 2) & 0xffffffu, 0x0e0700u);
+    for (int n = 27; n < core.size(); ++n)
+        EXPECT_NE(ReadPictureBytes(core.left(n)).result, EPictureRead::Ok) << n;
+
+    const QByteArray noSize = QByteArray::fromHex("424d3700360000000028000022000000000000222b410100010004000000490000");
+    EXPECT_NE(ReadPictureBytes(noSize).result, EPictureRead::Ok);
+}
+
 TEST(PictureDamage, OnlyWarningsAboutThePixelsMeanDamage)
 {
     const struct {
