@@ -8,6 +8,7 @@
 #include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/tile_copy.h"
+#include "engine/image/tiled_every_pixel.h"
 #include "engine/support/parallel_indices.h"
 
 #include <algorithm>
@@ -150,32 +151,10 @@ void TurnObjects(CMangaLayer& layer, bool horizontal)
     }
 }
 
-// Whether the part of a held tile inside the store reads v at every pixel;
-// the tile's part beyond the store's edge is never shown and not asked.
-template <class T>
-bool TileReadsAs(const TiledImage<T>& store, const T& tile, int col, int row, typename TiledImage<T>::Pixel v)
-{
-    using Traits = TTiledTraits<T>;
-    const int w = std::min(kTileSize, store.width - (col << kTileShift));
-    const int h = std::min(kTileSize, store.height - (row << kTileShift));
-    for (int y = 0; y < h; ++y) {
-        if (w == kTileSize) {
-            if (!Traits::SegmentEquals(Traits::TileRow(tile, y), v))
-                return false;
-            continue;
-        }
-        for (int x = 0; x < w; ++x)
-            if (Traits::GetTilePixel(tile, x, y) != v)
-                return false;
-    }
-    return true;
-}
-
 // Whether every pixel of the store reads one value, held in fill values or
-// in tiles, so that turning it over leaves every pixel as it was. The fill
-// values are asked first, then each tile row by row up to the first row
-// that reads another value: a layer with drawing on it costs at most one
-// read of its tiles, and no copy.
+// in tiles, so that turning it over leaves every pixel as it was: a layer
+// with drawing on it costs at most one read of its tiles, up to the first
+// pixel of another value, and no copy.
 template <class T>
 bool ReadsOneValue(const TiledImage<T>& store)
 {
@@ -188,13 +167,7 @@ bool ReadsOneValue(const TiledImage<T>& store)
         if (!store.tiles[i])
             first = i;
     const Pixel v = first >= 0 ? Traits::ReadFill(store.fills[first]) : Traits::GetTilePixel(*store.tiles[0], 0, 0);
-    for (int i = 0; i < store.tileCount; ++i)
-        if (!store.tiles[i] && Traits::ReadFill(store.fills[i]) != v)
-            return false;
-    for (int i = 0; i < store.tileCount; ++i)
-        if (store.tiles[i] && !TileReadsAs(store, *store.tiles[i], i % store.tilesAcross, i / store.tilesAcross, v))
-            return false;
-    return true;
+    return EveryTiledPixel(store, TRect{0, 0, store.width, store.height}, [v](Pixel p) { return p == v; });
 }
 
 // Whether turning the whole layer over leaves it as it was: a vector layer

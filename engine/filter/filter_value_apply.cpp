@@ -9,6 +9,7 @@
 #include "engine/filter/perlin_filter.h"
 #include "engine/filter/through_mask.h"
 #include "engine/filter/unsharp_mask.h"
+#include "engine/image/tiled_every_pixel.h"
 #include "engine/support/parallel.h"
 
 #include <algorithm>
@@ -139,39 +140,11 @@ bool KeepsPixels(const TPosterizeFilter& f, bool)
 int OpacityOf(TBpp32 p) { return static_cast<int>(p >> 24); }
 int OpacityOf(TBpp8 v) { return v; }
 
-// Whether keeps(pixel) holds at every pixel of the whole tiles area
-// touches, inside the store; an absent tile is asked through its fill.
-template <class T, class TKeeps>
-bool EveryPixelAround(const TiledImage<T>& store, const TRect& area, TKeeps keeps)
-{
-    using Traits = TTiledTraits<T>;
-    TRect r = area;
-    r.ClipToSize(store.width, store.height);
-    if (r.width <= 0 || r.height <= 0)
-        return true;
-    for (int row = r.y >> kTileShift; row <= (r.y + r.height - 1) >> kTileShift; ++row)
-        for (int col = r.x >> kTileShift; col <= (r.x + r.width - 1) >> kTileShift; ++col) {
-            const T* tile = store.FindTile(col, row);
-            if (!tile) {
-                if (!keeps(Traits::ReadFill(store.TileFill(col, row))))
-                    return false;
-                continue;
-            }
-            const int w = std::min(kTileSize, store.width - (col << kTileShift));
-            const int h = std::min(kTileSize, store.height - (row << kTileShift));
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    if (!keeps(Traits::GetTilePixel(*tile, x, y)))
-                        return false;
-        }
-    return true;
-}
-
 template <class T>
 bool KeepsPixelsIn(const TOpacityUniformFilter& f, const TiledImage<T>& store, const TRect& area)
 {
     const int opacity = f.opacity & 0xff;
-    return EveryPixelAround(store, area, [opacity](auto p) {
+    return EveryTiledPixel(store, area, [opacity](auto p) {
         const int a = OpacityOf(p);
         return a == 0 || a == opacity;
     });
@@ -183,7 +156,7 @@ bool KeepsPixelsIn(const TOpacityLowCutFilter& f, const TiledImage<T>& store, co
 {
     const int threshold = f.threshold & 0xff;
     using Pixel = typename TiledImage<T>::Pixel;
-    return EveryPixelAround(store, area, [threshold](Pixel p) { return OpacityOf(p) >= threshold || p == Pixel{}; });
+    return EveryTiledPixel(store, area, [threshold](Pixel p) { return OpacityOf(p) >= threshold || p == Pixel{}; });
 }
 
 template <class T>
@@ -191,7 +164,7 @@ bool KeepsPixelsIn(const TOpacityGradingFilter& f, const TiledImage<T>& store, c
 {
     TToneTable table;
     BuildOpacityPosterizeTable(table, f.fraction);
-    return EveryPixelAround(store, area, [&table](auto p) { return table[OpacityOf(p)] == OpacityOf(p); });
+    return EveryTiledPixel(store, area, [&table](auto p) { return table[OpacityOf(p)] == OpacityOf(p); });
 }
 
 template <class Filter, class T>
