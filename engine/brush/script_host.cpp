@@ -11,6 +11,7 @@
 #include "engine/brush/brush_types.h"
 #include "engine/brush/script_environment.h"
 #include "engine/brush/script_host.h"
+#include "engine/support/file_bytes.h"
 #include "engine/support/file_system.h"
 #include "engine/support/utf8.h"
 
@@ -30,12 +31,14 @@ namespace {
 
 int g_scriptLoadCount = 0;
 
-// Missing, unreadable and empty files all read as no text (an empty chunk).
+// Missing, unreadable and empty files all read as no text (an empty chunk),
+// as does a name that is no plain file: a pipe would hold the open until
+// some program wrote to it.
 bool ReadScriptText(const std::wstring& path, std::string& outText, std::string& outError)
 {
     outText.clear();
-    QFile file(ToQString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenPlainFile(file, ToQString(path)))
         return true;
     if (file.size() > kMaxScriptFileBytes) {
         outError = "the script file is larger than 8 MiB";

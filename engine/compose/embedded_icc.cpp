@@ -1,6 +1,7 @@
 #include "engine/compose/embedded_icc.h"
 
 #include "engine/support/byte_buffer.h"
+#include "engine/support/file_bytes.h"
 #include "engine/support/zlib_block.h"
 
 #include <QFile>
@@ -110,8 +111,8 @@ template <class TReader>
 bool ReadFromPath(const QString& path, std::vector<std::uint8_t>& outProfile, TReader reader)
 {
     outProfile.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenPlainFile(file, path))
         return false;
     return reader(file, outProfile);
 }

@@ -1,6 +1,7 @@
 #include "engine/file/psd_structure.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/support/file_bytes.h"
 
 #include <QString>
 
@@ -56,8 +57,9 @@ CPsdFileBytes::~CPsdFileBytes()
 
 bool CPsdFileBytes::Open(const std::wstring& path)
 {
-    file_.setFileName(QString::fromStdWString(path));
-    if (!file_.open(QIODevice::ReadOnly))
+    // The bytes are mapped, which only a plain file allows; a pipe under the
+    // name is refused before its open could wait for a writer.
+    if (!OpenPlainFile(file_, QString::fromStdWString(path)))
         return false;
     const qint64 size = file_.size();
     if (size <= 0) {

@@ -4,6 +4,7 @@
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 #include "engine/support/bit_table.h"
+#include "engine/support/file_bytes.h"
 #include "engine/support/pixel_values.h"
 
 #include <QFile>
@@ -163,8 +164,8 @@ bool CPackedDib::LoadFile(const QString& path)
 {
     Unlock();
     file_.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenPlainFile(f, path))
         return false;
     const qint64 size = f.size();
     if (size < kFileHeaderBytes || size > kMaxFileBytes)

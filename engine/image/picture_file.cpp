@@ -2,6 +2,7 @@
 
 #include "engine/image/picture_completeness.h"
 #include "engine/image/picture_decode_warnings.h"
+#include "engine/support/file_bytes.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -221,9 +222,9 @@ TPicture ReadPictureFile(const QString& path, std::optional<EPictureFormat> name
 {
     TPicture picture;
     picture.maxSide = maxSide;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        picture.readError = file.exists() ? QImageReader::DeviceError : QImageReader::FileNotFoundError;
+    QFile file;
+    if (!OpenPlainFile(file, path)) {
+        picture.readError = QFileInfo::exists(path) ? QImageReader::DeviceError : QImageReader::FileNotFoundError;
         return picture;
     }
     if (!named || !formats.Has(*named))

@@ -1,5 +1,6 @@
 #include "engine/support/file.h"
 
+#include "engine/support/file_bytes.h"
 #include "engine/support/file_system.h"
 #include "engine/support/uncached_stream.h"
 
@@ -251,7 +252,9 @@ bool CFile::OpenRead(const std::wstring& path)
 {
     Close();
     exceptionsAtOpen_ = std::uncaught_exceptions();
-    file = OpenFileW(path, L"rb");
+    // Documents and their parts are plain files; a pipe or a device under
+    // their name is refused instead of waited for or read without end.
+    file = OpenPlainFileStream(path);
     if (!file)
         return false;
     readFailed = false;

@@ -18,11 +18,7 @@ namespace {
 
 class CReadDescriptor {
 public:
-    explicit CReadDescriptor(const char* path)
-        // Without O_NONBLOCK the open of a pipe waits for a writer.
-        : fd_(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))
-    {
-    }
+    explicit CReadDescriptor(const char* path, EWholeFileRead* outWhy) : fd_(OpenPlainFileForReading(path, outWhy)) {}
     ~CReadDescriptor()
     {
         if (fd_ >= 0)
@@ -56,27 +52,80 @@ long long ReadUpTo(int fd, std::uint8_t* into, long long wanted)
 
 } // namespace
 
+int OpenPlainFileForReading(const char* nativePath, EWholeFileRead* outWhy)
+{
+    EWholeFileRead unused = EWholeFileRead::kRead;
+    EWholeFileRead& why = outWhy ? *outWhy : unused;
+    why = EWholeFileRead::kNotOpened;
+    // A device is not even opened (the open of some has effects of its own);
+    // what the descriptor then holds is checked again, as another file may
+    // have taken the name in between.
+    struct stat named {};
+    if (!nativePath || ::stat(nativePath, &named) != 0 || S_ISDIR(named.st_mode))
+        return -1;
+    why = EWholeFileRead::kRefused;
+    if (!S_ISREG(named.st_mode))
+        return -1;
+    // Without O_NONBLOCK the open of a pipe waits for a writer.
+    const int fd = ::open(nativePath, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = EWholeFileRead::kNotOpened;
+        return -1;
+    }
+    struct stat opened {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    why = EWholeFileRead::kRead;
+    return fd;
+}
+
+bool OpenPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode, EWholeFileRead* outWhy)
+{
+    EWholeFileRead unused = EWholeFileRead::kRead;
+    EWholeFileRead& why = outWhy ? *outWhy : unused;
+    if (path.startsWith(QLatin1Char(':'))) {
+        file.setFileName(path);
+        why = file.open(mode) ? EWholeFileRead::kRead : EWholeFileRead::kNotOpened;
+        return why == EWholeFileRead::kRead;
+    }
+    const int fd = OpenPlainFileForReading(QFile::encodeName(path).constData(), &why);
+    if (fd < 0)
+        return false;
+    if (file.open(fd, mode, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    why = EWholeFileRead::kNotOpened;
+    return false;
+}
+
+std::FILE* OpenPlainFileStream(const std::wstring& path)
+{
+    const std::string native = NativePath(path);
+    const int fd = native.empty() ? -1 : OpenPlainFileForReading(native.c_str());
+    if (fd < 0)
+        return nullptr;
+    std::FILE* stream = ::fdopen(fd, "rb");
+    if (!stream)
+        ::close(fd);
+    return stream;
+}
+
 EWholeFileRead ReadWholeNativeFile(const char* nativePath, long long limit, std::vector<std::uint8_t>& out)
 {
     out.clear();
     out.shrink_to_fit();
     if (limit < 0)
         return EWholeFileRead::kRefused;
-    // A device is not even opened (the open of some has effects of its own);
-    // what the descriptor then holds is checked again, as another file may
-    // have taken the name in between.
-    struct stat named {};
-    if (::stat(nativePath, &named) != 0)
-        return EWholeFileRead::kNotOpened;
-    if (S_ISDIR(named.st_mode))
-        return EWholeFileRead::kNotOpened;
-    if (!S_ISREG(named.st_mode))
-        return EWholeFileRead::kRefused;
-    const CReadDescriptor file(nativePath);
-    struct stat opened {};
+    EWholeFileRead why = EWholeFileRead::kNotOpened;
+    const CReadDescriptor file(nativePath, &why);
     if (file.fd() < 0)
-        return EWholeFileRead::kNotOpened;
-    if (::fstat(file.fd(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size > limit)
+        return why;
+    struct stat opened {};
+    if (::fstat(file.fd(), &opened) != 0 || opened.st_size > limit)
         return EWholeFileRead::kRefused;
     const auto refuse = [&out] {
         out.clear();

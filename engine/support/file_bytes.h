@@ -1,7 +1,9 @@
 #pragma once
-// A whole file read into memory, for the readers of small files from
-// outside (settings files, brush files, and the script and tip image a brush
-// file carries, colour profiles).
+// Files from outside opened for reading: a whole file read into memory, for
+// the readers of small files (settings files, brush files, and the script
+// and tip image a brush file carries, colour profiles), and the opener that
+// every other reader of a path it was handed uses (documents, pictures,
+// scripts, presets).
 //
 // The limit holds for the bytes actually read, not for the length the
 // system reported before: a file that grows while it is read (another
@@ -10,9 +12,15 @@
 // plain files are opened, and the open never waits: a pipe, whose open would
 // wait for a writer and whose read might never end, a socket or a device is
 // refused, also when it takes the name between the check and the open.
+#include <QIODevice>
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+class QFile;
+class QString;
 
 namespace vorn {
 
@@ -34,5 +42,24 @@ enum class EWholeFileRead {
 
 // As ReadWholeNativeFile; true when the file was read.
 [[nodiscard]] bool ReadWholeFile(const std::wstring& path, long long limit, std::vector<std::uint8_t>& out);
+
+// Opens the file at nativePath for reading under the rules above: a link is
+// followed, the open never waits, and anything but a plain file is refused.
+// The descriptor, owned by the caller, blocks again like any other and is
+// closed on exec; -1 when nothing was opened, and outWhy (when given) then
+// tells kNotOpened from kRefused. Reads of what it opened still need a
+// bound of their own where the file may grow while it is read.
+[[nodiscard]] int OpenPlainFileForReading(const char* nativePath, EWholeFileRead* outWhy = nullptr);
+
+// As OpenPlainFileForReading, for a reader that works on a QFile: file (not
+// open) takes the descriptor and closes it. mode is ReadOnly, possibly with
+// Text. A path into the program's own resources (":/...") is opened as Qt
+// opens it. file has no name afterwards.
+[[nodiscard]] bool OpenPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode = QIODevice::ReadOnly,
+                                 EWholeFileRead* outWhy = nullptr);
+
+// As OpenPlainFileForReading, as a binary stdio stream; null when nothing
+// was opened.
+[[nodiscard]] std::FILE* OpenPlainFileStream(const std::wstring& path);
 
 } // namespace vorn

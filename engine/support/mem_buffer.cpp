@@ -1,6 +1,6 @@
 #include "engine/support/mem_buffer.h"
 
-#include "engine/support/file.h"
+#include "engine/support/file_bytes.h"
 #include "engine/support/file_system.h"
 #include "engine/support/memory.h"
 
@@ -45,7 +45,7 @@ bool TMemBuffer::LoadFile(const std::wstring& path, int n)
     // is refused before anything is allocated for it.
     if (fileSize <= 0 || (n == 0 && fileSize > INT_MAX) || n > fileSize)
         return false;
-    std::FILE* stream = OpenFileW(path, L"rb");
+    std::FILE* stream = OpenPlainFileStream(path);
     if (!stream)
         return false;
     Release();
