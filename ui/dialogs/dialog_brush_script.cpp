@@ -15,6 +15,7 @@
 #include "engine/brush/script_environment.h"
 #include "engine/brush/script_host.h"
 #include "engine/support/clock.h"
+#include "engine/support/file_bytes.h"
 #include "engine/brush/current_tool.h"
 #include "engine/edit/engine_context.h"
 #include "engine/support/file_system.h"
@@ -56,6 +57,19 @@ bool confirmImport(QWidget* parent, const QString& what)
     return QMessageBox::question(parent, QString(), generalText(2020) + QStringLiteral("\n\n") + what,
                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton)
         == QMessageBox::Ok;
+}
+
+// A script file's bytes, or none when it cannot be read. Script files are
+// small: one byte past the host's limit is enough for the host to refuse a
+// longer one with its own message. A pipe or a device under the name reads
+// as an unreadable file instead of holding the window until some program
+// writes to it, or for ever.
+QByteArray readScriptFile(const QString& path)
+{
+    QFile file;
+    if (!vorn::OpenPlainFile(file, path))
+        return QByteArray();
+    return file.read(vorn::kMaxScriptFileBytes + 1);
 }
 
 } // namespace
@@ -237,24 +251,26 @@ void DialogBS::removeWorkFile()
     QFile::remove(path);
 }
 
-void DialogBS::loadFileIntoEditor(const QString& path)
+void DialogBS::loadFileIntoEditor(const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    // Script files are small; the host refuses anything above its limit.
-    const QByteArray bytes = file.read(vorn::kMaxScriptFileBytes + 1);
     if (bytes.isEmpty() || bytes.size() > vorn::kMaxScriptFileBytes)
         return;
     const int end = bytes.indexOf('\0');
     editor->setPlainText(QString::fromUtf8(end < 0 ? bytes : bytes.left(end)));
 }
 
+void DialogBS::takeScriptFile(const QString& source, const QString& workFile)
+{
+    const QByteArray bytes = readScriptFile(source);
+    loadFileIntoEditor(bytes);
+    removeWorkFile();
+    if (!bytes.isEmpty())
+        (void)replaceFileContents(workFile, bytes);
+}
+
 void DialogBS::installScriptFile(const QString& source, const QString& workFile)
 {
-    loadFileIntoEditor(source);
-    removeWorkFile();
-    (void)QFile::copy(source, workFile);
+    takeScriptFile(source, workFile);
     QFile::setPermissions(workFile, QFile::permissions(workFile) | QFile::ReadOwner | QFile::WriteOwner
                                         | QFile::ReadOther | QFile::WriteOther);
     runScriptTest(true);
@@ -292,8 +308,9 @@ void DialogBS::onSaveAs()
     const QString path = saveFileDialog(this, generalText(2024), vorn::DefaultFileFolder(), generalText(2023));
     if (path.isEmpty())
         return;
-    QFile work(workFilePath());
-    if (!work.open(QIODevice::ReadOnly))
+    // The run text whole, however long: this copies, it runs nothing.
+    QFile work;
+    if (!vorn::OpenPlainFile(work, workFilePath()))
         return;
     const QByteArray bytes = work.readAll();
     work.close();
@@ -349,7 +366,7 @@ void DialogBS::showEvent(QShowEvent* event)
         (void)canvas->image.FillChecker(0xffffffffu, 0xffe8e8e8u, 8);
         canvas->repaint();
         if (QFileInfo::exists(workFilePath())) {
-            loadFileIntoEditor(workFilePath());
+            loadFileIntoEditor(readScriptFile(workFilePath()));
             testBrush.options.count = 0;
             params->setFromBrush(testBrush);
         } else {
@@ -379,9 +396,7 @@ void DialogBS::dropEvent(QDropEvent* event)
         const QString path = url.toLocalFile();
         if (QFileInfo(path).suffix().toLower() != QLatin1String("bs"))
             continue;
-        removeWorkFile();
-        (void)QFile::copy(path, workFilePath());
-        loadFileIntoEditor(path);
+        takeScriptFile(path, workFilePath());
         runScriptTest(true);
         saveAsButton->setEnabled(true);
     }

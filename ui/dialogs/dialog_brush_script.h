@@ -47,7 +47,10 @@ public:
 
     bool saveWorkFile();
     void removeWorkFile();
-    void loadFileIntoEditor(const QString& path);
+    void loadFileIntoEditor(const QByteArray& bytes);
+    // The editor and the work file take the script file's text; an
+    // unreadable file leaves the editor and no work file.
+    void takeScriptFile(const QString& source, const QString& workFile);
     void installScriptFile(const QString& source, const QString& workFile);
     QString workFilePath() const;
     // The text of a sample (0..3) or of the default script.

@@ -5,6 +5,7 @@
 #include "app/web_services.h"
 #include "engine/document/manga_document.h"
 #include "engine/support/clock.h"
+#include "engine/support/file_bytes.h"
 #include "l10n/uitext.h"
 #include "platform/wait_cursor.h"
 #include "ui/dialogs/flat_save_image.h"
@@ -51,8 +52,8 @@ QString defaultTemporaryFolder()
 // The whole file, or nothing when it cannot be read.
 QByteArray readWholeFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!vorn::OpenPlainFile(file, path))
         return QByteArray();
     return file.readAll();
 }

@@ -5,6 +5,8 @@
 #include "l10n/uitext.h"
 #include "ui/dialogs/dialog_settings_presets.h"
 
+#include "engine/support/file_bytes.h"
+
 #include <QBoxLayout>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -171,8 +173,8 @@ DialogRestoreDialogSettings::IndexState DialogRestoreDialogSettings::loadIndex()
     const QString indexPath = folder() + QStringLiteral("files.json");
     if (!QFile::exists(indexPath))
         return IndexState::Missing;
-    QFile file(indexPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (!vorn::OpenPlainFile(file, indexPath, QIODevice::ReadOnly | QIODevice::Text))
         return IndexState::Unreadable;
     bool tooLong = false;
     const QByteArray bytes = dialog_presets::readPresetFile(file, &tooLong);

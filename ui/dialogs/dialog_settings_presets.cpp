@@ -6,10 +6,11 @@
 #include "app/settings_folder.h"
 #include "l10n/uitext.h"
 
+#include "engine/support/file_bytes.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QToolButton>
 #include <QUuid>
@@ -88,8 +89,8 @@ QJsonDocument parsePresetBytes(QByteArray bytes, QJsonParseError* error)
 
 QJsonArray readIndex(const QString& folder)
 {
-    QFile file(folder + QStringLiteral("files.json"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (!vorn::OpenPlainFile(file, folder + QStringLiteral("files.json"), QIODevice::ReadOnly | QIODevice::Text))
         return QJsonArray();
     const QJsonDocument document = parsePresetBytes(readPresetFile(file));
     return document.isArray() ? document.array() : QJsonArray();
@@ -121,8 +122,9 @@ namespace {
 // than overwritten.
 void keepUnreadableIndex(const QString& folder)
 {
-    QFile file(folder + QStringLiteral("files.json"));
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a file is copied: a device behind the name would never end.
+    QFile file;
+    if (!vorn::OpenPlainFile(file, folder + QStringLiteral("files.json")))
         return;
     bool tooLong = false;
     const QByteArray bytes = readPresetFile(file, &tooLong);
@@ -131,8 +133,7 @@ void keepUnreadableIndex(const QString& folder)
     const bool harmless = !tooLong && (bytes.trimmed().isEmpty() ||
                                        (error.error == QJsonParseError::NoError &&
                                         (document.isArray() || document.object().isEmpty())));
-    // Only a file is copied: a device behind the name would never end.
-    if (harmless || !QFileInfo(file).isFile())
+    if (harmless)
         return;
     const QString backup = folder + QStringLiteral("files.json.bak");
     QFile::remove(backup);
@@ -238,11 +239,15 @@ void DialogSettingRestorableBase::restoreSettings(const QString& fileName)
     const QString path = dialog_presets::settingsFolder() + settingsKey() + fileName;
     if (fileName == QLatin1String("default.json") && !QFile::exists(path))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::critical(this, QString(),
-                              QString::fromStdWString(UiText::engine(AppContext::instance(), 34)),
-                              QMessageBox::Ok);
+    QFile file;
+    vorn::EWholeFileRead opened = vorn::EWholeFileRead::kRead;
+    if (!vorn::OpenPlainFile(file, path, QIODevice::ReadOnly, &opened)) {
+        // A pipe or a device under the name reads as nothing, as a file too
+        // long for any preset does; only a file that cannot be read is told.
+        if (opened == vorn::EWholeFileRead::kNotOpened)
+            QMessageBox::critical(this, QString(),
+                                  QString::fromStdWString(UiText::engine(AppContext::instance(), 34)),
+                                  QMessageBox::Ok);
         return;
     }
     const QJsonDocument document = dialog_presets::parsePresetBytes(dialog_presets::readPresetFile(file));

@@ -1,7 +1,8 @@
 // The brush-script editor in the real main window: the first show, every
 // sample on the test canvas, script errors in the Lua form, a looping
 // script stopped by the host, the parameter panel, the work file across
-// restarts, drops, Save as into the brush list, and the Help commands.
+// restarts, drops (also of names that are no file), Save as into the brush
+// list, and the Help commands.
 #include "modal_driver.h"
 #include "support/artifacts.h"
 
@@ -24,6 +25,7 @@
 #include "engine/support/clock.h"
 #include "engine/support/held_keys.h"
 #include "tests/support/fresh_program_start.h"
+#include "tests/support/no_plain_file.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -31,6 +33,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -44,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace brush_script_dialog_test {
@@ -125,6 +129,18 @@ protected:
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(bytes);
         return file(name);
+    }
+
+    // A file manager's drop of the file on the editor.
+    static void drop(DialogBS& d, const QString& path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&d, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&d, &event);
     }
 
     static QByteArray readAll(const QString& path)
@@ -352,24 +368,50 @@ TEST_F(BrushScriptDialogTest, DroppedScriptsReplaceTheTextAndOtherFilesAreIgnore
     const QString other = writeText(QStringLiteral("notes.txt"), "function main() end\n");
     const QByteArray script = "function main( x, y, p )\n  bs_pixel_set( x,y, 0,0,0, 255 )\n  return 1\nend\n";
     const QString bs = writeText(QStringLiteral("dropped.BS"), script);
-    const auto drop = [&](const QString& path) {
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(d.get(), &enter);
-        EXPECT_TRUE(enter.isAccepted());
-        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(d.get(), &event);
-    };
     d->editor->setPlainText(before); // Save as off
-    drop(other);
+    drop(*d, other);
     EXPECT_EQ(d->editor->toPlainText(), before);
     EXPECT_FALSE(d->saveAsButton->isEnabled());
-    drop(bs);
+    drop(*d, bs);
     EXPECT_EQ(d->editor->toPlainText().toUtf8(), script);
     EXPECT_EQ(readAll(d->workFilePath()), script);
     EXPECT_TRUE(d->saveAsButton->isEnabled());
     EXPECT_TRUE(d->status->text().startsWith(QStringLiteral("OK [")));
+}
+
+// A script name that is no plain file, dropped or chosen with Import file,
+// reads as an unreadable file: the text stays, no work file is left for the
+// test run, and the window is not held by a pipe's open or an endless read.
+TEST_F(BrushScriptDialogTest, ScriptNamesThatAreNoFileLeaveTheTextWithoutWaiting)
+{
+    const auto d = openEditor();
+    const QString before = d->editor->toPlainText();
+    FileAnswers answers;
+    const ScopedFileDialogProvider provider(&answers);
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> give;
+    } kRoutes[] = {
+        {"dropped", [&](const QString& path) { drop(*d, path); }},
+        {"imported",
+         [&](const QString& path) {
+             answers.open = path;
+             d->importFileButton->click();
+         }},
+    };
+    int n = 0;
+    for (const test::ENoPlainFile kind : test::kNoPlainFiles)
+        for (const auto& route : kRoutes) {
+            SCOPED_TRACE(testing::Message() << route.name << ": " << test::NoPlainFileName(kind));
+            const QString path = file(QStringLiteral("case%1.bs").arg(++n));
+            const test::TNoPlainFile thing(kind, path, "function main( x, y, p )\n  return 1\nend\n");
+            ASSERT_TRUE(thing.made());
+            d->editor->setPlainText(before);
+            route.give(path);
+            ASSERT_EQ(thing.waitedOn(), 0) << "the open waited for a writer";
+            EXPECT_EQ(d->editor->toPlainText(), before);
+            EXPECT_FALSE(QFileInfo::exists(d->workFilePath()));
+        }
 }
 
 TEST_F(BrushScriptDialogTest, SaveAsWritesTheRunTextWhichTheBrushPanelAddsToTheList)

@@ -3,12 +3,15 @@
 #include "ui/dialogs/dialog_settings_presets.h"
 
 #include "support/file_size_limit.h"
+#include "support/no_plain_file.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +199,46 @@ TEST_F(DialogSettingsPresetsTest, FilesLongerThanAnyPresetReadAsNothing)
     ASSERT_TRUE(smallFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(dialog_presets::readPresetFile(smallFile, &tooLong), small);
     EXPECT_FALSE(tooLong);
+}
+
+// A preset or an index under a name that is no plain file is never waited
+// for: a pipe or a device reads as nothing, as a file too long for a preset
+// does; a folder cannot be read, which the restore says.
+TEST_F(DialogSettingsPresetsTest, NamesThatAreNoFileReadAsNothingWithoutWaiting)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Counts and closes whatever box comes up, so a box never holds the test.
+    int boxes = 0;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&boxes] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            ++boxes;
+            box->close();
+        }
+    });
+    closer.start();
+    const QByteArray preset = "{\"a\":1}";
+    int n = 0;
+    for (const test::ENoPlainFile kind : test::kNoPlainFiles) {
+        SCOPED_TRACE(test::NoPlainFileName(kind));
+        const QString name = QStringLiteral("case%1.json").arg(++n);
+        const test::TNoPlainFile thing(kind, folder + name, preset);
+        ASSERT_TRUE(thing.made());
+        PresetDialog dialog;
+        boxes = 0;
+        dialog.restoreSettings(name);
+        ASSERT_EQ(thing.waitedOn(), 0) << "the open waited for a writer";
+        EXPECT_EQ(dialog.restored, 0);
+        EXPECT_EQ(boxes, kind == test::ENoPlainFile::kFolder ? 1 : 0);
+
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const test::TNoPlainFile index(kind, folder + QStringLiteral("files.json"), "[" + preset + "]");
+        ASSERT_TRUE(index.made());
+        EXPECT_TRUE(dialog_presets::readIndex(folder).isEmpty());
+        ASSERT_EQ(index.waitedOn(), 0) << "the open waited for a writer";
+    }
 }
 
 TEST_F(DialogSettingsPresetsTest, AMissingDefaultPresetIsSilent)
