@@ -1,8 +1,9 @@
 #include "app/brush_folder_files.h"
 
+#include "engine/support/file_bytes.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -26,7 +27,7 @@ QString copyIntoBrushFolderAt(const QString& source, const QString& folder, QStr
         const QString target = folder + name;
         if (QFileInfo::exists(target))
             continue;
-        if (QFile::copy(source, target))
+        if (vorn::CopyPlainFile(source, target))
             return name;
         // Taken between the test and the copy: try the next name. Any other
         // failure will not go away with another name.

@@ -4,6 +4,7 @@
 #include "engine/image/material_images.h"
 #include "engine/image/picture_file.h"
 #include "engine/image/qt_image_exchange.h"
+#include "engine/support/file_bytes.h"
 #include "engine/support/ini_rewrite.h"
 
 #include <QDir>
@@ -162,7 +163,7 @@ bool AddMaterialFile(const QString& settingsFolder, int kind, const QString& sou
         if (QFileInfo::exists(folder + candidate) || QFileInfo::exists(folder + "icons/" + candidate) ||
             QFileInfo::exists(folder + "previews/" + candidate))
             continue;
-        if (QFile::copy(sourcePath, folder + candidate)) {
+        if (CopyPlainFile(sourcePath, folder + candidate)) {
             name = candidate;
             break;
         }

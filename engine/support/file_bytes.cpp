@@ -102,6 +102,38 @@ bool OpenPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode, E
     return false;
 }
 
+bool CopyPlainFile(const QString& source, const QString& target)
+{
+    const CReadDescriptor in(QFile::encodeName(source).constData(), nullptr);
+    struct stat opened {};
+    if (in.fd() < 0 || ::fstat(in.fd(), &opened) != 0)
+        return false;
+    const QByteArray targetName = QFile::encodeName(target);
+    const int out = ::open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0)
+        return false;
+    constexpr long long kBlock = 65536;
+    std::uint8_t block[kBlock];
+    bool ok = true;
+    for (long long left = opened.st_size; ok && left > 0;) {
+        // A file that became shorter than it was fails the copy.
+        const long long n = ReadUpTo(in.fd(), block, std::min(kBlock, left));
+        ok = n > 0;
+        for (long long written = 0; ok && written < n;) {
+            const ssize_t w = ::write(out, block + written, static_cast<std::size_t>(n - written));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            written += ok ? w : 0;
+        }
+        left -= ok ? n : 0;
+    }
+    ok = ::close(out) == 0 && ok;
+    if (!ok)
+        (void)::unlink(targetName.constData());
+    return ok;
+}
+
 std::FILE* OpenPlainFileStream(const std::wstring& path)
 {
     const std::string native = NativePath(path);

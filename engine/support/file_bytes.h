@@ -58,6 +58,13 @@ enum class EWholeFileRead {
 [[nodiscard]] bool OpenPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode = QIODevice::ReadOnly,
                                  EWholeFileRead* outWhy = nullptr);
 
+// Copies the plain file at source, opened as OpenPlainFile opens it, into a
+// new file at target, which must not exist yet. What is copied is the
+// file's length when it was opened: one that grows meanwhile ends there.
+// False, with nothing left at target, when source is no plain file, target
+// exists or a transfer fails.
+[[nodiscard]] bool CopyPlainFile(const QString& source, const QString& target);
+
 // As OpenPlainFileForReading, as a binary stdio stream; null when nothing
 // was opened.
 [[nodiscard]] std::FILE* OpenPlainFileStream(const std::wstring& path);

@@ -137,7 +137,7 @@ void keepUnreadableIndex(const QString& folder)
         return;
     const QString backup = folder + QStringLiteral("files.json.bak");
     QFile::remove(backup);
-    (void)QFile::copy(folder + QStringLiteral("files.json"), backup);
+    (void)vorn::CopyPlainFile(folder + QStringLiteral("files.json"), backup);
 }
 
 // Deletes the preset and preview files an index entry names. Names come from

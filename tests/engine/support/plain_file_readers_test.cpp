@@ -31,6 +31,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -72,6 +73,11 @@ std::vector<ReaderCase> Readers(const QString& scratch)
          [](const QString& p) {
              QFile file;
              return !OpenPlainFile(file, p) && !file.isOpen();
+         }},
+        {"copy", ".png",
+         [scratch](const QString& p) {
+             const QString target = scratch + QStringLiteral("/copied.png");
+             return !CopyPlainFile(p, target) && !QFileInfo::exists(target);
          }},
         {"document stream", ".kvx",
          [](const QString& p) {
@@ -198,6 +204,23 @@ TEST(PlainFileReaders, ALinkToAPlainFileStillOpens)
     ASSERT_TRUE(picture.HasImage());
     EXPECT_EQ(picture.image.size(), QSize(5, 3));
     EXPECT_EQ(picture.image.pixel(4, 2), 0xff204080u);
+    const QString copied = dir.filePath(QStringLiteral("copied.png"));
+    ASSERT_TRUE(CopyPlainFile(linked(png, ".png"), copied));
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_EQ(bytesOf(copied), bytesOf(png));
+    EXPECT_FALSE(bytesOf(png).isEmpty());
+    // A copy never replaces a file that is there.
+    const QString kept = dir.filePath(QStringLiteral("kept.png"));
+    {
+        QFile out(kept);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("kept");
+    }
+    EXPECT_FALSE(CopyPlainFile(png, kept));
+    EXPECT_EQ(bytesOf(kept), QByteArray("kept"));
 
     CMangaDocument document(nullptr, nullptr);
     ASSERT_TRUE(document.Create(7, 4, 1));
