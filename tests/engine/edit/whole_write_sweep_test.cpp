@@ -7,10 +7,13 @@
 // them); a case sound against any allocation failing is swept over all.
 #include "edit_fixture.h"
 
+#include "engine/brush/tool_settings.h"
 #include "engine/edit/clipboard_commands.h"
 #include "engine/edit/fill_clear_commands.h"
 #include "engine/edit/filter_pattern.h"
 #include "engine/edit/free_transform.h"
+#include "engine/edit/gradient_commands.h"
+#include "engine/edit/gradient_kernels.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/layer_transform_command.h"
 #include "engine/image/image1.h"
@@ -77,6 +80,18 @@ void SelectAcross(EditFixture& f)
     f.SelectRect(5, 5, kDocW - 10, kDocH - 10, 200);
 }
 
+// A ramp from black to white across the selection on the given layer.
+void ReadyGradation(EditFixture& f, int layer)
+{
+    static CToolSettings settings;
+    settings.SetForeColor(0xff000000u);
+    settings.SetBackColor(0xffffffffu);
+    settings.gradientType = kGradientForeToBack;
+    f.context.toolSettings = &settings;
+    f.doc->SetActiveLayer(layer);
+    SelectAcross(f);
+}
+
 const std::vector<TSweepCase>& Cases()
 {
     static const std::vector<TSweepCase> cases = {
@@ -130,8 +145,20 @@ const std::vector<TSweepCase>& Cases()
              transform.offsetY = 35;
              return TransformLayer(c, transform, 1) == kUpdateMoved;
          }},
-        // Takes the wait cursor, whose Qt code does not survive an allocation
-        // that throws: checked allocations only.
+        // These take the wait cursor, whose Qt code does not survive an
+        // allocation that throws: checked allocations only.
+        {"Gradation32", [](EditFixture& f) { ReadyGradation(f, 0); },
+         [](const TEditContext& c) {
+             DrawGradation(c, 0, 0, kDocW, kDocH, nullptr);
+             return true;
+         },
+         false},
+        {"Gradation8", [](EditFixture& f) { ReadyGradation(f, 1); },
+         [](const TEditContext& c) {
+             DrawGradation(c, 0, 0, kDocW, 0, nullptr);
+             return true;
+         },
+         false},
         {"MergeDown1Onto8",
          [](EditFixture& f) {
              // Ink where the 8-bit layer below has no tile.
