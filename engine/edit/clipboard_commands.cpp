@@ -481,19 +481,24 @@ int CutSelection(const TEditContext& context)
     SetPasteOrigin(document, b.x, b.y);
     SettingsOf(document).pendingOwner = &document;
     const TRect r(b.x - layer->ofsx, b.y - layer->ofsy, b.width, b.height);
-    switch (layer->kind) {
-    case kLayer32bpp:
-        CutFromStore(layer->store32, *layer, *selection, b, r, *context.history, index);
-        break;
-    case kLayer8bpp:
-        CutFromStore(layer->store8, *layer, *selection, b, r, *context.history, index);
-        break;
-    case kLayer1bpp:
-        CutFromStore(layer->store1, *layer, *selection, b, r, *context.history, index);
-        break;
-    default:
-        break;
-    }
+    // A layer that cannot make a tile the cut needs gets its pixels back.
+    WriteWholeOrTakeBack(context, [&] {
+        const CLayerTileWatch watch(*layer);
+        switch (layer->kind) {
+        case kLayer32bpp:
+            CutFromStore(layer->store32, *layer, *selection, b, r, *context.history, index);
+            break;
+        case kLayer8bpp:
+            CutFromStore(layer->store8, *layer, *selection, b, r, *context.history, index);
+            break;
+        case kLayer1bpp:
+            CutFromStore(layer->store1, *layer, *selection, b, r, *context.history, index);
+            break;
+        default:
+            break;
+        }
+        return watch.Whole();
+    });
     layer->MarkModified();
     NotifyLayerRectChanged(document, *layer, r);
     return kUpdateLayerNewNaviWindow;

@@ -31,7 +31,9 @@ void CopySelection(const TEditContext& context);
 [[nodiscard]] bool CopyMerged(const TEditContext& context);
 // Copy with a selection, then the selected part removed from the layer as
 // one step "Cut". Returns 0x121, or 0 when nothing is selected, the active
-// layer is locked (also through a folder) or a vector layer.
+// layer is locked (also through a folder) or a vector layer. A layer that
+// cannot make a tile the cut needs keeps its pixels, the step is taken back,
+// and the call ends with a bad_alloc, as memory running out does.
 int CutSelection(const TEditContext& context);
 
 // The clipboard image as a new layer of its depth above the active one,

@@ -159,6 +159,14 @@ const std::vector<TSweepCase>& Cases()
              return true;
          },
          false},
+        {"Cut32",
+         [](EditFixture& f) {
+             // A part held as a fill value: the cut must make its tiles.
+             f.doc->GetLayer(0)->store32.SetTileFill(2, 1, 0xff808080u);
+             f.doc->SetActiveLayer(0);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) { return CutSelection(c) != kUpdateNone; }, false},
         {"MergeDown1Onto8",
          [](EditFixture& f) {
              // Ink where the 8-bit layer below has no tile.
