@@ -8,6 +8,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/engine_context.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/qt_image_exchange.h"
 #include "engine/image/qt_image_exchange_clipboard.h"
@@ -372,20 +373,30 @@ int PasteAt(const TEditContext& context, const TImage& image, int depth, int x, 
         PasteAsObject(context, *active, image, x, y, undoName);
         return 0;
     }
-    int index = -1;
-    CMangaLayer* layer = AddLayerOfDepth(document, depth, &index);
-    if (!layer)
-        return 0;
-    context.history->RecordLayerAdded(index, undoName);
-    auto& store = StoreOf(*layer, &image);
-    const std::int64_t right = std::int64_t{x} + image.width;
-    const std::int64_t bottom = std::int64_t{y} + image.height;
-    const int w = static_cast<int>(std::clamp<std::int64_t>(right, store.width, kMaxDocumentSide));
-    const int h = static_cast<int>(std::clamp<std::int64_t>(bottom, store.height, kMaxDocumentSide));
-    if ((w != store.width || h != store.height) && store.Resize(w, h))
-        document.ResetLayerLevels(layer);
-    WriteImage(store, image, x, y);
-    NotifyLayerChanged(document, *layer, true);
+    CMangaLayer* layer = nullptr;
+    // A layer that cannot take the whole image is taken back with its step.
+    WriteWholeOrTakeBack(context, [&] {
+        int index = -1;
+        layer = AddLayerOfDepth(document, depth, &index);
+        if (!layer)
+            return true;
+        context.history->RecordLayerAdded(index, undoName);
+        auto& store = StoreOf(*layer, &image);
+        const std::int64_t right = std::int64_t{x} + image.width;
+        const std::int64_t bottom = std::int64_t{y} + image.height;
+        const int w = static_cast<int>(std::clamp<std::int64_t>(right, store.width, kMaxDocumentSide));
+        const int h = static_cast<int>(std::clamp<std::int64_t>(bottom, store.height, kMaxDocumentSide));
+        if (w != store.width || h != store.height) {
+            if (!store.Resize(w, h))
+                return false;
+            document.ResetLayerLevels(layer);
+        }
+        const CLayerTileWatch watch(*layer);
+        WriteImage(store, image, x, y);
+        return watch.Whole();
+    });
+    if (layer)
+        NotifyLayerChanged(document, *layer, true);
     return 0;
 }
 
@@ -470,19 +481,24 @@ int CutSelection(const TEditContext& context)
     SetPasteOrigin(document, b.x, b.y);
     SettingsOf(document).pendingOwner = &document;
     const TRect r(b.x - layer->ofsx, b.y - layer->ofsy, b.width, b.height);
-    switch (layer->kind) {
-    case kLayer32bpp:
-        CutFromStore(layer->store32, *layer, *selection, b, r, *context.history, index);
-        break;
-    case kLayer8bpp:
-        CutFromStore(layer->store8, *layer, *selection, b, r, *context.history, index);
-        break;
-    case kLayer1bpp:
-        CutFromStore(layer->store1, *layer, *selection, b, r, *context.history, index);
-        break;
-    default:
-        break;
-    }
+    // A layer that cannot make a tile the cut needs gets its pixels back.
+    WriteWholeOrTakeBack(context, [&] {
+        const CLayerTileWatch watch(*layer);
+        switch (layer->kind) {
+        case kLayer32bpp:
+            CutFromStore(layer->store32, *layer, *selection, b, r, *context.history, index);
+            break;
+        case kLayer8bpp:
+            CutFromStore(layer->store8, *layer, *selection, b, r, *context.history, index);
+            break;
+        case kLayer1bpp:
+            CutFromStore(layer->store1, *layer, *selection, b, r, *context.history, index);
+            break;
+        default:
+            break;
+        }
+        return watch.Whole();
+    });
     layer->MarkModified();
     NotifyLayerRectChanged(document, *layer, r);
     return kUpdateLayerNewNaviWindow;

@@ -31,7 +31,9 @@ void CopySelection(const TEditContext& context);
 [[nodiscard]] bool CopyMerged(const TEditContext& context);
 // Copy with a selection, then the selected part removed from the layer as
 // one step "Cut". Returns 0x121, or 0 when nothing is selected, the active
-// layer is locked (also through a folder) or a vector layer.
+// layer is locked (also through a folder) or a vector layer. A layer that
+// cannot make a tile the cut needs keeps its pixels, the step is taken back,
+// and the call ends with a bad_alloc, as memory running out does.
 int CutSelection(const TEditContext& context);
 
 // The clipboard image as a new layer of its depth above the active one,
@@ -44,7 +46,9 @@ int PasteImage1(const TEditContext& context, const CImage1& image, const std::st
 // The image's top-left corner at document position (x, y); the new layer's
 // store grows to hold all of it. On a vector layer the image becomes an image
 // object above the current object instead, one step of kind 28 under the
-// same name. Return 0.
+// same name. Return 0. A layer that cannot take the whole image (a tile
+// that cannot be made) is taken back with its step, and the call ends with
+// a bad_alloc, as memory running out does.
 int PasteImage32At(const TEditContext& context, const CImage32& image, int x, int y, const std::string& undoName);
 int PasteImage8At(const TEditContext& context, const CImage8& image, int x, int y, const std::string& undoName);
 int PasteImage1At(const TEditContext& context, const CImage1& image, int x, int y, const std::string& undoName);

@@ -9,6 +9,7 @@
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
 #include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 
 #include <optional>
@@ -136,9 +137,15 @@ bool PaintThroughSelection(const TEditContext& context, CMangaLayer& layer, bool
     const TRect r = LayerArea(layer, s);
     if (!fill && !HoldsContentIn(layer, r))
         return true;
-    CLayerPixelStep step(*context.history, layer, document.ActiveIndex(), r, fill ? kFillName : kClearName);
-    BlitMask(layer, selection->mask, s, r, fill, colour);
-    if (step.Commit())
+    bool changed = false;
+    WriteWholeOrTakeBack(context, [&] {
+        CLayerPixelStep step(*context.history, layer, document.ActiveIndex(), r, fill ? kFillName : kClearName);
+        const CLayerTileWatch watch(layer);
+        BlitMask(layer, selection->mask, s, r, fill, colour);
+        changed = step.Commit();
+        return watch.Whole();
+    });
+    if (changed)
         NotifyLayerRectChanged(document, layer, r);
     return true;
 }
@@ -171,28 +178,34 @@ int FillSelection(const TEditContext& context, TBpp32 colour)
         // that value held in fill values alone, so a large layer is not
         // copied for it; only the fill that keeps a protected alpha is.
         const bool keepsAlpha = layer.kind == kLayer32bpp && layer.protectAlpha;
-        std::optional<CLayerPixelStep> step;
-        if (keepsAlpha)
-            step.emplace(*context.history, layer, index, r, kFillName);
-        else if (FillLeavesAsItIs(layer, colour))
+        if (!keepsAlpha && FillLeavesAsItIs(layer, colour))
             return;
-        else
-            RecordLayerPixels(*context.history, layer, r, index, kFillName);
-        switch (layer.kind) {
-        case kLayer32bpp:
-            if (layer.protectAlpha)
-                (void)layer.store32.FillRectBlend(r.x, r.y, r.width, r.height, colour, 255);
+        bool changed = false;
+        WriteWholeOrTakeBack(context, [&] {
+            std::optional<CLayerPixelStep> step;
+            if (keepsAlpha)
+                step.emplace(*context.history, layer, index, r, kFillName);
             else
-                layer.store32.Fill(colour);
-            break;
-        case kLayer8bpp:
-            layer.store8.Fill(InkOfLuminance(colour));
-            break;
-        default:
-            layer.store1.Fill(1);
-            break;
-        }
-        if (!step || step->Commit())
+                RecordLayerPixels(*context.history, layer, r, index, kFillName);
+            const CLayerTileWatch watch(layer);
+            switch (layer.kind) {
+            case kLayer32bpp:
+                if (layer.protectAlpha)
+                    (void)layer.store32.FillRectBlend(r.x, r.y, r.width, r.height, colour, 255);
+                else
+                    layer.store32.Fill(colour);
+                break;
+            case kLayer8bpp:
+                layer.store8.Fill(InkOfLuminance(colour));
+                break;
+            default:
+                layer.store1.Fill(1);
+                break;
+            }
+            changed = !step || step->Commit();
+            return watch.Whole();
+        });
+        if (changed)
             NotifyLayerRectChanged(document, layer, r);
     });
 }
@@ -243,18 +256,24 @@ int ClearSelectionAreaLayers(const TEditContext& context)
     }
     if (indices.empty())
         return kUpdateNone;
-    context.history->RecordLayerList(document, indices, kClearName);
-    for (int i : indices) {
-        CMangaLayer& layer = *document.GetLayer(i);
-        if (masked) {
-            const TRect r = LayerArea(layer, s);
-            BlitMask(layer, selection->mask, s, r, false, 0);
-            NotifyLayerRectChanged(document, layer, r);
-        } else {
-            EmptyStore(layer);
-            NotifyLayerCleared(document, layer);
+    WriteWholeOrTakeBack(context, [&] {
+        context.history->RecordLayerList(document, indices, kClearName);
+        bool whole = true;
+        for (int i : indices) {
+            CMangaLayer& layer = *document.GetLayer(i);
+            if (masked) {
+                const TRect r = LayerArea(layer, s);
+                const CLayerTileWatch watch(layer);
+                BlitMask(layer, selection->mask, s, r, false, 0);
+                whole = whole && watch.Whole();
+                NotifyLayerRectChanged(document, layer, r);
+            } else {
+                EmptyStore(layer);
+                NotifyLayerCleared(document, layer);
+            }
         }
-    }
+        return whole;
+    });
     return kUpdateNone;
 }
 

@@ -12,7 +12,9 @@
 // everything while a press of a selection, fill, move or transform tool is
 // being dragged (context.pressInProgress). Need context.document and
 // context.history; FillSelectionForeColor also context.toolSettings.
-// Application thread.
+// A fill or clear whose result a layer cannot take whole (a tile that
+// cannot be made) is taken back with its step and ends with a bad_alloc, as
+// memory running out does. Application thread.
 #include "engine/support/pixel_types.h"
 
 namespace vorn {

@@ -10,8 +10,8 @@ namespace vorn {
 
 struct TEditContext;
 
-// The value's repeat tile; false (tile empty) for an index with no pattern
-// or a tile that cannot be allocated.
+// The value's repeat tile; false for an index with no pattern (tile empty)
+// or a tile that cannot be allocated whole.
 [[nodiscard]] bool RenderPatternFilterTile(const TPatternFilter& filter, TiledImage32& tile);
 // How the tile is laid over the layer.
 TTextureParams PatternFilterPlacement(const TPatternFilter& filter);

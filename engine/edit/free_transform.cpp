@@ -10,6 +10,7 @@
 #include "engine/support/point_queries.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <utility>
 
@@ -39,8 +40,9 @@ bool CopyOut(TiledImage<T>& dst, const TiledImage<T>& src, int sx, int sy, int w
         return false;
     TPaintOp<typename TiledImage<T>::Pixel> op;
     op.mode = EPaintMode::kCopy;
+    const std::uint32_t missed = dst.MissedTiles();
     (void)dst.BlitRect(op, 0, 0, src, sx, sy, w, h);
-    return true;
+    return dst.MissedTiles() == missed;
 }
 
 template <class T>
@@ -468,7 +470,7 @@ void CFreeTransform::RebuildFloatLevels()
         (void)RecomputeLevels1(levels1);
 }
 
-void CFreeTransform::Lift(CMangaDocument& document, CMangaLayer& layer, const CMangaSelection* selection,
+bool CFreeTransform::Lift(CMangaDocument& document, CMangaLayer& layer, const CMangaSelection* selection,
                           bool cutPixels, bool grow)
 {
     ClearFloating();
@@ -490,7 +492,7 @@ void CFreeTransform::Lift(CMangaDocument& document, CMangaLayer& layer, const CM
         }
     }
     if (r.IsNull())
-        return;
+        return true;
     if (grow)
         r = TRect(r.x - 1, r.y - 1, r.width + 2, r.height + 2);
     sourceRect = r;
@@ -498,11 +500,20 @@ void CFreeTransform::Lift(CMangaDocument& document, CMangaLayer& layer, const CM
     floatOriginY = r.y - layer.ofsy;
     const TRect local(floatOriginX, floatOriginY, r.width, r.height);
     if (!mask && layer.IsRaster()) {
+        bool lifted = true;
         (void)WithDepthStores(*this, layer, [&](auto d) {
-            LiftWhole(layer, d.layer, d.layerLevels, d.floating, d.floatingLevels, cutPixels);
+            lifted = LiftWhole(layer, d.layer, d.layerLevels, d.floating, d.floatingLevels, cutPixels);
         });
-        return;
+        return lifted;
     }
+    // A part of the lift that cannot be had leaves the layer as it was and
+    // floats nothing.
+    const auto fail = [this] {
+        ClearFloating();
+        return false;
+    };
+    const std::uint64_t missed =
+        std::uint64_t{float32.MissedTiles()} + float8.MissedTiles() + float1.MissedTiles();
     TPaintOp32 keep32;
     keep32.mode = EPaintMode::kEraseInverse;
     TPaintOp8 keep8;
@@ -510,29 +521,29 @@ void CFreeTransform::Lift(CMangaDocument& document, CMangaLayer& layer, const CM
     switch (layer.kind) {
     case kLayer32bpp:
         if (!CopyOut(float32, layer.store32, local.x, local.y, r.width, r.height) || !unmasked32.Assign(float32))
-            return;
+            return fail();
         if (mask)
             (void)BlitTiledAll8To32(keep32, float32, -r.x, -r.y, *mask);
         break;
     case kLayer8bpp:
         if (!CopyOut(float8, layer.store8, local.x, local.y, r.width, r.height) || !unmasked8.Assign(float8))
-            return;
+            return fail();
         if (mask)
             (void)BlitTiledAll8To8(keep8, float8, -r.x, -r.y, *mask);
         break;
     case kLayer1bpp:
         if (!CopyOut(float1, layer.store1, local.x, local.y, r.width, r.height) || !unmasked1.Assign(float1))
-            return;
+            return fail();
         if (mask)
             (void)BlitTiledAll8To1(keep8, float1, -r.x, -r.y, *mask);
         break;
     case kLayerFolder: {
         TiledImage32 rendered;
         if (!document.compositor)
-            return;
+            return true;
         document.compositor->RenderFolderToTiled(rendered, layer);
         if (!CopyOut(float32, rendered, r.x, r.y, r.width, r.height))
-            return;
+            return fail();
         if (mask)
             (void)BlitTiledAll8To32(keep32, float32, -r.x, -r.y, *mask);
         int first = 0, last = 0;
@@ -564,20 +575,23 @@ void CFreeTransform::Lift(CMangaDocument& document, CMangaLayer& layer, const CM
             }
         }
         RebuildFloatLevels();
-        return;
+        return true;
     }
     default:
-        return;
+        return true;
     }
+    if (std::uint64_t{float32.MissedTiles()} + float8.MissedTiles() + float1.MissedTiles() != missed)
+        return fail();
     RebuildFloatLevels();
     if (cutPixels && layer.IsRaster()) {
         CutFrom(layer, mask, local);
         layer.UpdateLevelsInRect(local.x, local.y, local.width, local.height);
     }
+    return true;
 }
 
 template <class T, class TLevel>
-void CFreeTransform::LiftWhole(CMangaLayer& layer, TiledImage<T>& store, TTilePyramid<T, TLevel>& layerLevels,
+bool CFreeTransform::LiftWhole(CMangaLayer& layer, TiledImage<T>& store, TTilePyramid<T, TLevel>& layerLevels,
                                TiledImage<T>& floating, TTilePyramid<T, TLevel>& floatingLevels, bool cutPixels)
 {
     // The floating image's levels come from the layer's store before
@@ -585,7 +599,7 @@ void CFreeTransform::LiftWhole(CMangaLayer& layer, TiledImage<T>& store, TTilePy
     const TRect local(floatOriginX, floatOriginY, sourceRect.width, sourceRect.height);
     if (!floating.Resize(store.width, store.height) || !FloatImageLevels(floatingLevels.levels, store, local)) {
         ClearFloating();
-        return;
+        return false;
     }
     storeX = floatOriginX;
     storeY = floatOriginY;
@@ -596,13 +610,14 @@ void CFreeTransform::LiftWhole(CMangaLayer& layer, TiledImage<T>& store, TTilePy
         ClearLevelsOf(layerLevels);
         original = kOriginalInFloat;
         RefreshBesideLevels(layer, local);
-        return;
+        return true;
     }
     if (!CopyTilesOnEveryCore(floating, store, 0, 0, store.tilesAcross, store.tilesDown)) {
         ClearFloating();
-        return;
+        return false;
     }
     original = kOriginalInLayer;
+    return true;
 }
 
 bool CFreeTransform::LendOriginal(CMangaLayer& layer)
@@ -627,8 +642,8 @@ void CFreeTransform::TakeBackOriginal(CMangaLayer& layer)
 void CFreeTransform::BeginTransform(CMangaDocument& document)
 {
     if (CMangaLayer* layer = document.ActiveLayer()) {
-        Lift(document, *layer, document.CurrentSelectionMask(), true, true);
-        floating = true;
+        if (Lift(document, *layer, document.CurrentSelectionMask(), true, true))
+            floating = true;
     }
 }
 
@@ -649,8 +664,8 @@ void CFreeTransform::BeginMeshTransform(CMangaDocument& document)
 void CFreeTransform::BeginMove(CMangaDocument& document, bool cutPixels)
 {
     if (CMangaLayer* layer = document.ActiveLayer()) {
-        Lift(document, *layer, document.CurrentSelectionMask(), cutPixels, false);
-        moving = true;
+        if (Lift(document, *layer, document.CurrentSelectionMask(), cutPixels, false))
+            moving = true;
     }
 }
 
@@ -766,7 +781,7 @@ void CFreeTransform::ApplyToLayer(CMangaDocument& document)
                     if (!member.IsRaster() || !document.IsVisibleInTree(i) || document.IsLockedInTree(i))
                         continue;
                     CFreeTransform part;
-                    part.Lift(document, member, selection, false, false);
+                    (void)part.Lift(document, member, selection, false, false);
                     part.cut = cut;
                     part.WriteMoved(member, mask, dx, dy);
                     member.RebuildLevels();

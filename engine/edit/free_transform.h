@@ -151,14 +151,16 @@ public:
     // Lifts the layer's pixels inside the selection (null or empty: the
     // layer's content), removing them from the layer with cut; grow widens
     // the rectangle by 1. Resets offsets, angle, scales, flip, mode and drag.
-    void Lift(CMangaDocument& document, CMangaLayer& layer, const CMangaSelection* selection, bool cut, bool grow);
+    // False, nothing floating and the layer as it was, when the floating
+    // pixels cannot be had whole.
+    bool Lift(CMangaDocument& document, CMangaLayer& layer, const CMangaSelection* selection, bool cut, bool grow);
     // Lift of the active layer with the current selection, cutting and
     // growing, then floating; the mode forms set mode 1 (corners reset) or 2
-    // (mesh laid over the rectangle).
+    // (mesh laid over the rectangle). A lift that fails floats nothing.
     void BeginTransform(CMangaDocument& document);
     void BeginTransformMode1(CMangaDocument& document);
     void BeginMeshTransform(CMangaDocument& document);
-    // A move (cut) or copy of the selection.
+    // A move (cut) or copy of the selection; a lift that fails moves nothing.
     void BeginMove(CMangaDocument& document, bool cutPixels);
     // Frees every floating store and level and the saved members; not
     // floating or moving any more.
@@ -189,7 +191,7 @@ private:
     void ResetForLift(bool cutPixels);
     // The whole store of a raster layer lifted without a selection.
     template <class T, class TLevel>
-    void LiftWhole(CMangaLayer& layer, TiledImage<T>& store, TTilePyramid<T, TLevel>& layerLevels,
+    bool LiftWhole(CMangaLayer& layer, TiledImage<T>& store, TTilePyramid<T, TLevel>& layerLevels,
                    TiledImage<T>& floating, TTilePyramid<T, TLevel>& floatingLevels, bool cutPixels);
     // The lifted pixels of a raster layer written moved by (dx, dy), after
     // cutting the source when the lift cut.

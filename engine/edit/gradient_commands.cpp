@@ -13,9 +13,12 @@
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
 #include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/parallel.h"
 
+#include <cstdint>
+#include <new>
 #include <string>
 
 namespace vorn {
@@ -59,12 +62,24 @@ bool Resolve(const TEditContext& context, int x0, int y0, int x1, int y1, TSetup
 }
 
 // The drawn copy taken into the store over the area (the copy equals the
-// store elsewhere), and the uniform tiles there freed.
+// store elsewhere), and the uniform tiles there freed; false when a tile of
+// the copy could not be taken.
 template <class T>
-void TakeDrawing(TiledImage<T>& store, const TiledImage<T>& drawn, const TRect& area)
+bool TakeDrawing(TiledImage<T>& store, const TiledImage<T>& drawn, const TRect& area)
 {
-    store.CopyRegion(drawn, &area);
+    const bool whole = store.CopyRegion(drawn, &area);
     store.Compact(area);
+    return whole;
+}
+
+// The tiles the backup of the layer's depth could not make so far.
+std::uint32_t BackupMissedTiles(CMangaDocument& document, const CMangaLayer& layer)
+{
+    if (layer.kind == kLayer32bpp)
+        return document.Backup32().MissedTiles();
+    if (layer.kind == kLayer8bpp)
+        return document.Backup8().MissedTiles();
+    return document.Backup1().MissedTiles();
 }
 
 } // namespace
@@ -87,6 +102,7 @@ void DrawGradation(const TEditContext& context, int x0, int y0, int x1, int y1, 
     CMangaLayer& layer = *s.layer;
     // The drawing goes into the backup of the layer's depth, refreshed from
     // the layer first: a failed or stopped drawing never reaches the layer.
+    const std::uint32_t missed = BackupMissedTiles(document, layer);
     bool drawn = false;
     switch (layer.kind) {
     case kLayer32bpp:
@@ -107,7 +123,9 @@ void DrawGradation(const TEditContext& context, int x0, int y0, int x1, int y1, 
                                    colourMode, &DitherOf(document), progress);
         break;
     }
-    if (!drawn) {
+    // A drawing with tiles the backup could not make has holes.
+    const bool holes = BackupMissedTiles(document, layer) != missed;
+    if (!drawn || holes) {
         // The backup goes back to the layer's pixels, as the notifications
         // keep it.
         if (layer.kind == kLayer32bpp)
@@ -116,6 +134,8 @@ void DrawGradation(const TEditContext& context, int x0, int y0, int x1, int y1, 
             (void)document.Backup8().Assign(layer.store8);
         else
             (void)document.Backup1().Assign(layer.store1);
+        if (holes)
+            throw std::bad_alloc();
         return;
     }
     // A gradation that draws what the area holds already (one colour over
@@ -125,13 +145,14 @@ void DrawGradation(const TEditContext& context, int x0, int y0, int x1, int y1, 
                                                 : SameTiledPixels(document.Backup1(), layer.store1, s.where.area);
     if (same)
         return;
-    RecordLayerPixels(*context.history, layer, s.where.area, document.ActiveIndex(), "Gradation");
-    if (layer.kind == kLayer32bpp)
-        TakeDrawing(layer.store32, document.Backup32(), s.where.area);
-    else if (layer.kind == kLayer8bpp)
-        TakeDrawing(layer.store8, document.Backup8(), s.where.area);
-    else
-        TakeDrawing(layer.store1, document.Backup1(), s.where.area);
+    WriteWholeOrTakeBack(context, [&] {
+        RecordLayerPixels(*context.history, layer, s.where.area, document.ActiveIndex(), "Gradation");
+        if (layer.kind == kLayer32bpp)
+            return TakeDrawing(layer.store32, document.Backup32(), s.where.area);
+        if (layer.kind == kLayer8bpp)
+            return TakeDrawing(layer.store8, document.Backup8(), s.where.area);
+        return TakeDrawing(layer.store1, document.Backup1(), s.where.area);
+    });
     NotifyLayerRectChanged(document, layer, s.where.area);
 }
 
@@ -155,29 +176,43 @@ void DrawGradation2(const TEditContext& context, int x0, int y0, int x1, int y1,
     const TRect& area = s.where.area;
     const std::string name = "Gradation2";
     if (layer.kind == kLayer32bpp) {
-        if (!document.Backup32().Assign(layer.store32)
-            || !GradationTableTiles32(document.Backup32(), s.where, s.line, table, progress)) {
+        const std::uint32_t missed = document.Backup32().MissedTiles();
+        const bool drawn = document.Backup32().Assign(layer.store32) &&
+                           GradationTableTiles32(document.Backup32(), s.where, s.line, table, progress);
+        const bool holes = document.Backup32().MissedTiles() != missed;
+        if (!drawn || holes) {
             (void)document.Backup32().Assign(layer.store32);
+            if (holes)
+                throw std::bad_alloc();
             return;
         }
         if (SameTiledPixels(document.Backup32(), layer.store32, area))
             return;
-        RecordLayerPixels(*context.history, layer, area, document.ActiveIndex(), name);
-        TakeDrawing(layer.store32, document.Backup32(), area);
+        WriteWholeOrTakeBack(context, [&] {
+            RecordLayerPixels(*context.history, layer, area, document.ActiveIndex(), name);
+            return TakeDrawing(layer.store32, document.Backup32(), area);
+        });
         NotifyLayerRectChanged(document, layer, area);
         return;
     }
     TiledImage32 colours;
-    if (!colours.Resize(layer.GetWidth(), layer.GetHeight())
-        || !GradationTableTiles32(colours, s.where, s.line, table, progress))
+    if (!colours.Resize(layer.GetWidth(), layer.GetHeight()))
         return;
-    RecordLayerPixels(*context.history, layer, area, document.ActiveIndex(), name);
-    if (layer.kind == kLayer8bpp) {
-        TPaintOp8 op;
-        op.mode = EPaintMode::kNormal;
-        (void)BlitTiled32To8(op, layer.store8, area.x, area.y, colours, area.x, area.y, area.width, area.height);
-        layer.store8.Compact(area);
-    } else {
+    if (!GradationTableTiles32(colours, s.where, s.line, table, progress))
+        return;
+    if (colours.MissedTiles() != 0)
+        throw std::bad_alloc();
+    WriteWholeOrTakeBack(context, [&] {
+        RecordLayerPixels(*context.history, layer, area, document.ActiveIndex(), name);
+        const CLayerTileWatch watch(layer);
+        if (layer.kind == kLayer8bpp) {
+            TPaintOp8 op;
+            op.mode = EPaintMode::kNormal;
+            (void)BlitTiled32To8(op, layer.store8, area.x, area.y, colours, area.x, area.y, area.width,
+                                 area.height);
+            layer.store8.Compact(area);
+            return watch.Whole();
+        }
         // Each drawn colour laid over the pixel as it looks (black ink or
         // white paper), then back to a bit through the dither.
         const TDabDither& dither = DitherOf(document);
@@ -193,7 +228,8 @@ void DrawGradation2(const TEditContext& context, int x0, int y0, int x1, int y1,
                 layer.store1.SetPixel(x, y, dither.Test(x, y, InkOfLuminance(base)) ? 1 : 0);
             }
         layer.store1.Compact(area);
-    }
+        return watch.Whole();
+    });
     NotifyLayerRectChanged(document, layer, area);
 }
 

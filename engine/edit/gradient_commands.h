@@ -15,7 +15,9 @@
 // for a hidden, locked or non-raster layer, when the progress callback stops
 // the drawing, or (table form) when no table was built. The drawing runs on
 // a copy of the layer (the document's backup of its depth), so a stopped or
-// failed drawing leaves the layer as it was. Need context.document,
+// failed drawing leaves the layer as it was; one whose tiles cannot all be
+// made, in the copy or in the layer, leaves it as it was too and ends with a
+// bad_alloc, as memory running out does. Need context.document,
 // context.history and context.toolSettings. Application thread; the tile
 // forms use the thread pool.
 #include "engine/support/progress.h"

@@ -5,6 +5,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/merge_all_layers.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/scene3d/scene3d.h"
 #include "engine/support/numeric.h"
@@ -271,8 +272,13 @@ void MergeDown(const TEditContext& context)
     if (!upper || !lower || !document.CanMergeDown() || document.IsLockedInTree(index))
         return;
     CWaitCursorScope wait;
-    context.history->RecordMergeDown(*upper, index, *lower, index - 1, false, "Merge Down");
-    document.MergeDown(index);
+    // A lower layer that cannot take the whole upper one gets both back.
+    WriteWholeOrTakeBack(context, [&] {
+        context.history->RecordMergeDown(*upper, index, *lower, index - 1, false, "Merge Down");
+        const CLayerTileWatch watch(*lower);
+        document.MergeDown(index);
+        return watch.Whole();
+    });
     FinishStructureChange(document, document.ActiveIndex());
 }
 

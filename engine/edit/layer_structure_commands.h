@@ -51,7 +51,9 @@ void DeleteLayerSelection(const TEditContext& context);
 // ("Merge Down"). Refused when the document would not merge the pair (no
 // layer below, another folder, a kind or mode that does not merge, a locked
 // layer) and when either layer is locked through a folder: the merge would
-// drop what it cannot blend.
+// drop what it cannot blend. A lower layer that cannot take the whole
+// result (a tile that cannot be made) gets both layers back with the step
+// taken back, and the call ends with a bad_alloc.
 void MergeDown(const TEditContext& context);
 // The active folder and its members replaced by one 32-bit layer of their
 // composite, recorded as the whole document ("Merge Folder"). Refused for a

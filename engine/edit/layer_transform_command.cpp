@@ -7,10 +7,12 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/floating_draw.h"
 #include "engine/edit/free_transform.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/parallel_indices.h"
 
 #include <algorithm>
+#include <new>
 
 namespace vorn {
 namespace {
@@ -167,6 +169,7 @@ int TransformLayer(const TEditContext& context, CFreeTransform& transform, int i
     }
     const TiledImage8* mask = SelectionInUse(selection) ? &selection->mask : nullptr;
     const int active = doc.ActiveIndex();
+    bool whole = true;
     if (layer->IsFolder()) {
         transform.PasteBack(doc, *layer);
         int first = 0, last = 0;
@@ -193,44 +196,52 @@ int TransformLayer(const TEditContext& context, CFreeTransform& transform, int i
         const bool lent = mask == nullptr && transform.LendOriginal(*layer);
         if (!lent)
             transform.PasteBack(doc, *layer);
-        context.history->RecordLayer(*layer, active, kUndoName);
-        if (lent)
-            transform.TakeBackOriginal(*layer);
-        const TRect& r = transform.sourceRect;
-        const TRect local(r.x - ofsx, r.y - ofsy, r.width, r.height);
-        TPaintOp8 cut8;
-        cut8.mode = EPaintMode::kSubtract;
-        TPaintOp32 cut32;
-        cut32.mode = EPaintMode::kErase;
-        const TFloatPlacement at = AtLayer(ofsx, ofsy);
-        switch (layer->kind) {
-        case kLayer1bpp: {
-            if (mask)
-                (void)BlitTiledAll8To1(cut8, layer->store1, -ofsx, -ofsy, *mask);
-            else if (!lent)
-                (void)layer->store1.FillRect(local.x, local.y, local.width, local.height, 0);
-            DrawFloating(layer->store1, transform, at);
-            break;
-        }
-        case kLayer8bpp:
-            if (mask)
-                (void)BlitTiledAll8To8(cut8, layer->store8, -ofsx, -ofsy, *mask);
-            else if (!lent)
-                (void)layer->store8.FillRect(local.x, local.y, local.width, local.height, 0);
-            DrawFloating(layer->store8, transform, at, interpolation);
-            break;
-        default:
-            if (mask)
-                (void)BlitTiledAll8To32(cut32, layer->store32, -ofsx, -ofsy, *mask);
-            else if (!lent)
-                (void)layer->store32.FillRect(local.x, local.y, local.width, local.height, 0);
-            DrawFloating(layer->store32, transform, at, interpolation);
-            break;
-        }
-        BakeOffset(*layer);
+        // A result the layer cannot take whole leaves the layer as the
+        // record holds it.
+        whole = WrittenWholeOrTakenBack(context, [&] {
+            context.history->RecordLayer(*layer, active, kUndoName);
+            if (lent)
+                transform.TakeBackOriginal(*layer);
+            const CLayerTileWatch watch(*layer);
+            const TRect& r = transform.sourceRect;
+            const TRect local(r.x - ofsx, r.y - ofsy, r.width, r.height);
+            TPaintOp8 cut8;
+            cut8.mode = EPaintMode::kSubtract;
+            TPaintOp32 cut32;
+            cut32.mode = EPaintMode::kErase;
+            const TFloatPlacement at = AtLayer(ofsx, ofsy);
+            switch (layer->kind) {
+            case kLayer1bpp: {
+                if (mask)
+                    (void)BlitTiledAll8To1(cut8, layer->store1, -ofsx, -ofsy, *mask);
+                else if (!lent)
+                    (void)layer->store1.FillRect(local.x, local.y, local.width, local.height, 0);
+                DrawFloating(layer->store1, transform, at);
+                break;
+            }
+            case kLayer8bpp:
+                if (mask)
+                    (void)BlitTiledAll8To8(cut8, layer->store8, -ofsx, -ofsy, *mask);
+                else if (!lent)
+                    (void)layer->store8.FillRect(local.x, local.y, local.width, local.height, 0);
+                DrawFloating(layer->store8, transform, at, interpolation);
+                break;
+            default:
+                if (mask)
+                    (void)BlitTiledAll8To32(cut32, layer->store32, -ofsx, -ofsy, *mask);
+                else if (!lent)
+                    (void)layer->store32.FillRect(local.x, local.y, local.width, local.height, 0);
+                DrawFloating(layer->store32, transform, at, interpolation);
+                break;
+            }
+            BakeOffset(*layer);
+            return watch.Whole();
+        });
     }
     NotifyLayerChanged(doc, *layer, true);
     transform.ClearFloating();
+    if (!whole)
+        throw std::bad_alloc();
     return kUpdateMoved;
 }
 

@@ -16,7 +16,10 @@
 //
 // Returns 0 when refused (active layer hidden or locked: the floating pixels
 // stay) or when the transform changes nothing (pixels put back, floating
-// ended, no undo step); otherwise 0x121 with the floating state ended.
+// ended, no undo step); otherwise 0x121 with the floating state ended. A
+// raster layer that cannot take the whole result (a tile that cannot be
+// made) is put back as it was before the transform began, its step taken
+// back, the floating state ended, and the call ends with a bad_alloc.
 // Application thread.
 namespace vorn {
 

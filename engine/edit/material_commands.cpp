@@ -12,8 +12,11 @@
 #include "engine/edit/filter_bracket.h"
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
+#include "engine/edit/whole_write.h"
 #include "engine/filter/texture_fill.h"
 #include "engine/history/manga_history.h"
+
+#include <new>
 
 namespace vorn {
 namespace {
@@ -185,50 +188,69 @@ void RasterizeMaterials(const TEditContext& context, const std::string& undoName
     layer->materials.Clear();
 }
 
-void FillTextureOp(const TEditContext& context, const TiledImage32* pattern32, const TiledImage8* pattern8,
-                   const TiledImage1* pattern1, TTextureParams& params)
+namespace {
+
+// The texture fill of FillTextureOp; false, with its step taken back, when
+// the layer could not take the whole result. A refusal counts as done.
+bool FillTextureWhole(const TEditContext& context, const TiledImage32* pattern32, const TiledImage8* pattern8,
+                      const TiledImage1* pattern1, TTextureParams& params)
 {
     if (EditingRefused(context) || !context.history)
-        return;
+        return true;
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = document.ActiveLayer();
     const CMangaSelection* selection = document.CurrentSelectionMask();
     if (!layer || !selection)
-        return;
+        return true;
     const TiledImage8* mask = SelectionInUse(selection) ? &selection->mask : nullptr;
     const TRect bounds = mask ? mask->TileBounds() : TRect(0, 0, selection->mask.width, selection->mask.height);
     const TRect area(bounds.x - layer->ofsx, bounds.y - layer->ofsy, bounds.width, bounds.height);
     params.maskOffsetX = layer->ofsx;
     params.maskOffsetY = layer->ofsy;
     if (!PaintableActiveLayer(document) || !layer->IsRaster())
-        return;
+        return true;
     const std::string name = "Fill (Texture)";
     const int index = document.ActiveIndex();
     const TDabDither* dither = &DitherOf(document);
-    TiledImage32* t32 = nullptr;
-    TiledImage8* t8 = nullptr;
-    TiledImage1* t1 = nullptr;
-    switch (layer->kind) {
-    case kLayer32bpp:
-        context.history->RecordPixels32(layer->store32, area, index, name);
-        t32 = &layer->store32;
-        break;
-    case kLayer8bpp:
-        context.history->RecordPixels8(layer->store8, area, index, name);
-        t8 = &layer->store8;
-        break;
-    default:
-        context.history->RecordPixels1(layer->store1, area, index, name);
-        t1 = &layer->store1;
-        break;
-    }
-    if (pattern32)
-        FillTexture32(t32, t8, t1, area, mask, pattern32, params, dither);
-    if (pattern8)
-        FillTexture8(t32, t8, t1, area, mask, pattern8, params, dither);
-    if (pattern1)
-        FillTexture1(t32, t8, t1, area, mask, pattern1, params, dither);
-    NotifyLayerRectChanged(document, *layer, area);
+    const bool whole = WrittenWholeOrTakenBack(context, [&] {
+        TiledImage32* t32 = nullptr;
+        TiledImage8* t8 = nullptr;
+        TiledImage1* t1 = nullptr;
+        switch (layer->kind) {
+        case kLayer32bpp:
+            context.history->RecordPixels32(layer->store32, area, index, name);
+            t32 = &layer->store32;
+            break;
+        case kLayer8bpp:
+            context.history->RecordPixels8(layer->store8, area, index, name);
+            t8 = &layer->store8;
+            break;
+        default:
+            context.history->RecordPixels1(layer->store1, area, index, name);
+            t1 = &layer->store1;
+            break;
+        }
+        const CLayerTileWatch watch(*layer);
+        if (pattern32)
+            FillTexture32(t32, t8, t1, area, mask, pattern32, params, dither);
+        if (pattern8)
+            FillTexture8(t32, t8, t1, area, mask, pattern8, params, dither);
+        if (pattern1)
+            FillTexture1(t32, t8, t1, area, mask, pattern1, params, dither);
+        return watch.Whole();
+    });
+    if (whole)
+        NotifyLayerRectChanged(document, *layer, area);
+    return whole;
+}
+
+} // namespace
+
+void FillTextureOp(const TEditContext& context, const TiledImage32* pattern32, const TiledImage8* pattern8,
+                   const TiledImage1* pattern1, TTextureParams& params)
+{
+    if (!FillTextureWhole(context, pattern32, pattern8, pattern1, params))
+        throw std::bad_alloc();
 }
 
 bool SetFrameBorder(const TEditContext& context, int lineWidth, TBpp32 color)
@@ -253,8 +275,7 @@ bool FillPatternOp(const TEditContext& context, const TiledImage32& tile, TTextu
     // The fill records its own step and refuses silently; compaction follows
     // only a fill that happened, so a refusal leaves no trace.
     const std::int32_t serial = context.history->serial;
-    FillTextureOp(context, &tile, nullptr, nullptr, params);
-    if (context.history->serial == serial)
+    if (!FillTextureWhole(context, &tile, nullptr, nullptr, params) || context.history->serial == serial)
         return false;
     CompactCurrentLayer(context);
     return true;

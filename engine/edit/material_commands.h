@@ -55,13 +55,15 @@ void RasterizeMaterials(const TEditContext& context, const std::string& undoName
 // order) tiled into the active layer over the selection's tiles, weighted by
 // the selection, or over the whole canvas without one. Sets the params' mask
 // offset to the layer's offset (also when it then refuses). Refused while
-// the engine is busy and for hidden, locked or non-raster layers.
+// the engine is busy and for hidden, locked or non-raster layers. A result
+// the layer cannot take whole is taken back with its step, and the call ends
+// with a bad_alloc, as memory running out does.
 void FillTextureOp(const TEditContext& context, const TiledImage32* pattern32, const TiledImage8* pattern8,
                    const TiledImage1* pattern1, TTextureParams& params);
 // The pattern filter's application: the texture fill of a colour repeat
 // tile, then the layer's uniform tiles compacted. One undo step, "Fill
-// (Texture)", or none when the fill refuses (then nothing changes); true
-// when it filled.
+// (Texture)", or none when the fill refuses or its result cannot land whole
+// (then nothing changes); true when it filled.
 bool FillPatternOp(const TEditContext& context, const TiledImage32& tile, TTextureParams& params);
 
 } // namespace vorn

@@ -52,6 +52,8 @@ bool CopyTilesOnEveryCore(TiledImage<T>& to, const TiledImage<T>& from, int col0
             return;
         }
         std::unique_ptr<T> tile = NewTile<T>();
+        if (!tile)
+            to.NoteMissedTile();
         if (!tile || !tile->Assign(source) || !to.AdoptTile(col, row, std::move(tile)))
             ok = false;
     });

@@ -128,8 +128,10 @@ template <class T>
 T* TiledImage<T>::CreateTile(int position)
 {
     std::unique_ptr<T> tile = NewTile<T>();
-    if (!tile)
+    if (!tile) {
+        NoteMissedTile();
         return nullptr;
+    }
     Traits::FillTile(*tile, fills[position]);
     tiles[position] = tile.get();
     return tile.release();
@@ -236,22 +238,26 @@ bool TiledImage<T>::AllocateTiles(const TRect& r)
     const int row0 = std::max(aligned.y, 0);
     const int col1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{aligned.x} + aligned.width, tilesAcross));
     const int row1 = static_cast<int>(std::min<std::int64_t>(std::int64_t{aligned.y} + aligned.height, tilesDown));
+    bool made = true;
     for (int row = row0; row < row1; ++row)
         for (int col = col0; col < col1; ++col)
-            (void)GetTileUnchecked(col, row);
-    return true;
+            made = GetTileUnchecked(col, row) && made;
+    return made;
 }
 
 template <class T>
 bool TiledImage<T>::FillAbsentTiles(Pixel v)
 {
+    bool made = true;
     for (int i = 0; i < tileCount; ++i) {
         if (tiles[i])
             continue;
         if (T* tile = CreateTile(i))
             Traits::FillTile(*tile, v);
+        else
+            made = false;
     }
-    return true;
+    return made;
 }
 
 template <class T>
@@ -447,11 +453,12 @@ bool TiledImage<T>::Assign(const TiledImage& src)
 }
 
 template <class T>
-void TiledImage<T>::PasteTiles(int x, int y, const TiledImage& src)
+bool TiledImage<T>::PasteTiles(int x, int y, const TiledImage& src)
 {
     if (&src == this)
-        return;
+        return true;
     Clear();
+    bool complete = true;
     const int tx = x / kTileSize;
     const int ty = y / kTileSize;
     for (int r = 0; r < src.tilesDown; ++r) {
@@ -465,18 +472,23 @@ void TiledImage<T>::PasteTiles(int x, int y, const TiledImage& src)
             fills[position] = src.fills[from];
             if (const T* source = src.tiles[from]) {
                 T* tile = CreateTile(position);
-                if (tile && !tile->Assign(*source))
-                    DropTile(position);
+                if (!tile || !tile->Assign(*source)) {
+                    if (tile)
+                        DropTile(position);
+                    complete = false;
+                }
             }
         }
     }
+    return complete;
 }
 
 template <class T>
-void TiledImage<T>::CopyRegion(const TiledImage& src, const TRect* r)
+bool TiledImage<T>::CopyRegion(const TiledImage& src, const TRect* r)
 {
     if (!r || r->IsNull() || &src == this || src.width != width || src.height != height)
-        return;
+        return true;
+    bool complete = true;
     TRect aligned = *r;
     aligned.AlignToGridSquare(kTileSize);
     const int col0 = std::max(aligned.x / kTileSize, 0);
@@ -490,13 +502,19 @@ void TiledImage<T>::CopyRegion(const TiledImage& src, const TRect* r)
             const int position = Position(col, row);
             if (const T* source = src.tiles[position]) {
                 T* tile = GetTileUnchecked(col, row);
-                if (tile && !tile->Assign(*source))
+                if (!tile) {
+                    complete = false;
+                } else if (!tile->Assign(*source)) {
+                    // A tile whose copy failed may have lost its size.
                     SetTileFill(col, row, src.fills[position]);
+                    complete = false;
+                }
             } else {
                 SetTileFill(col, row, src.fills[position]);
             }
         }
     }
+    return complete;
 }
 
 // --- Bounds and compaction ------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "engine/image/tiled_image_traits.h"
 #include "engine/support/rect.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -104,10 +105,21 @@ public:
     // Some pixel inside the store reads other than 0, through a tile or a
     // fill value. Stops at the first one found.
     bool HasContent() const;
-    // Creates every absent tile of r widened to whole tiles.
+    // Creates every absent tile of r widened to whole tiles; false when one
+    // could not be made.
     bool AllocateTiles(const TRect& r);
-    // Creates every absent tile and fills it with v; fill values stay.
+    // Creates every absent tile and fills it with v; fill values stay. False
+    // when a tile could not be made (its position then reads as before).
     bool FillAbsentTiles(Pixel v);
+    // Tiles that a write needed and that could not be made, since the store
+    // was made: every such write left the tile's position as it read before.
+    // Many writers (the row interface, pixel writes, blits, fills) cannot
+    // say so through their own results, so a command that must not leave
+    // holes compares this count before and after its writes. Any thread.
+    std::uint32_t MissedTiles() const { return missedTiles_.load(std::memory_order_relaxed); }
+    // Counts a tile made elsewhere for this store (NewTile, then AdoptTile)
+    // that could not be made.
+    void NoteMissedTile() { missedTiles_.fetch_add(1, std::memory_order_relaxed); }
     void SetTileFill(int col, int row, Pixel v);
     void ClearTile(int col, int row) { SetTileFill(col, row, defaultFill); }
     void Clear();
@@ -172,10 +184,13 @@ public:
     [[nodiscard]] bool Assign(const TiledImage& src);
     // Clears the store and lays the source's grid in with its first tile at
     // tile (x / 128, y / 128); positions outside the own grid are dropped.
-    void PasteTiles(int x, int y, const TiledImage& src);
+    // False when a tile copy could not be made (that position then reads as
+    // the source's fill value there).
+    bool PasteTiles(int x, int y, const TiledImage& src);
     // For a source of the same size: the positions of r widened to whole
-    // tiles take the source's tiles and fill values.
-    void CopyRegion(const TiledImage& src, const TRect* r);
+    // tiles take the source's tiles and fill values. False when a tile copy
+    // could not be made (that position then keeps what it held).
+    bool CopyRegion(const TiledImage& src, const TRect* r);
 
     // --- Bounds and compaction ----------------------------------------------
     // Union of the squares of positions with a tile or a non-zero fill; not
@@ -213,6 +228,7 @@ private:
     bool FillRows(int x, int y, int w, int h, TRowOp&& op);
 
     CTileRowWriteGuard writeGuard_;
+    std::atomic<std::uint32_t> missedTiles_{0};
 };
 
 template <>

@@ -1,9 +1,11 @@
 #include "engine/image/tiled_turn.h"
 
 #include "engine/image/new_tile.h"
+#include "engine/support/memory.h"
 #include "engine/support/parallel_indices.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -153,8 +155,10 @@ void Refill(TiledImage<TTile>& img, const TiledImage<TTile>& copy, ETurn turn, T
                     // Read straight into a new tile, kept only when it
                     // differs from the fill it would otherwise read as.
                     std::unique_ptr<TTile> tile = NewTile<TTile>();
-                    if (!tile)
+                    if (!tile) {
+                        img.NoteMissedTile();
                         continue;
+                    }
                     for (int y = 0; y < kTileSize; ++y) {
                         Pixel* to = Traits::TileRow(*tile, y);
                         const int read = y < h ? w : 0;
@@ -201,8 +205,17 @@ bool TurnTiled(TiledImage<TTile>& img, TiledImage<TTile>& copy, ETurn turn, TPro
     } else {
         img.Clear();
     }
-    Refill(img, copy, turn, progress);
-    return true;
+    const std::uint32_t missed = img.MissedTiles();
+    const bool refilled = FalseWhenOutOfMemory([&] {
+        Refill(img, copy, turn, progress);
+        return true;
+    });
+    if (refilled && img.MissedTiles() == missed)
+        return true;
+    // A tile of the result could not be made: the store takes its own tiles
+    // back rather than keep a turn with holes.
+    (void)TakeTiles(img, copy);
+    return false;
 }
 
 template <class TTile>

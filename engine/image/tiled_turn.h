@@ -19,9 +19,9 @@
 // absent. A position whose fill is not 0 is expanded into real tiles and the
 // result is not compacted. A scratch store's previous content is lost.
 //
-// Failure: false when the scratch grid or the re-sized store cannot be allocated; the
-// image is then as it was. A destination tile that cannot be made later
-// loses its pixels, as with every store write.
+// Failure: false when the scratch grid or the re-sized store cannot be
+// allocated, or a tile of the result cannot be made; the image is then as it
+// was (after a quarter turn, unless its grid cannot be had back either).
 //
 // Progress: tiled stores report (tile rows done, tile rows) of the result
 // from the calling thread; plain images report percentages per row. Null allowed.

@@ -14,24 +14,45 @@ namespace vorn::test {
 inline thread_local int allocationsLeft = -1;
 // Allocations refused since the last one was armed.
 inline thread_local int allocationsRefused = 0;
+// Refusals left before allocations succeed again; below 0, no end to them.
+inline thread_local int refusalsLeft = -1;
+
+// The allocations that count and may be refused: any, or only the checked
+// ones (the nothrow forms, whose callers must test for null themselves).
+enum class EAllocations { kAny, kChecked };
+inline thread_local EAllocations countedAllocations = EAllocations::kAny;
 
 class TFailingAllocations {
 public:
-    explicit TFailingAllocations(int allowed)
+    // refusals: how many are refused before allocations succeed again; -1
+    // refuses every one from the allowed-th on.
+    explicit TFailingAllocations(int allowed, int refusals = -1, EAllocations counted = EAllocations::kAny)
     {
         allocationsLeft = allowed;
         allocationsRefused = 0;
+        refusalsLeft = refusals;
+        countedAllocations = counted;
     }
-    ~TFailingAllocations() { allocationsLeft = -1; }
+    ~TFailingAllocations()
+    {
+        allocationsLeft = -1;
+        refusalsLeft = -1;
+        countedAllocations = EAllocations::kAny;
+    }
     TFailingAllocations(const TFailingAllocations&) = delete;
     TFailingAllocations& operator=(const TFailingAllocations&) = delete;
 };
 
-inline bool RefuseThisAllocation()
+// checked: the allocation is of a nothrow form.
+inline bool RefuseThisAllocation(bool checked = false)
 {
-    if (allocationsLeft < 0)
+    if (allocationsLeft < 0 || (countedAllocations == EAllocations::kChecked && !checked))
         return false;
     if (allocationsLeft == 0) {
+        if (refusalsLeft == 0)
+            return false;
+        if (refusalsLeft > 0)
+            --refusalsLeft;
         ++allocationsRefused;
         return true;
     }
@@ -61,12 +82,30 @@ TRefusedRun RunRefusingFrom(int allowed, TCall&& call)
     return run;
 }
 
-// Allocations call() makes on this thread, run without a limit.
+// Calls call() with only the allowed-th (counted) allocation of this thread
+// refused, as when one large request finds no memory and smaller ones
+// still do.
 template <class TCall>
-int CountAllocations(TCall&& call)
+TRefusedRun RunRefusingOnly(int allowed, TCall&& call, EAllocations counted = EAllocations::kAny)
+{
+    TRefusedRun run;
+    const TFailingAllocations failing(allowed, 1, counted);
+    try {
+        call();
+    } catch (const std::bad_alloc&) {
+        run.threw = true;
+    }
+    run.refused = allocationsRefused;
+    return run;
+}
+
+// Allocations (of the counted kind) call() makes on this thread, run
+// without a limit.
+template <class TCall>
+int CountAllocations(TCall&& call, EAllocations counted = EAllocations::kAny)
 {
     constexpr int kUnlimited = 1 << 30;
-    const TFailingAllocations counting(kUnlimited);
+    const TFailingAllocations counting(kUnlimited, -1, counted);
     call();
     return kUnlimited - allocationsLeft;
 }

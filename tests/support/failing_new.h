@@ -26,7 +26,7 @@ void* operator new[](std::size_t size)
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    if (vorn::test::RefuseThisAllocation())
+    if (vorn::test::RefuseThisAllocation(true))
         return nullptr;
     return std::malloc(size == 0 ? 1 : size);
 }

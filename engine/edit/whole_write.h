@@ -1,0 +1,74 @@
+#pragma once
+// Commands whose writes into a layer must land whole or not at all. A store
+// that cannot make a tile a write needs leaves that tile's position as it
+// read before and says so only through its count of missed tiles
+// (TiledImage::MissedTiles); memory running out in a blit's own buffers
+// leaves the write partway. Either way the layer would hold part of the
+// result while the command went on as if it had worked, and its undo step
+// would not match. Such a command is taken back instead: the step it
+// recorded is undone and dropped, so the document and the undo list are as
+// before, and the command ends as any command that runs out of memory does.
+#include "engine/document/manga_layer.h"
+#include "engine/edit/edit_context.h"
+#include "engine/history/manga_history.h"
+#include "engine/history/undo_redo_step.h"
+
+#include <cstdint>
+#include <new>
+
+namespace vorn {
+
+// The tiles the layer's stores could not make so far.
+inline std::uint64_t MissedLayerTiles(const CMangaLayer& layer)
+{
+    return std::uint64_t{layer.store32.MissedTiles()} + layer.store8.MissedTiles() + layer.store1.MissedTiles();
+}
+
+// Whether the layer's stores missed no tile since the watch began.
+class CLayerTileWatch {
+public:
+    explicit CLayerTileWatch(const CMangaLayer& layer) : layer_(layer), missed_(MissedLayerTiles(layer)) {}
+    bool Whole() const { return MissedLayerTiles(layer_) == missed_; }
+
+private:
+    const CMangaLayer& layer_;
+    std::uint64_t missed_ = 0;
+};
+
+// Undoes the newest step and drops it, leaving nothing to redo: a redo
+// would bring back the part the command wrote before it stopped.
+inline void TakeBackNewestStep(const TEditContext& edit)
+{
+    int kind = -1;
+    (void)UndoRedoStep(0, nullptr, edit.document, nullptr, edit.history, &kind);
+    edit.history->DropUndone();
+}
+
+// Runs write(), which records at most one undo step and gives whether its
+// writes landed whole. When they did not, or memory ran out inside it, the
+// step it recorded (if any) is taken back; false then.
+template <class TWrite>
+bool WrittenWholeOrTakenBack(const TEditContext& edit, TWrite&& write)
+{
+    const std::int32_t serial = edit.history->serial;
+    bool whole = false;
+    try {
+        whole = write();
+    } catch (const std::bad_alloc&) {
+        whole = false;
+    }
+    if (!whole && edit.history->serial != serial)
+        TakeBackNewestStep(edit);
+    return whole;
+}
+
+// The same for a command with nothing left to do after a failure: it ends
+// with a bad_alloc, which the event dispatch reports as memory running out.
+template <class TWrite>
+void WriteWholeOrTakeBack(const TEditContext& edit, TWrite&& write)
+{
+    if (!WrittenWholeOrTakenBack(edit, write))
+        throw std::bad_alloc();
+}
+
+} // namespace vorn

@@ -1,0 +1,270 @@
+// Commands that write into a layer, run once with each of their allocations
+// refused in turn: a command either says it failed and leaves the document
+// and its undo list as they were, or says it worked and leaves what a run
+// with all the memory it wanted leaves. A tile a store cannot make must
+// never turn into a result with a hole that passes for success. Every case
+// is swept over the checked allocations (the nothrow forms, tiles among
+// them); a case sound against any allocation failing is swept over all.
+#include "edit_fixture.h"
+
+#include "engine/brush/tool_settings.h"
+#include "engine/edit/clipboard_commands.h"
+#include "engine/edit/fill_clear_commands.h"
+#include "engine/edit/filter_pattern.h"
+#include "engine/edit/free_transform.h"
+#include "engine/edit/gradient_commands.h"
+#include "engine/edit/gradient_kernels.h"
+#include "engine/edit/layer_structure_commands.h"
+#include "engine/edit/layer_transform_command.h"
+#include "engine/image/image1.h"
+#include "engine/image/image32.h"
+#include "engine/image/image8.h"
+#include "support/failing_allocations.h"
+#include "support/failing_new.h"
+#include "support/multithreading_switch.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vorn::test {
+namespace whole_write_sweep_test {
+
+// An image across every tile column and row of the document, with its
+// pixels varying so a missed tile cannot read as its neighbours.
+CImage32 Picture32()
+{
+    CImage32 image;
+    EXPECT_TRUE(image.Resize(kDocW - 20, kDocH - 10));
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.SetPixel(x, y, 0xff000000u | static_cast<std::uint32_t>(x * 7 + y * 13) * 2654435761u >> 8);
+    return image;
+}
+
+CImage8 Picture8()
+{
+    CImage8 image;
+    EXPECT_TRUE(image.Resize(kDocW - 20, kDocH - 10));
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.SetPixel(x, y, static_cast<std::uint8_t>(1 + (x * 3 + y) % 250));
+    return image;
+}
+
+CImage1 Picture1()
+{
+    CImage1 image;
+    EXPECT_TRUE(image.Resize(kDocW - 20, kDocH - 10));
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.SetPixel(x, y, (x + y) % 3 == 0 ? 1 : 0);
+    return image;
+}
+
+struct TSweepCase {
+    const char* name;
+    // Readies the fixture's document for the command.
+    std::function<void(EditFixture&)> prepare;
+    // Runs the command; false when it says it failed.
+    std::function<bool(const TEditContext&)> run;
+    // Sound also when an allocation that throws fails, not only one whose
+    // caller checks for null (a tile).
+    bool anyAllocation = true;
+};
+
+void SelectAcross(EditFixture& f)
+{
+    // Over tiles the layers leave absent, so the command has tiles to make.
+    f.SelectRect(5, 5, kDocW - 10, kDocH - 10, 200);
+}
+
+// A ramp from black to white across the selection on the given layer.
+void ReadyGradation(EditFixture& f, int layer)
+{
+    static CToolSettings settings;
+    settings.SetForeColor(0xff000000u);
+    settings.SetBackColor(0xffffffffu);
+    settings.gradientType = kGradientForeToBack;
+    f.context.toolSettings = &settings;
+    f.doc->SetActiveLayer(layer);
+    SelectAcross(f);
+}
+
+const std::vector<TSweepCase>& Cases()
+{
+    static const std::vector<TSweepCase> cases = {
+        // The new layer's own making can still run out of memory once it is
+        // in the list, before its step is recorded: checked allocations only.
+        {"Paste32", [](EditFixture&) {},
+         [](const TEditContext& c) { return PasteImage32At(c, Picture32(), 10, 5, "Paste (32bpp)") == 0; }, false},
+        {"Paste8", [](EditFixture&) {},
+         [](const TEditContext& c) { return PasteImage8At(c, Picture8(), 10, 5, "Paste (8bpp)") == 0; }, false},
+        {"Paste1", [](EditFixture&) {},
+         [](const TEditContext& c) { return PasteImage1At(c, Picture1(), 10, 5, "Paste (1bpp)") == 0; }, false},
+        // The step of a fill through a selection is recorded after the
+        // fill, and that record can still run out of memory: checked
+        // allocations only.
+        {"FillSelection32",
+         [](EditFixture& f) {
+             f.doc->SetActiveLayer(0);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) { return FillSelection(c, 0xff20a040u) != kUpdateNone; }, false},
+        {"FillSelection8",
+         [](EditFixture& f) {
+             f.doc->SetActiveLayer(1);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) { return FillSelection(c, 0xff808080u) != kUpdateNone; }, false},
+        {"FillSelection1",
+         [](EditFixture& f) {
+             f.doc->SetActiveLayer(2);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) { return FillSelection(c, 0xff000000u) != kUpdateNone; }, false},
+        {"PatternFilter32",
+         [](EditFixture& f) {
+             f.doc->SetActiveLayer(0);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) {
+             return ApplyPatternFilter(c, TPatternFilter{6, 18, 0.5, true, true, 0xff203040u, 0xffe0d0c0u, 40});
+         }},
+        {"TransformMove32", [](EditFixture& f) { f.doc->SetActiveLayer(0); },
+         [](const TEditContext& c) {
+             // Moved onto tiles the layer has not made yet.
+             CFreeTransform transform;
+             transform.BeginTransform(*c.document);
+             // A lift that cannot be had leaves the layer whole and says so
+             // by floating nothing.
+             if (!transform.IsFloating())
+                 return false;
+             transform.offsetX = 70;
+             transform.offsetY = 35;
+             return TransformLayer(c, transform, 1) == kUpdateMoved;
+         }},
+        // These take the wait cursor, whose Qt code does not survive an
+        // allocation that throws: checked allocations only.
+        {"Gradation32", [](EditFixture& f) { ReadyGradation(f, 0); },
+         [](const TEditContext& c) {
+             DrawGradation(c, 0, 0, kDocW, kDocH, nullptr);
+             return true;
+         },
+         false},
+        {"Gradation8", [](EditFixture& f) { ReadyGradation(f, 1); },
+         [](const TEditContext& c) {
+             DrawGradation(c, 0, 0, kDocW, 0, nullptr);
+             return true;
+         },
+         false},
+        {"Cut32",
+         [](EditFixture& f) {
+             // A part held as a fill value: the cut must make its tiles.
+             f.doc->GetLayer(0)->store32.SetTileFill(2, 1, 0xff808080u);
+             f.doc->SetActiveLayer(0);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) { return CutSelection(c) != kUpdateNone; }, false},
+        {"MergeDown1Onto8",
+         [](EditFixture& f) {
+             // Ink where the 8-bit layer below has no tile.
+             f.doc->GetLayer(2)->store1.FillRect(200, 140, 90, 50, 1);
+             f.doc->GetLayer(2)->RebuildLevels();
+             f.doc->SetActiveLayer(2);
+         },
+         [](const TEditContext& c) {
+             MergeDown(c);
+             return true;
+         },
+         false},
+    };
+    return cases;
+}
+
+// A case swept over the allocations of one kind.
+struct TSweepRun {
+    const TSweepCase* command = nullptr;
+    EAllocations refused = EAllocations::kChecked;
+};
+
+void PrintTo(const TSweepRun& r, std::ostream* os)
+{
+    *os << r.command->name;
+}
+
+std::vector<TSweepRun> Runs()
+{
+    std::vector<TSweepRun> runs;
+    for (const TSweepCase& c : Cases()) {
+        runs.push_back({&c, EAllocations::kChecked});
+        if (c.anyAllocation)
+            runs.push_back({&c, EAllocations::kAny});
+    }
+    return runs;
+}
+
+class WholeWriteSweep : public EditFixture, public ::testing::WithParamInterface<TSweepRun> {
+public:
+    // A fresh fixture readied for the case.
+    void Fresh()
+    {
+        SetUp();
+        GetParam().command->prepare(*this);
+    }
+};
+
+TEST_P(WholeWriteSweep, FailsWithoutChangeOrSucceedsWhole)
+{
+    // Tile making runs on the calling thread, where allocations are refused.
+    const TMultithreading serial(false);
+    const TSweepCase& c = *GetParam().command;
+    const EAllocations kind = GetParam().refused;
+
+    Fresh();
+    const TDocState before = StateOf(*doc);
+    const int stepsBefore = history.count;
+    bool cleanReported = false;
+    const int used = CountAllocations([&] { cleanReported = c.run(context); }, kind);
+    ASSERT_TRUE(cleanReported);
+    const TDocState clean = StateOf(*doc);
+    const int stepsClean = history.count;
+    ASSERT_NE(clean, before) << "the command must change the document for the sweep to mean anything";
+    ASSERT_GT(used, 0);
+
+    int failures = 0;
+    for (int at = 0; at < used; ++at) {
+        Fresh();
+        bool reported = false;
+        const TRefusedRun refused = RunRefusingOnly(at, [&] { reported = c.run(context); }, kind);
+        const TDocState after = StateOf(*doc);
+        if (refused.threw && after == clean && history.count == stepsClean) {
+            // Memory ran out only once the whole result and its step were
+            // in (in the notifications that follow): told, and sound.
+            ++failures;
+        } else if (!refused.threw && reported) {
+            EXPECT_TRUE(after == clean) << c.name << ": allocation " << at << " of " << used
+                                        << " refused, success reported with a result unlike the whole one";
+        } else {
+            ++failures;
+            EXPECT_TRUE(after == before) << c.name << ": allocation " << at << " of " << used
+                                         << " refused, failure reported with the document changed";
+            EXPECT_EQ(history.count, stepsBefore) << c.name << ": allocation " << at << " left a step";
+            EXPECT_FALSE(history.CanRedo()) << c.name << ": allocation " << at << " left a step to redo";
+        }
+    }
+    // Some refusal must have made the command fail, or the sweep tested
+    // nothing.
+    EXPECT_GT(failures, 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, WholeWriteSweep, ::testing::ValuesIn(Runs()),
+                         [](const ::testing::TestParamInfo<TSweepRun>& info) {
+                             return std::string(info.param.command->name) +
+                                    (info.param.refused == EAllocations::kChecked ? "_CheckedAllocations"
+                                                                                  : "_AnyAllocation");
+                         });
+
+} // namespace whole_write_sweep_test
+} // namespace vorn::test
