@@ -76,4 +76,38 @@ int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* docume
     return flags;
 }
 
+int TakeBackStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* history, bool* outComplete)
+{
+    if (outComplete)
+        *outComplete = true;
+    const THistoryRecord* rec = history->TentativeRecord();
+    if (!rec)
+        return 0;
+    int flags = 0;
+    // A step the memory trim already dropped has nothing left to restore.
+    const bool complete = rec->kind != 0 && RestoreRecord(0, *rec, *document, view, &flags);
+    document->workBuffer.ClearScratchPlanes();
+    ClearVectorMarks(*document);
+    (void)history->WithdrawStep();
+    if (outComplete)
+        *outComplete = complete;
+    return flags;
+}
+
+CTentativeStep::CTentativeStep(CMangaHistory& history)
+    : history_(history)
+{
+    history_.BeginTentative();
+}
+
+CTentativeStep::~CTentativeStep()
+{
+    history_.Settle();
+}
+
+int CTentativeStep::TakeBack(CMangaDocument& document, ICanvasLink* view, bool* outComplete)
+{
+    return TakeBackStep(&document, view, &history_, outComplete);
+}
+
 } // namespace vorn
