@@ -78,6 +78,15 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
         (void)tentative.TakeBack(document, nullptr);
         return false;
     }
+    // Settings that look neutral can still run the pixels through a
+    // transform that gives each back (a hue turned all the way round,
+    // greyscale of grey, a sharpening over flat colour): such a run makes
+    // no step, which would cost the painter an undo press that does nothing
+    // and the oldest step.
+    if (!step && tentative.WithdrawIfUnchanged(document)) {
+        grey ? layer->store8.CompactAll() : layer->store32.CompactAll();
+        return false;
+    }
     CompactCurrentLayer(edit, area);
     return true;
 }

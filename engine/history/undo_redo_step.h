@@ -36,6 +36,13 @@ int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* docume
 // for UndoRedoStep; the step is withdrawn either way.
 int TakeBackStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* history, bool* outComplete = nullptr);
 
+// Withdraws the open tentative step when it is a pixel record whose layer
+// reads, over every tile the record holds, as the record holds it: the run
+// it was recorded for changed nothing, and an undo of it would do nothing.
+// Compares a held set tile by tile and decodes a stream one tile at a time.
+// True when withdrawn.
+bool WithdrawUnchangedStep(const CMangaDocument& document, CMangaHistory& history);
+
 // A command's tentative step: opened by the constructor before the command
 // records, standing when the guard goes unless taken back.
 class CTentativeStep {
@@ -46,6 +53,7 @@ public:
     CTentativeStep& operator=(const CTentativeStep&) = delete;
 
     int TakeBack(CMangaDocument& document, ICanvasLink* view, bool* outComplete = nullptr);
+    bool WithdrawIfUnchanged(const CMangaDocument& document);
 
 private:
     CMangaHistory& history_;
