@@ -14,21 +14,6 @@
 #include <optional>
 
 namespace vorn {
-namespace {
-
-// A step whose filter failed or was cancelled, perhaps partway: undoing it
-// puts the layer back, and dropping it leaves nothing to redo, since a redo
-// would bring back the part the filter did before it stopped. The undo list
-// is then as it was before, as recording the step had already discarded
-// any undone steps.
-void TakeBackFilterStep(const TEditContext& edit)
-{
-    int kind = -1;
-    (void)UndoRedoStep(0, nullptr, edit.document, nullptr, edit.history, &kind);
-    edit.history->DropUndone();
-}
-
-} // namespace
 
 bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TProgressCallback progress)
 {
@@ -69,6 +54,12 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
     // is compared with it and makes no step when it leaves every pixel as it
     // was (a blur where the layer is empty). Elsewhere the record comes
     // first, as the copy would double the memory a large layer takes.
+    //
+    // Either way the step is recorded before the run knows whether it will
+    // finish: a failed or cancelled run takes it back, which must cost the
+    // painter neither the oldest step of a full history nor the steps left
+    // to redo.
+    CTentativeStep tentative(*edit.history);
     std::optional<CLayerPixelStep> step;
     if (grey ? HoldsTilesIn(layer->store8, area) : HoldsTilesIn(layer->store32, area))
         RecordLayerUndo(edit, "", area);
@@ -82,7 +73,18 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
         return false;
     }
     if (!applied) {
-        TakeBackFilterStep(edit);
+        // Withdrawn, not undone: a redo would bring back the part the filter
+        // did before it stopped.
+        (void)tentative.TakeBack(document, nullptr);
+        return false;
+    }
+    // Settings that look neutral can still run the pixels through a
+    // transform that gives each back (a hue turned all the way round,
+    // greyscale of grey, a sharpening over flat colour): such a run makes
+    // no step, which would cost the painter an undo press that does nothing
+    // and the oldest step.
+    if (!step && tentative.WithdrawIfUnchanged(document)) {
+        grey ? layer->store8.CompactAll() : layer->store32.CompactAll();
         return false;
     }
     CompactCurrentLayer(edit, area);

@@ -4,6 +4,7 @@
 #include "engine/image/tile_memory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace vorn {
@@ -79,11 +80,54 @@ void ExchangeHeld(THeldTiles<T>& held, TiledImage<T>& store)
     }
 }
 
+template <class T>
+bool TileReadsAs(const TiledImage<T>& store, int col, int row, const T* tile, typename TTiledTraits<T>::Pixel fill)
+{
+    using Traits = TTiledTraits<T>;
+    using Pixel = typename Traits::Pixel;
+    const T* own = store.FindTile(col, row);
+    const Pixel ownFill = Traits::ReadFill(store.TileFill(col, row));
+    fill = Traits::ReadFill(fill);
+    if (!own && !tile)
+        return ownFill == fill;
+    const int w = std::min(kTileSize, store.width - col * kTileSize);
+    const int h = std::min(kTileSize, store.height - row * kTileSize);
+    constexpr std::size_t kRowBytes = Traits::kSegmentElements * sizeof(Pixel);
+    for (int y = 0; y < h; ++y) {
+        const Pixel* a = own ? Traits::TileRow(*own, y) : nullptr;
+        const Pixel* b = tile ? Traits::TileRow(*tile, y) : nullptr;
+        if (w == kTileSize) {
+            const bool same = a && b ? std::memcmp(a, b, kRowBytes) == 0 : Traits::SegmentEquals(a ? a : b, a ? fill : ownFill);
+            if (!same)
+                return false;
+            continue;
+        }
+        for (int x = 0; x < w; ++x)
+            if ((own ? Traits::GetTilePixel(*own, x, y) : ownFill) != (tile ? Traits::GetTilePixel(*tile, x, y) : fill))
+                return false;
+    }
+    return true;
+}
+
+template <class T>
+bool StoreReadsAsHeld(const TiledImage<T>& store, const THeldTiles<T>& held)
+{
+    const TiledImage<T>& own = held.tiles;
+    for (int r = 0; r < own.tilesDown; ++r)
+        for (int c = 0; c < own.tilesAcross; ++c)
+            if (store.IsInGrid(held.col + c, held.row + r)
+                && !TileReadsAs(store, held.col + c, held.row + r, own.FindTile(c, r), own.TileFill(c, r)))
+                return false;
+    return true;
+}
+
 #define VORN_HELD_TILES(T)                                                                                             \
     template std::int64_t HeldBytes(const THeldTiles<T>*);                                                             \
     template std::int64_t HeldBytesOf(const TiledImage<T>&, const TRect&);                                             \
     template std::shared_ptr<THeldTiles<T>> CopyHeld(const TiledImage<T>&, const TRect&);                              \
-    template void ExchangeHeld(THeldTiles<T>&, TiledImage<T>&);
+    template void ExchangeHeld(THeldTiles<T>&, TiledImage<T>&);                                                      \
+    template bool TileReadsAs(const TiledImage<T>&, int, int, const T*, typename TTiledTraits<T>::Pixel);            \
+    template bool StoreReadsAsHeld(const TiledImage<T>&, const THeldTiles<T>&);
 VORN_HELD_TILES(CImage32)
 VORN_HELD_TILES(CImage8)
 VORN_HELD_TILES(CImage1)

@@ -58,4 +58,15 @@ std::shared_ptr<THeldTiles<T>> CopyHeld(const TiledImage<T>& store, const TRect&
 template <class T>
 void ExchangeHeld(THeldTiles<T>& held, TiledImage<T>& store);
 
+// Whether the store's tile position (col, row) reads as `tile` does, or as
+// `fill` everywhere when tile is null, over the part of the tile inside the
+// store.
+template <class T>
+bool TileReadsAs(const TiledImage<T>& store, int col, int row, const T* tile, typename TTiledTraits<T>::Pixel fill);
+
+// Whether the store reads at every position of the set in its grid as the
+// set holds it: the step of the set would change nothing.
+template <class T>
+bool StoreReadsAsHeld(const TiledImage<T>& store, const THeldTiles<T>& held);
+
 } // namespace vorn

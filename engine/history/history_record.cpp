@@ -6,6 +6,7 @@
 #include "engine/support/memory.h"
 
 #include <cassert>
+#include <utility>
 
 namespace vorn {
 namespace {
@@ -64,6 +65,41 @@ void THistoryRecord::DropHeld()
     held32.reset();
     held8.reset();
     held1.reset();
+}
+
+void THistoryRecord::SwapWith(THistoryRecord& other) noexcept
+{
+    using std::swap;
+    swap(kind, other.kind);
+    swap(name, other.name);
+    swap(image32, other.image32);
+    swap(image8, other.image8);
+    swap(mask8, other.mask8);
+    swap(image1, other.image1);
+    swap(rect, other.rect);
+    swap(tiles32, other.tiles32);
+    swap(tiles8, other.tiles8);
+    swap(tiles1, other.tiles1);
+    swap(held32, other.held32);
+    swap(held8, other.held8);
+    swap(held1, other.held1);
+    swap(document, other.document);
+    swap(layer, other.layer);
+    swap(layer2, other.layer2);
+    swap(object, other.object);
+    swap(props, other.props);
+    swap(layerName, other.layerName);
+    swap(style, other.style);
+    swap(flags, other.flags);
+    swap(list, other.list);
+    swap(list2, other.list2);
+    swap(args, other.args);
+    swap(values, other.values);
+    swap(points, other.points);
+    swap(materialColor, other.materialColor);
+    swap(selectionShape, other.selectionShape);
+    swap(transform, other.transform);
+    swap(storeRects, other.storeRects);
 }
 
 } // namespace vorn

@@ -132,6 +132,9 @@ struct THistoryRecord {
     std::int64_t HeldMemorySize() const;
     bool HoldsTiles() const { return held32 || held8 || held1; }
     void DropHeld();
+    // Exchanges every field with other's, so a record can change hands
+    // without a copy or an allocation. A field added above is added there.
+    void SwapWith(THistoryRecord& other) noexcept;
 };
 
 } // namespace vorn

@@ -12,8 +12,20 @@ void CMangaHistory::ClearSlot(int s)
     redo[s].Clear();
 }
 
+void CMangaHistory::DiscardSlot(int s)
+{
+    if (tentative_ != ETentative::kOpen || kept_[s]) {
+        ClearSlot(s);
+        return;
+    }
+    undo[s].SwapWith(keptUndo_[s]);
+    redo[s].SwapWith(keptRedo_[s]);
+    kept_[s] = true;
+}
+
 void CMangaHistory::Clear()
 {
+    Settle();
     for (int s = 0; s < kSlotCount; ++s)
         ClearSlot(s);
     count = 0;
@@ -27,9 +39,13 @@ void CMangaHistory::DropUndone()
     if (undoOffset == 0)
         return;
     // Their other payloads wait for the slot's reuse, but held tiles can be
-    // the size of a layer: they go now.
+    // the size of a layer: they go now. A tentative step keeps them whole.
     for (int k = undoOffset; k < 0; ++k) {
         const int s = Slot(std::int64_t{writeIndex} + k);
+        if (tentative_ == ETentative::kOpen) {
+            DiscardSlot(s);
+            continue;
+        }
         undo[s].DropHeld();
         redo[s].DropHeld();
     }
@@ -40,6 +56,15 @@ void CMangaHistory::DropUndone()
 
 THistoryRecord* CMangaHistory::TakeRecord()
 {
+    if (tentative_ == ETentative::kOpen)
+        Settle();
+    if (tentative_ == ETentative::kArmed) {
+        tentative_ = ETentative::kOpen;
+        keptCount_ = count;
+        keptWriteIndex_ = writeIndex;
+        keptUndoOffset_ = undoOffset;
+        keptChangeCounter_ = changeCounter;
+    }
     DropUndone();
     // A full ring gives its oldest step's slot. When that step is a group,
     // losing its begin would leave the rest to be undone as a torn group,
@@ -48,14 +73,64 @@ THistoryRecord* CMangaHistory::TakeRecord()
         --count;
         for (int s = Slot(std::int64_t{writeIndex} + 1); count > 0; s = Slot(s + 1)) {
             const bool end = undo[s].kind == kHistoryGroupEnd;
-            ClearSlot(s);
+            DiscardSlot(s);
             --count;
             if (end)
                 break;
         }
     }
-    ClearSlot(writeIndex);
+    DiscardSlot(writeIndex);
+    tentativeSlot_ = writeIndex;
     return &undo[writeIndex];
+}
+
+void CMangaHistory::BeginTentative()
+{
+    Settle();
+    tentative_ = ETentative::kArmed;
+}
+
+void CMangaHistory::Settle()
+{
+    if (tentative_ == ETentative::kNone)
+        return;
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (!kept_[s])
+            continue;
+        keptUndo_[s].Clear();
+        keptRedo_[s].Clear();
+        kept_[s] = false;
+    }
+    tentative_ = ETentative::kNone;
+}
+
+THistoryRecord* CMangaHistory::TentativeRecord()
+{
+    return tentative_ == ETentative::kOpen ? &undo[tentativeSlot_] : nullptr;
+}
+
+bool CMangaHistory::WithdrawStep()
+{
+    if (tentative_ != ETentative::kOpen)
+        return false;
+    // Only the tentative step's slot was written after its records were
+    // kept; every other kept slot is empty in the ring, so clearing each
+    // before taking its records back frees the step and nothing else.
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (!kept_[s])
+            continue;
+        ClearSlot(s);
+        undo[s].SwapWith(keptUndo_[s]);
+        redo[s].SwapWith(keptRedo_[s]);
+        kept_[s] = false;
+    }
+    count = keptCount_;
+    writeIndex = keptWriteIndex_;
+    undoOffset = keptUndoOffset_;
+    changeCounter = keptChangeCounter_;
+    ++serial;
+    tentative_ = ETentative::kNone;
+    return true;
 }
 
 void CMangaHistory::Commit()
@@ -69,6 +144,7 @@ void CMangaHistory::Commit()
 
 THistoryRecord* CMangaHistory::AdvanceRedo()
 {
+    Settle();
     if (undoOffset == 0)
         return nullptr;
     const int s = Slot(std::int64_t{writeIndex} + undoOffset);
@@ -165,7 +241,7 @@ void CMangaHistory::TrimToMemoryLimit()
             ++openGroups;
         else if (undo[s].kind == kHistoryGroupEnd)
             --openGroups;
-        ClearSlot(s);
+        DiscardSlot(s);
     }
     // A group whose begin was dropped must not survive in part: drop kept
     // steps up to and including its end (all of them while it is open).
@@ -174,7 +250,7 @@ void CMangaHistory::TrimToMemoryLimit()
     for (int s = Slot(std::int64_t{writeIndex} + kSlotCount - keep); count > 0; s = Slot(s + 1)) {
         --count;
         const bool end = undo[s].kind == kHistoryGroupEnd;
-        ClearSlot(s);
+        DiscardSlot(s);
         if (end)
             break;
     }

@@ -9,6 +9,12 @@
 // Writers run TakeRecord, fill the record, then Commit; the pair never nests
 // and neither call can fail. Memory is bounded only by the estimate-based
 // trim after each commit. Application thread only; no locks.
+//
+// Opening a step discards the undone steps and, in a full ring, the oldest
+// step. A command that records its step before it knows whether the step
+// will stand (a filter that may fail or be cancelled partway) opens it
+// tentatively, so that taking it back costs the painter nothing: see
+// BeginTentative.
 #include "engine/history/history_record.h"
 #include "engine/history/tile_stream.h"
 
@@ -56,15 +62,15 @@ public:
     static int Slot(std::int64_t i) { return static_cast<int>(((i % kSlotCount) + kSlotCount) % kSlotCount); }
 
     // Every record of both arrays cleared; the counters but serial back to 0.
+    // A tentative step stands and its kept records are freed.
     void Clear();
     bool CanUndo() const { return count != 0 && count + undoOffset != 0; }
     bool CanRedo() const { return undoOffset != 0; }
-    // Discards the undone steps, as a new step does: nothing is left to redo.
-    void DropUndone();
-    // Opens a step: discards undone steps (DropUndone: their records keep
-    // their payloads until the slot is taken again or trimmed, but for held
-    // tiles, which are released at once), clears the slot at writeIndex (the
-    // oldest step when the ring is full) and gives its undo record.
+    // Opens a step: discards undone steps (their records keep their payloads
+    // until the slot is taken again or trimmed, but for held tiles, which are
+    // released at once), clears the slot at writeIndex (the oldest step when
+    // the ring is full) and gives its undo record. A tentative step keeps
+    // all it discards (BeginTentative); the one before it stands.
     THistoryRecord* TakeRecord();
     // Closes the step opened by TakeRecord and trims to the memory limit.
     void Commit();
@@ -158,7 +164,48 @@ public:
     void BeginGroup(const std::string& name);
     void EndGroup(const std::string& name);
 
+    // --- Tentative steps -----------------------------------------------------
+    // The next step opened is tentative: what opening and committing it
+    // discard (the undone steps, the oldest step of a full ring or its whole
+    // group, the steps the memory trim drops) is kept, not freed, until the
+    // step stands: Settle, the next step opened, an undo, a redo or Clear.
+    // Until then WithdrawStep can put the ring back as it was. Memory held
+    // past the limit so is held only for the run of the one command.
+    void BeginTentative();
+    // The tentative step stands: what it discarded is freed.
+    void Settle();
+    // The undo record of the open tentative step (committed or not), or null
+    // when there is none; kind 0 when the memory trim dropped the step.
+    THistoryRecord* TentativeRecord();
+    // Takes the open tentative step out of the ring and puts back every step
+    // opening and committing it discarded, with its payloads: count,
+    // writeIndex, undoOffset and changeCounter as before it was opened
+    // (serial moves on). The document is the caller's to put back first
+    // (TakeBackStep does both). False, nothing done, when no tentative step
+    // is open.
+    bool WithdrawStep();
+
 private:
+    enum class ETentative { kNone, kArmed, kOpen };
+    ETentative tentative_ = ETentative::kNone;
+    // What a tentative step discarded, by slot; kept_[s] when slot s gave
+    // its records to keptUndo_[s] and keptRedo_[s].
+    bool kept_[kSlotCount] = {};
+    THistoryRecord keptUndo_[kSlotCount];
+    THistoryRecord keptRedo_[kSlotCount];
+    // The counters as they were before the tentative step was opened.
+    std::int32_t keptCount_ = 0;
+    std::int32_t keptWriteIndex_ = 0;
+    std::int32_t keptUndoOffset_ = 0;
+    std::int32_t keptChangeCounter_ = 0;
+    // The slot the tentative step took.
+    int tentativeSlot_ = 0;
+
+    // Frees slot s, or keeps its records for WithdrawStep while a tentative
+    // step is open (a slot kept once, as the tentative step's own, is freed).
+    void DiscardSlot(int s);
+    // Discards the undone steps, as a new step does: nothing is left to redo.
+    void DropUndone();
     // Keeps the longest run of newest steps whose estimate stays within the
     // limit (at least the newest), clears every other slot, and drops kept
     // steps up to the end of a group whose begin was dropped.

@@ -152,6 +152,7 @@ bool CaptureRedo(const CMangaDocument& document, const THistoryRecord& u, THisto
 
 THistoryRecord* CMangaHistory::StepUndo(CMangaDocument& document, bool* outCaptured)
 {
+    Settle();
     if (count == 0 || count + undoOffset == 0)
         return nullptr;
     --undoOffset;

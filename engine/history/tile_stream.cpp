@@ -1,5 +1,6 @@
 #include "engine/history/tile_stream.h"
 
+#include "engine/history/held_tiles.h"
 #include "engine/support/bit_buffer.h"
 #include "engine/support/memory.h"
 #include "engine/support/parallel_indices.h"
@@ -423,6 +424,42 @@ bool RestoreStream(const TTileStream& stream, TiledImage<T>& target)
     return true;
 }
 
+template <class T>
+bool StreamMatches(const TTileStream& stream, const TiledImage<T>& target)
+{
+    if (!stream.present || !stream.data || !stream.data->data)
+        return false;
+    const CBitBuffer& buffer = *stream.data;
+    const std::int64_t written = std::int64_t{buffer.bytePos} + (buffer.bitPos != 0 ? 1 : 0);
+    CStreamCursor in(buffer.data, std::min<std::int64_t>(written, buffer.capacity));
+    std::uint32_t count = 0;
+    if (!in.ReadU32(count) || count > in.Remaining() / kEntryHeaderBytes)
+        return false;
+    std::unique_ptr<T> scratch;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        TStreamEntry<T> e;
+        if (!ParseEntry(in, e))
+            return false;
+        if (!target.IsInGrid(e.col, e.row))
+            continue;
+        const T* tile = nullptr;
+        if (e.code == kTileStreamRaw || e.code == kTileStreamSnappy) {
+            if (!scratch) {
+                scratch.reset(new (std::nothrow) T());
+                if (!scratch || !scratch->Resize(kTileSize, kTileSize))
+                    return false;
+            }
+            if (!ExpandEntry(e, *scratch))
+                return false;
+            tile = scratch.get();
+        }
+        // An absent entry restores as the target's default fill.
+        if (!TileReadsAs(target, e.col, e.row, tile, e.code == kCodeUniform ? e.value : target.defaultFill))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TTileStream::TTileStream(std::int32_t compression_)
@@ -466,6 +503,21 @@ bool TTileStream::Restore8(TiledImage8& target) const
 bool TTileStream::Restore1(TiledImage1& target) const
 {
     return RestoreStream(*this, target);
+}
+
+bool TTileStream::Matches32(const TiledImage32& target) const
+{
+    return StreamMatches(*this, target);
+}
+
+bool TTileStream::Matches8(const TiledImage8& target) const
+{
+    return StreamMatches(*this, target);
+}
+
+bool TTileStream::Matches1(const TiledImage1& target) const
+{
+    return StreamMatches(*this, target);
 }
 
 std::int64_t TTileStream::Capacity() const

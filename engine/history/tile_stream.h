@@ -74,6 +74,15 @@ struct TTileStream {
     [[nodiscard]] bool Restore8(TiledImage8& target) const;
     [[nodiscard]] bool Restore1(TiledImage1& target) const;
 
+    // Whether the target reads at every position the entries name in its
+    // grid as the entries hold it (over the part of each tile inside the
+    // target): restoring would change nothing. Decodes one tile at a time.
+    // False as well when the stream is not present or malformed, a block
+    // does not decompress or memory for the one tile runs out.
+    [[nodiscard]] bool Matches32(const TiledImage32& target) const;
+    [[nodiscard]] bool Matches8(const TiledImage8& target) const;
+    [[nodiscard]] bool Matches1(const TiledImage1& target) const;
+
     // Bytes reserved by the buffer: the stream's share of the history's
     // memory estimate.
     std::int64_t Capacity() const;

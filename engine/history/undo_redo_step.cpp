@@ -1,7 +1,10 @@
 #include "engine/history/undo_redo_step.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/document/manga_layer.h"
+#include "engine/history/held_tiles.h"
 #include "engine/history/manga_history.h"
+#include "engine/history/tile_stream.h"
 #include "engine/history/undo_restore.h"
 #include "platform/wait_cursor.h"
 
@@ -74,6 +77,64 @@ int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* docume
     if (outComplete)
         *outComplete = complete;
     return flags;
+}
+
+int TakeBackStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* history, bool* outComplete)
+{
+    if (outComplete)
+        *outComplete = true;
+    const THistoryRecord* rec = history->TentativeRecord();
+    if (!rec)
+        return 0;
+    int flags = 0;
+    // A step the memory trim already dropped has nothing left to restore.
+    const bool complete = rec->kind != 0 && RestoreRecord(0, *rec, *document, view, &flags);
+    document->workBuffer.ClearScratchPlanes();
+    ClearVectorMarks(*document);
+    (void)history->WithdrawStep();
+    if (outComplete)
+        *outComplete = complete;
+    return flags;
+}
+
+bool WithdrawUnchangedStep(const CMangaDocument& document, CMangaHistory& history)
+{
+    const THistoryRecord* rec = history.TentativeRecord();
+    const CMangaLayer* layer = rec ? document.GetLayer(rec->args[0]) : nullptr;
+    if (!layer)
+        return false;
+    bool same = false;
+    if (rec->kind == kHistoryPixels32 && layer->kind == kLayer32bpp)
+        same = rec->held32 ? StoreReadsAsHeld(layer->store32, *rec->held32)
+                           : rec->tiles32 && rec->tiles32->Matches32(layer->store32);
+    else if (rec->kind == kHistoryPixels8 && layer->kind == kLayer8bpp)
+        same = rec->held8 ? StoreReadsAsHeld(layer->store8, *rec->held8)
+                          : rec->tiles8 && rec->tiles8->Matches8(layer->store8);
+    else if (rec->kind == kHistoryPixels1 && layer->kind == kLayer1bpp)
+        same = rec->held1 ? StoreReadsAsHeld(layer->store1, *rec->held1)
+                          : rec->tiles1 && rec->tiles1->Matches1(layer->store1);
+    return same && history.WithdrawStep();
+}
+
+CTentativeStep::CTentativeStep(CMangaHistory& history)
+    : history_(history)
+{
+    history_.BeginTentative();
+}
+
+CTentativeStep::~CTentativeStep()
+{
+    history_.Settle();
+}
+
+int CTentativeStep::TakeBack(CMangaDocument& document, ICanvasLink* view, bool* outComplete)
+{
+    return TakeBackStep(&document, view, &history_, outComplete);
+}
+
+bool CTentativeStep::WithdrawIfUnchanged(const CMangaDocument& document)
+{
+    return WithdrawUnchangedStep(document, history_);
 }
 
 } // namespace vorn

@@ -28,4 +28,35 @@ class ICanvasLink;
 int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* document, ICanvasLink* view,
                  CMangaHistory* history, int* outKind, bool* outComplete = nullptr);
 
+// Puts the document back from the open tentative step's undo record (see
+// CMangaHistory::BeginTentative) and withdraws the step, so that a command
+// that recorded its step and then failed or was cancelled leaves the history
+// as it found it: no older step lost, the undone steps still to redo.
+// Returns the update flags, 0 when no tentative step is open. outComplete as
+// for UndoRedoStep; the step is withdrawn either way.
+int TakeBackStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* history, bool* outComplete = nullptr);
+
+// Withdraws the open tentative step when it is a pixel record whose layer
+// reads, over every tile the record holds, as the record holds it: the run
+// it was recorded for changed nothing, and an undo of it would do nothing.
+// Compares a held set tile by tile and decodes a stream one tile at a time.
+// True when withdrawn.
+bool WithdrawUnchangedStep(const CMangaDocument& document, CMangaHistory& history);
+
+// A command's tentative step: opened by the constructor before the command
+// records, standing when the guard goes unless taken back.
+class CTentativeStep {
+public:
+    explicit CTentativeStep(CMangaHistory& history);
+    ~CTentativeStep();
+    CTentativeStep(const CTentativeStep&) = delete;
+    CTentativeStep& operator=(const CTentativeStep&) = delete;
+
+    int TakeBack(CMangaDocument& document, ICanvasLink* view, bool* outComplete = nullptr);
+    bool WithdrawIfUnchanged(const CMangaDocument& document);
+
+private:
+    CMangaHistory& history_;
+};
+
 } // namespace vorn
