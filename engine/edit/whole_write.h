@@ -6,7 +6,7 @@
 // leaves the write partway. Either way the layer would hold part of the
 // result while the command went on as if it had worked, and its undo step
 // would not match. Such a command is taken back instead: the step it
-// recorded is undone and dropped, so the document and the undo list are as
+// recorded is undone and withdrawn, so the document and the undo list are as
 // before, and the command ends as any command that runs out of memory does.
 #include "engine/document/manga_layer.h"
 #include "engine/edit/edit_context.h"
@@ -35,30 +35,23 @@ private:
     std::uint64_t missed_ = 0;
 };
 
-// Undoes the newest step and drops it, leaving nothing to redo: a redo
-// would bring back the part the command wrote before it stopped.
-inline void TakeBackNewestStep(const TEditContext& edit)
-{
-    int kind = -1;
-    (void)UndoRedoStep(0, nullptr, edit.document, nullptr, edit.history, &kind);
-    edit.history->DropUndone();
-}
-
 // Runs write(), which records at most one undo step and gives whether its
 // writes landed whole. When they did not, or memory ran out inside it, the
-// step it recorded (if any) is taken back; false then.
+// step it recorded (if any) is taken back, leaving nothing to redo of it (a
+// redo would bring back the part written before it stopped) and the older
+// steps and the steps to redo as they were; false then.
 template <class TWrite>
 bool WrittenWholeOrTakenBack(const TEditContext& edit, TWrite&& write)
 {
-    const std::int32_t serial = edit.history->serial;
+    CTentativeStep step(*edit.history);
     bool whole = false;
     try {
         whole = write();
     } catch (const std::bad_alloc&) {
         whole = false;
     }
-    if (!whole && edit.history->serial != serial)
-        TakeBackNewestStep(edit);
+    if (!whole)
+        (void)step.TakeBack(*edit.document, nullptr);
     return whole;
 }
 

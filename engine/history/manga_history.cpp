@@ -60,6 +60,7 @@ THistoryRecord* CMangaHistory::TakeRecord()
         Settle();
     if (tentative_ == ETentative::kArmed) {
         tentative_ = ETentative::kOpen;
+        tentativeCommitted_ = false;
         keptCount_ = count;
         keptWriteIndex_ = writeIndex;
         keptUndoOffset_ = undoOffset;
@@ -137,6 +138,8 @@ void CMangaHistory::Commit()
 {
     count = std::min(count + 1, kSlotCount);
     ++serial;
+    if (tentative_ == ETentative::kOpen)
+        tentativeCommitted_ = true;
     writeIndex = Slot(std::int64_t{writeIndex} + 1);
     TrimToMemoryLimit();
     ++changeCounter;

@@ -177,6 +177,10 @@ public:
     // The undo record of the open tentative step (committed or not), or null
     // when there is none; kind 0 when the memory trim dropped the step.
     THistoryRecord* TentativeRecord();
+    // Whether the open tentative step was committed: a writer that ran out
+    // of memory between opening the step and its commit left a record only
+    // partly filled, which nothing may be restored from.
+    bool TentativeCommitted() const { return tentative_ == ETentative::kOpen && tentativeCommitted_; }
     // Takes the open tentative step out of the ring and puts back every step
     // opening and committing it discarded, with its payloads: count,
     // writeIndex, undoOffset and changeCounter as before it was opened
@@ -200,6 +204,7 @@ private:
     std::int32_t keptChangeCounter_ = 0;
     // The slot the tentative step took.
     int tentativeSlot_ = 0;
+    bool tentativeCommitted_ = false;
 
     // Frees slot s, or keeps its records for WithdrawStep while a tentative
     // step is open (a slot kept once, as the tentative step's own, is freed).

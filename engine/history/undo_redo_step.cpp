@@ -87,8 +87,10 @@ int TakeBackStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* his
     if (!rec)
         return 0;
     int flags = 0;
-    // A step the memory trim already dropped has nothing left to restore.
-    const bool complete = rec->kind != 0 && RestoreRecord(0, *rec, *document, view, &flags);
+    // A step the memory trim already dropped has nothing left to restore,
+    // and one whose writer stopped before its commit changed nothing yet.
+    const bool committed = history->TentativeCommitted();
+    const bool complete = !committed || (rec->kind != 0 && RestoreRecord(0, *rec, *document, view, &flags));
     document->workBuffer.ClearScratchPlanes();
     ClearVectorMarks(*document);
     (void)history->WithdrawStep();

@@ -9,6 +9,7 @@
 
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/clipboard_commands.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/fill_clear_commands.h"
 #include "engine/edit/filter_pattern.h"
 #include "engine/edit/free_transform.h"
