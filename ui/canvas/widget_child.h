@@ -248,6 +248,11 @@ public:
     void canvasMove(double x, double y, double pressure);
     void canvasRelease(double x, double y, Qt::MouseButton button, double pressure,
                        ReleaseFrom from = ReleaseFrom::Pointer);
+    // A pointer event that reached a widget other than a canvas window
+    // (gesture_watch.h): a gesture under way in a canvas window ends where it
+    // was last seen when the event shows it over, as the same event there
+    // would. Other events change nothing.
+    static void endGestureShownOverElsewhere(const QEvent& event);
     // What a native pen filter stores: pressure in (0, 1), else none.
     void setPenPressure(double pressure, bool eraserButton);
     double storedPressure() const { return storedPenPressure; }

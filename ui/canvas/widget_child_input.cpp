@@ -528,6 +528,35 @@ void WidgetChild::endGestureOverBy(const QMouseEvent& event)
         holder->endGestureWhereLastSeen(hover);
 }
 
+void WidgetChild::endGestureShownOverElsewhere(const QEvent& event)
+{
+    WidgetChild* holder = gestureWindow();
+    // A handler of the gesture's window waiting on a dialog it opened is
+    // still in the middle of the gesture's steps.
+    if (holder == nullptr || holder->inputRunning)
+        return;
+    switch (event.type()) {
+    case QEvent::TabletRelease:
+        // The pen's own release, handed to the widget under the pen. When
+        // that widget is a part of the canvas window, a copy of it goes on
+        // to the window, which must end nothing more.
+        if (penTouches())
+            holder->endGestureWhereLastSeen(true);
+        break;
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+        holder->endGestureOverBy(static_cast<const QTabletEvent&>(event));
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        holder->endGestureOverBy(static_cast<const QMouseEvent&>(event));
+        break;
+    default:
+        break;
+    }
+}
+
 void WidgetChild::endGestureWhereLastSeen(bool releaseMayFollow)
 {
     if (penTouches()) {
