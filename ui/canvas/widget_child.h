@@ -315,6 +315,10 @@ private:
     // by a move without its button, a press, or the pen's next event.
     void endGestureOverBy(const QTabletEvent& event);
     void endGestureOverBy(const QMouseEvent& event);
+    // A release reaching this window while a gesture is under way in
+    // another canvas window, whose own release Qt handed here: it ends that
+    // gesture there and nothing here (true).
+    bool endsGestureOfAnotherWindow(const QEvent& release);
     // The gesture under way in this window, pen or mouse, released where it
     // was last seen: what it drew is kept as one undo step, and nothing is
     // drawn toward where the pointer is now. releaseMayFollow: the pointer

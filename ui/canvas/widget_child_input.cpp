@@ -296,7 +296,7 @@ void WidgetChild::mouseReleaseEvent(QMouseEvent* event)
         mouseReleasesOwed &= ~event->button();
         return;
     }
-    if (penTouches())
+    if (penTouches() || endsGestureOfAnotherWindow(*event))
         return;
     canvasRelease(event->localPos().x(), event->localPos().y(), event->button(), mouseReleasePressure());
 }
@@ -358,6 +358,8 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
         penReleaseOwed = false;
         return;
     }
+    if (type == QEvent::TabletRelease && endsGestureOfAnotherWindow(*event))
+        return;
     endGestureOverBy(*event);
     if (showsTipUp(*event))
         penReleaseOwed = false;
@@ -555,6 +557,15 @@ void WidgetChild::endGestureShownOverElsewhere(const QEvent& event)
     default:
         break;
     }
+}
+
+bool WidgetChild::endsGestureOfAnotherWindow(const QEvent& release)
+{
+    WidgetChild* holder = gestureWindow();
+    if (holder == nullptr || holder == this || !(penTouches() || holder->dragButton != Qt::NoButton))
+        return false;
+    endGestureShownOverElsewhere(release);
+    return true;
 }
 
 void WidgetChild::endGestureWhereLastSeen(bool releaseMayFollow)

@@ -1,13 +1,14 @@
 // A canvas stroke whose release never reached the canvas window (the pen
 // lifted over a dock, a driver that lost it, a release Qt handed to the
 // widget under the pointer) ends where the canvas last saw it as soon as an
-// event that shows it over reaches any other widget of the main window: the
-// layer list, a dock's title, a tool bar. It is one undo step with the pixels
-// of the same stroke drawn and released on its own; the commands and the
-// panels take the next click instead of refusing it as busy. A mouse moved
-// over a dock while the pen draws ends nothing. Events reach those widgets
-// as Qt delivers them: the tablet event to the widget under the pen, and the
-// mouse event Qt makes of it when no widget takes it.
+// event that shows it over reaches any other widget of the main window (the
+// layer list, a dock's title, a tool bar), or its release reaches another
+// canvas window. It is one undo step with the pixels of the same stroke
+// drawn and released on its own; the commands and the panels take the next
+// click instead of refusing it as busy. A mouse moved over a dock while the
+// pen draws ends nothing. Events reach those widgets as Qt delivers them:
+// the tablet event to the widget under the pen, and the mouse event Qt makes
+// of it when no widget takes it.
 #include "canvas_window_fixture.h"
 
 #include "engine/brush/tool_settings.h"
@@ -22,6 +23,8 @@
 #include "tests/support/plain_pen.h"
 
 #include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolBar>
 
 #include <cmath>
@@ -308,6 +311,48 @@ TEST_F(PenElsewhereTest, ATapOnALayerRowAfterALostReleasePicksThatLayer)
         undo();
         EXPECT_EQ(layerPixels(*child), blank) << "the stroke is not one undo step";
         for (int left = undoable(); left > 0; --left)
+            undo();
+    }
+}
+
+// The release reaches another canvas window (the pen lifted over it when Qt
+// had lost the press's window): the stroke ends in the window it was drawn
+// in, and the other window takes the release for nothing of its own.
+TEST_F(PenElsewhereTest, AReleaseInAnotherCanvasWindowEndsTheStrokeWhereItWasDrawn)
+{
+    WidgetChild* first = child;
+    WidgetChild* second = addCanvas(400, 300, 72, L"pen elsewhere 2");
+    ASSERT_NE(second, nullptr);
+    window->central->mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->parentWidget()));
+    ASSERT_EQ(window->currentChild(), first);
+    const std::vector<vorn::TBpp32> blank = layerPixels(*first);
+    for (const Device device : {Device::Pen, Device::Mouse}) {
+        SCOPED_TRACE(device == Device::Pen ? "a pen stroke" : "a mouse stroke");
+        lastTabletSample() = vorn::TTabletState();
+        child = first;
+        stroke(device, true);
+        const std::vector<vorn::TBpp32> alone = layerPixels(*first);
+        ASSERT_NE(alone, blank);
+        undo();
+        ASSERT_EQ(layerPixels(*first), blank);
+
+        const int before = undoable();
+        stroke(device, false);
+        child = second;
+        const int secondBefore = undoable();
+        releaseOnCanvas(device);
+        EXPECT_EQ(undoable(), secondBefore);
+        EXPECT_EQ(layerPixels(*second), blank);
+        child = first;
+        EXPECT_FALSE(first->editor().Tools()->strokeTool->strokePending);
+        EXPECT_FALSE(lastTabletSample().IsDown());
+        EXPECT_FALSE(first->isBusy());
+        EXPECT_EQ(undoable(), before + 1);
+        EXPECT_EQ(layerPixels(*first), alone) << "the stroke differs from the one released in its own window";
+        undo();
+        EXPECT_EQ(layerPixels(*first), blank) << "Edit > Undo did not take the stroke away";
+        releaseLeftover(device);
+        for (int left = undoable() - before; left > 0; --left)
             undo();
     }
 }
