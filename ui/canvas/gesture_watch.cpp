@@ -11,8 +11,22 @@ GestureWatch::GestureWatch(QObject* owner) : QObject(owner)
 
 bool GestureWatch::eventFilter(QObject* watched, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        break;
+    default:
+        // Nor is anything else looked at: a canvas window being destroyed
+        // still sends its focus and hide events on the way.
+        return false;
+    }
     // A canvas window's own handlers read what reaches it. Its parts (the
-    // scroll bars) are watched: what they take never reaches it.
+    // scroll bars) are watched: what they take never reaches it. The
+    // window system's windows hand what they get on to a widget.
     if (watched->isWidgetType() && !qobject_cast<WidgetChild*>(watched))
         WidgetChild::endGestureShownOverElsewhere(*event);
     return false;
