@@ -20,8 +20,8 @@ bool GestureWatch::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
         break;
     default:
-        // Nor is anything else looked at: a canvas window being destroyed
-        // still sends its focus and hide events on the way.
+        // Only pointer events are looked at: a canvas window being
+        // destroyed still sends focus and hide events on the way.
         return false;
     }
     // A canvas window's own handlers read what reaches it. Its parts (the
