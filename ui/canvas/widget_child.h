@@ -248,6 +248,11 @@ public:
     void canvasMove(double x, double y, double pressure);
     void canvasRelease(double x, double y, Qt::MouseButton button, double pressure,
                        ReleaseFrom from = ReleaseFrom::Pointer);
+    // A pointer event that reached a widget other than a canvas window
+    // (gesture_watch.h): a gesture under way in a canvas window ends where it
+    // was last seen when the event shows it over, as the same event there
+    // would. Other events change nothing.
+    static void endGestureShownOverElsewhere(const QEvent& event);
     // What a native pen filter stores: pressure in (0, 1), else none.
     void setPenPressure(double pressure, bool eraserButton);
     double storedPressure() const { return storedPenPressure; }
@@ -310,6 +315,10 @@ private:
     // by a move without its button, a press, or the pen's next event.
     void endGestureOverBy(const QTabletEvent& event);
     void endGestureOverBy(const QMouseEvent& event);
+    // A release reaching this window while a gesture is under way in
+    // another canvas window, whose own release Qt handed here: it ends that
+    // gesture there and nothing here (true).
+    bool endsGestureOfAnotherWindow(const QEvent& release);
     // The gesture under way in this window, pen or mouse, released where it
     // was last seen: what it drew is kept as one undo step, and nothing is
     // drawn toward where the pointer is now. releaseMayFollow: the pointer

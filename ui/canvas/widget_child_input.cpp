@@ -296,7 +296,7 @@ void WidgetChild::mouseReleaseEvent(QMouseEvent* event)
         mouseReleasesOwed &= ~event->button();
         return;
     }
-    if (penTouches())
+    if (penTouches() || endsGestureOfAnotherWindow(*event))
         return;
     canvasRelease(event->localPos().x(), event->localPos().y(), event->button(), mouseReleasePressure());
 }
@@ -358,6 +358,8 @@ void WidgetChild::tabletEvent(QTabletEvent* event)
         penReleaseOwed = false;
         return;
     }
+    if (type == QEvent::TabletRelease && endsGestureOfAnotherWindow(*event))
+        return;
     endGestureOverBy(*event);
     if (showsTipUp(*event))
         penReleaseOwed = false;
@@ -526,6 +528,44 @@ void WidgetChild::endGestureOverBy(const QMouseEvent& event)
     const Qt::MouseButton held = holder->dragButton;
     if (held != Qt::NoButton && (!(event.buttons() & held) || (press && event.button() == held)))
         holder->endGestureWhereLastSeen(hover);
+}
+
+void WidgetChild::endGestureShownOverElsewhere(const QEvent& event)
+{
+    WidgetChild* holder = gestureWindow();
+    // A handler of the gesture's window waiting on a dialog it opened is
+    // still in the middle of the gesture's steps.
+    if (holder == nullptr || holder->inputRunning)
+        return;
+    switch (event.type()) {
+    case QEvent::TabletRelease:
+        // The pen's own release, handed to the widget under the pen. When
+        // that widget is a part of the canvas window, a copy of it goes on
+        // to the window, which must end nothing more.
+        if (penTouches())
+            holder->endGestureWhereLastSeen(true);
+        break;
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+        holder->endGestureOverBy(static_cast<const QTabletEvent&>(event));
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        holder->endGestureOverBy(static_cast<const QMouseEvent&>(event));
+        break;
+    default:
+        break;
+    }
+}
+
+bool WidgetChild::endsGestureOfAnotherWindow(const QEvent& release)
+{
+    WidgetChild* holder = gestureWindow();
+    if (holder == nullptr || holder == this || !(penTouches() || holder->dragButton != Qt::NoButton))
+        return false;
+    endGestureShownOverElsewhere(release);
+    return true;
 }
 
 void WidgetChild::endGestureWhereLastSeen(bool releaseMayFollow)

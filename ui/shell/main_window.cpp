@@ -11,6 +11,7 @@
 #include "app/web_services.h"
 #include "ui/kit/document_window.h"
 #include "ui/kit/file_replace.h"
+#include "ui/canvas/gesture_watch.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_shortcut_texts.h"
@@ -148,6 +149,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
 
     setAttribute(Qt::WA_InputMethodEnabled, false);
     keyFocus = std::make_unique<CanvasKeyFocus>(*this);
+    new GestureWatch(this);
     QNetworkProxyFactory::setUseSystemConfiguration(true);
     takeDisplayProfile();
     scanIccProfiles();
