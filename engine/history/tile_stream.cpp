@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -341,19 +342,30 @@ bool ApplyEntry(TiledImage<T>& target, const TStreamEntry<T>& e)
     return false;
 }
 
-template <class T>
-bool RestoreStream(const TTileStream& stream, TiledImage<T>& target)
+// The cursor over a stream's entries, past their count; none when the
+// stream holds no buffer or a count its bytes cannot hold. The buffer's
+// position after writing is the written length: bytes past it (the rest of
+// the capacity) are never entries.
+std::optional<CStreamCursor> EntriesOf(const TTileStream& stream, std::uint32_t& count)
 {
     if (!stream.present || !stream.data || !stream.data->data)
-        return false;
-    // The buffer's position after writing is the written length: bytes past
-    // it (the rest of the capacity) are never entries.
+        return std::nullopt;
     const CBitBuffer& buffer = *stream.data;
     const std::int64_t written = std::int64_t{buffer.bytePos} + (buffer.bitPos != 0 ? 1 : 0);
     CStreamCursor in(buffer.data, std::min<std::int64_t>(written, buffer.capacity));
-    std::uint32_t count = 0;
     if (!in.ReadU32(count) || count > in.Remaining() / kEntryHeaderBytes)
+        return std::nullopt;
+    return in;
+}
+
+template <class T>
+bool RestoreStream(const TTileStream& stream, TiledImage<T>& target)
+{
+    std::uint32_t count = 0;
+    std::optional<CStreamCursor> cursor = EntriesOf(stream, count);
+    if (!cursor)
         return false;
+    CStreamCursor& in = *cursor;
     // The whole stream is checked before the first tile changes, so a
     // malformed one leaves the target as it was.
     std::vector<TStreamEntry<T>> entries(count);
@@ -427,14 +439,11 @@ bool RestoreStream(const TTileStream& stream, TiledImage<T>& target)
 template <class T>
 bool StreamMatches(const TTileStream& stream, const TiledImage<T>& target)
 {
-    if (!stream.present || !stream.data || !stream.data->data)
-        return false;
-    const CBitBuffer& buffer = *stream.data;
-    const std::int64_t written = std::int64_t{buffer.bytePos} + (buffer.bitPos != 0 ? 1 : 0);
-    CStreamCursor in(buffer.data, std::min<std::int64_t>(written, buffer.capacity));
     std::uint32_t count = 0;
-    if (!in.ReadU32(count) || count > in.Remaining() / kEntryHeaderBytes)
+    std::optional<CStreamCursor> cursor = EntriesOf(stream, count);
+    if (!cursor)
         return false;
+    CStreamCursor& in = *cursor;
     std::unique_ptr<T> scratch;
     for (std::uint32_t i = 0; i < count; ++i) {
         TStreamEntry<T> e;

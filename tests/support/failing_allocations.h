@@ -66,13 +66,14 @@ struct TRefusedRun {
     int refused = 0;    // allocations refused; 0 when the call never met the limit
 };
 
-// Calls call() with this thread's allocations refused from the allowed-th
-// on, catching a bad_alloc that leaves it.
+// Calls call() with this thread's allocations refused as
+// TFailingAllocations(allowed, refusals, counted) refuses them, catching a
+// bad_alloc that leaves it.
 template <class TCall>
-TRefusedRun RunRefusingFrom(int allowed, TCall&& call)
+TRefusedRun RunRefusing(int allowed, int refusals, EAllocations counted, TCall&& call)
 {
     TRefusedRun run;
-    const TFailingAllocations failing(allowed);
+    const TFailingAllocations failing(allowed, refusals, counted);
     try {
         call();
     } catch (const std::bad_alloc&) {
@@ -82,21 +83,19 @@ TRefusedRun RunRefusingFrom(int allowed, TCall&& call)
     return run;
 }
 
-// Calls call() with only the allowed-th (counted) allocation of this thread
-// refused, as when one large request finds no memory and smaller ones
-// still do.
+// Every allocation from the allowed-th on refused.
+template <class TCall>
+TRefusedRun RunRefusingFrom(int allowed, TCall&& call)
+{
+    return RunRefusing(allowed, -1, EAllocations::kAny, call);
+}
+
+// Only the allowed-th (counted) allocation refused, as when one large
+// request finds no memory and smaller ones still do.
 template <class TCall>
 TRefusedRun RunRefusingOnly(int allowed, TCall&& call, EAllocations counted = EAllocations::kAny)
 {
-    TRefusedRun run;
-    const TFailingAllocations failing(allowed, 1, counted);
-    try {
-        call();
-    } catch (const std::bad_alloc&) {
-        run.threw = true;
-    }
-    run.refused = allocationsRefused;
-    return run;
+    return RunRefusing(allowed, 1, counted, call);
 }
 
 // Allocations (of the counted kind) call() makes on this thread, run
