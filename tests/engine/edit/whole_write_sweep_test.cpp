@@ -9,6 +9,7 @@
 
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/clipboard_commands.h"
+#include "engine/edit/document_commands.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/fill_clear_commands.h"
 #include "engine/edit/filter_pattern.h"
@@ -180,6 +181,15 @@ const std::vector<TSweepCase>& Cases()
              return true;
          },
          false},
+        // Every layer and the selection turn, or none does. A quarter turn
+        // and a mirror are turned back by different codes. The wait cursor
+        // again: checked allocations only.
+        {"TurnRight", SelectAcross,
+         [](const TEditContext& c) { return RotateOrFlipDocument(c, 0, nullptr) == kUpdateFlattened; }, false},
+        {"TurnLeft", SelectAcross,
+         [](const TEditContext& c) { return RotateOrFlipDocument(c, 1, nullptr) == kUpdateFlattened; }, false},
+        {"MirrorLeftRight", SelectAcross,
+         [](const TEditContext& c) { return RotateOrFlipDocument(c, 2, nullptr) == kUpdateFlattened; }, false},
     };
     return cases;
 }
