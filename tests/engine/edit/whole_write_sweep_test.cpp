@@ -12,6 +12,7 @@
 #include "engine/edit/document_commands.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/fill_clear_commands.h"
+#include "engine/edit/filter_command.h"
 #include "engine/edit/filter_pattern.h"
 #include "engine/edit/free_transform.h"
 #include "engine/edit/gradient_commands.h"
@@ -134,6 +135,15 @@ const std::vector<TSweepCase>& Cases()
          [](const TEditContext& c) {
              return ApplyPatternFilter(c, TPatternFilter{6, 18, 0.5, true, true, 0xff203040u, 0xffe0d0c0u, 40});
          }},
+        {"Mosaic32",
+         [](EditFixture& f) {
+             // A part held as a fill value, whose blocks the mosaic mixes
+             // with their neighbours: the run must make its tiles.
+             f.doc->GetLayer(0)->store32.SetTileFill(2, 1, 0xff808080u);
+             f.doc->SetActiveLayer(0);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) { return ApplyLayerFilter(c, TMosaicFilter{50, 50, true}); }},
         {"TransformMove32", [](EditFixture& f) { f.doc->SetActiveLayer(0); },
          [](const TEditContext& c) {
              // Moved onto tiles the layer has not made yet.
