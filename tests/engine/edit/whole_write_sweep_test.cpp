@@ -19,6 +19,7 @@
 #include "engine/edit/gradient_kernels.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/layer_transform_command.h"
+#include "engine/edit/merge_all_layers.h"
 #include "engine/image/image1.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
@@ -189,6 +190,13 @@ const std::vector<TSweepCase>& Cases()
          [](const TEditContext& c) {
              MergeDown(c);
              return true;
+         },
+         false},
+        {"MergeAllPreserving", [](EditFixture&) {},
+         [](const TEditContext& c) {
+             TMergeAllChoice choice;
+             choice.preserveUnmerged = true;
+             return MergeAllLayersCommand(c, choice);
          },
          false},
         // Every layer and the selection turn, or none does. A quarter turn
