@@ -25,6 +25,12 @@ bool IsQuarterTurn(int code)
     return code == kTurnRight || code == kTurnLeft;
 }
 
+// The turn that puts back what the given one did.
+int InverseTurn(int code)
+{
+    return code == kTurnRight ? kTurnLeft : code == kTurnLeft ? kTurnRight : code;
+}
+
 bool TurnStore(TiledImage32& store, int code)
 {
     TiledImage32 scratch;
@@ -146,10 +152,13 @@ void TurnObject(CMangaVectorObject& object, int code)
     }
 }
 
-void TurnLayer(CMangaLayer& layer, int code, int canvasW, int canvasH)
+// False, the layer as it was, when its store could not be turned.
+bool TurnLayer(CMangaLayer& layer, int code, int canvasW, int canvasH)
 {
     const int w = layer.GetWidth();
     const int h = layer.GetHeight();
+    // Only a raster store's origin moves with it; text keeps its offset.
+    bool raster = true;
     bool turned = false;
     switch (layer.kind) {
     case kLayer32bpp:
@@ -162,6 +171,7 @@ void TurnLayer(CMangaLayer& layer, int code, int canvasW, int canvasH)
         turned = TurnStore(layer.store1, code);
         break;
     case kLayerVector:
+        raster = false;
         for (int k = 0; k < layer.objects.Count(); ++k)
             TurnObject(*layer.objects.Get(k), code);
         if (IsQuarterTurn(code))
@@ -169,10 +179,12 @@ void TurnLayer(CMangaLayer& layer, int code, int canvasW, int canvasH)
         TurnImage(layer.vectorPreview, code);
         break;
     default:
+        raster = false;
         break;
     }
-    // A store that could not be turned keeps its place too.
-    if (turned)
+    if (raster && !turned)
+        return false;
+    if (raster)
         TurnOffset(layer, code, canvasW, canvasH, w, h);
     // Items keep their place on the page; the overlay takes the layer's size.
     layer.materials.TurnItems(code, canvasW, canvasH);
@@ -180,15 +192,19 @@ void TurnLayer(CMangaLayer& layer, int code, int canvasW, int canvasH)
     layer.materials.Render();
     layer.SetCanvasSize(layer.GetWidth(), layer.GetHeight());
     layer.MarkModified();
+    return true;
 }
 
-void TurnMask(CMangaSelection& mask, int code)
+// False, the mask as it was, when its store could not be turned.
+bool TurnMask(CMangaSelection& mask, int code)
 {
-    (void)TurnStore(mask.mask, code);
+    if (!TurnStore(mask.mask, code))
+        return false;
     mask.mask.CompactAll();
     mask.outline.Build(mask.mask);
     (void)ResizeLevels8(mask.levels);
     mask.RebuildLevels();
+    return true;
 }
 
 } // namespace
@@ -200,13 +216,31 @@ bool CMangaDocument::RotateOrFlip(int code, TProgressCallback progress)
     CDocumentLockScope lock(*this);
     const int layerCount = LayerCount();
     const int total = layerCount + masks.count;
-    for (int i = 0; i < layerCount; ++i) {
-        (void)ReportProgressCount(progress, i, total);
-        TurnLayer(*GetLayer(i), code, width, height);
+    // A page with some layers turned and some not would be no page, and an
+    // undo turning every layer back would turn the others away: when one
+    // cannot be turned, those already turned are turned back.
+    int turnedLayers = 0;
+    for (; turnedLayers < layerCount; ++turnedLayers) {
+        (void)ReportProgressCount(progress, turnedLayers, total);
+        if (!TurnLayer(*GetLayer(turnedLayers), code, width, height))
+            break;
     }
-    for (int j = 0; j < masks.count; ++j) {
-        (void)ReportProgressCount(progress, layerCount + j, total);
-        TurnMask(*masks.Get(j), code);
+    int turnedMasks = 0;
+    for (; turnedLayers == layerCount && turnedMasks < masks.count; ++turnedMasks) {
+        (void)ReportProgressCount(progress, layerCount + turnedMasks, total);
+        if (!TurnMask(*masks.Get(turnedMasks), code))
+            break;
+    }
+    if (turnedLayers < layerCount || turnedMasks < masks.count) {
+        const int back = InverseTurn(code);
+        const int turnedW = IsQuarterTurn(code) ? height : width;
+        const int turnedH = IsQuarterTurn(code) ? width : height;
+        for (int i = 0; i < turnedLayers; ++i)
+            (void)TurnLayer(*GetLayer(i), back, turnedW, turnedH);
+        for (int j = 0; j < turnedMasks; ++j)
+            (void)TurnMask(*masks.Get(j), back);
+        SetActiveLayer(ActiveIndex());
+        return false;
     }
     int w = width;
     int h = height;

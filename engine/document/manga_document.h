@@ -236,7 +236,8 @@ public:
     // The canvas sized to the visible comic page with its bleed.
     void FitCanvasToComicGuide(int anchor, TProgressCallback progress);
     // 0 quarter turn clockwise, 1 counter-clockwise, 2 mirror left to right,
-    // 3 upside down, 4 half turn; any other code changes nothing.
+    // 3 upside down, 4 half turn; any other code changes nothing. False,
+    // nothing turned, when a layer or mask could not be turned.
     bool RotateOrFlip(int code, TProgressCallback progress);
 
     // --- Active-layer backup and saved selection (layer_backup.cpp) -----------

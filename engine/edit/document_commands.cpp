@@ -11,10 +11,12 @@
 #include "engine/filter/filter_context.h"
 #include "engine/filter/tone_tables.h"
 #include "engine/history/manga_history.h"
+#include "engine/history/undo_redo_step.h"
 #include "engine/support/box_corners.h"
 #include "engine/support/numeric.h"
 
 #include <cmath>
+#include <new>
 #include <string>
 
 namespace vorn {
@@ -243,8 +245,20 @@ int RotateOrFlipDocument(const TEditContext& context, int code, TProgressCallbac
                                    {"Rotate (180deg)", 2, 4}};
     const CWaitCursorScope cursor;
     if (code >= 0 && code < 5) {
-        context.history->RecordDocumentTransform(kCodes[code].recorded, kCodes[code].name);
-        (void)context.document->RotateOrFlip(kCodes[code].operation, progress);
+        // The step holds no pixels: a turn that did not happen leaves nothing
+        // to put back, only the step to withdraw (an undo of it would turn).
+        CTentativeStep step(*context.history);
+        bool turned = false;
+        try {
+            context.history->RecordDocumentTransform(kCodes[code].recorded, kCodes[code].name);
+            turned = context.document->RotateOrFlip(kCodes[code].operation, progress);
+        } catch (const std::bad_alloc&) {
+            turned = false;
+        }
+        if (!turned) {
+            (void)context.history->WithdrawStep();
+            throw std::bad_alloc();
+        }
     }
     context.document->MarkModified();
     return kUpdateFlattened;

@@ -39,7 +39,9 @@ int RotateLayerObjects(const TEditContext& context, double cx, double cy);
 int CenterVectorObjects(const TEditContext& context);
 // 0 "Rotate (Right)", 1 "Rotate (Left)", 2 "Rotate (Mirror)", 3 "Rotate
 // (Upside Down)", 4 "Rotate (180deg)"; other codes change nothing. 0xA20.
-// progress (may be null) hears of each layer turned.
+// progress (may be null) hears of each layer turned. A layer or mask that
+// cannot be turned leaves the document and the undo list as they were and
+// ends the command with a bad_alloc.
 int RotateOrFlipDocument(const TEditContext& context, int code, TProgressCallback progress = nullptr);
 // At least one layer is a draft and not every layer is.
 bool HasDeletableDrafts(const TEditContext& context);

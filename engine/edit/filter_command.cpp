@@ -8,9 +8,11 @@
 #include "engine/edit/filter_effect_lines.h"
 #include "engine/edit/filter_pattern.h"
 #include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/filter/filter_value_apply.h"
 #include "engine/history/undo_redo_step.h"
 
+#include <new>
 #include <optional>
 
 namespace vorn {
@@ -65,8 +67,18 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
         RecordLayerUndo(edit, "", area);
     else
         step.emplace(*edit.history, *layer, document.ActiveIndex(), area, "");
-    const bool applied = grey ? ApplyFilterValue(filter, context, layer->store8)
-                              : ApplyFilterValue(filter, context, layer->store32);
+    // A tile the run could not make leaves a hole in its result.
+    const CLayerTileWatch tiles(*layer);
+    bool applied = false;
+    try {
+        applied = (grey ? ApplyFilterValue(filter, context, layer->store8)
+                        : ApplyFilterValue(filter, context, layer->store32)) &&
+                  tiles.Whole();
+    } catch (const std::bad_alloc&) {
+        // The step recorded for the run goes with it.
+        (void)tentative.TakeBack(document, nullptr);
+        throw;
+    }
     const bool changed = !step || step->Commit();
     if (!changed) {
         grey ? layer->store8.CompactAll() : layer->store32.CompactAll();

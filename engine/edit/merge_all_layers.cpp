@@ -3,6 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/history/manga_history.h"
+#include "engine/history/undo_redo_step.h"
 
 #include <set>
 
@@ -39,20 +40,9 @@ void DeleteEmptyFolders(CMangaDocument& doc)
     }
 }
 
-} // namespace
-
-bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFlattenOptions& options,
-                    const std::string& undoName)
+// The layers merged give way to the one layer merged of them.
+bool ReplaceByMerged(CMangaDocument& document, const TiledImage32& merged, const TFlattenOptions& options)
 {
-    if (options.preserveUnmerged && document.LayerCount() >= kMaxLayerCount)
-        return false;
-    TiledImage32 merged;
-    if (!merged.Resize(document.width, document.height))
-        return false;
-    (void)document.compositor->CompositeToTiledWithProgress(merged, options.composite, 0, document.height, nullptr);
-
-    if (history)
-        history->RecordDocument(document, undoName);
     if (!options.preserveUnmerged)
         return document.NewFromTiled32(merged);
 
@@ -78,6 +68,33 @@ bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFla
     DeleteEmptyFolders(document);
     document.SetActiveLayer(document.FindLayerIndexById(layer->id));
     return true;
+}
+
+} // namespace
+
+bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFlattenOptions& options,
+                    const std::string& undoName)
+{
+    if (options.preserveUnmerged && document.LayerCount() >= kMaxLayerCount)
+        return false;
+    TiledImage32 merged;
+    if (!merged.Resize(document.width, document.height))
+        return false;
+    (void)document.compositor->CompositeToTiledWithProgress(merged, options.composite, 0, document.height, nullptr);
+    // A tile the composite could not make would be a hole in the one layer
+    // left.
+    if (merged.MissedTiles() != 0)
+        return false;
+
+    if (!history)
+        return ReplaceByMerged(document, merged, options);
+    // A merge that did not happen leaves no step that would do nothing.
+    CTentativeStep step(*history);
+    history->RecordDocument(document, undoName);
+    if (ReplaceByMerged(document, merged, options))
+        return true;
+    (void)step.TakeBack(document, nullptr);
+    return false;
 }
 
 bool MergeAllLayersCommand(const TEditContext& context, const TMergeAllChoice& choice)

@@ -294,13 +294,16 @@ bool RestoreMergeDown(int direction, const THistoryRecord& r, CMangaDocument& do
 
 // Quarter turns undo each other; the half turn and the mirrors are their
 // own inverses. Record codes differ from the turn codes of the document.
-void RestoreDocumentTransform(int direction, const THistoryRecord& r, CMangaDocument& document)
+// False when the document could not be turned (it is then as it was).
+bool RestoreDocumentTransform(int direction, const THistoryRecord& r, CMangaDocument& document)
 {
     static constexpr int kTurnCode[5][2] = {{1, 0}, {0, 1}, {4, 4}, {2, 2}, {3, 3}};
     BeginDialogWait();
+    bool turned = true;
     if (r.transform >= 0 && r.transform <= 4)
-        (void)document.RotateOrFlip(kTurnCode[r.transform][direction == 0 ? 0 : 1], NoProgressCallback());
+        turned = document.RotateOrFlip(kTurnCode[r.transform][direction == 0 ? 0 : 1], NoProgressCallback());
     EndDialogWait();
+    return turned;
 }
 
 } // namespace
@@ -433,7 +436,7 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
         *flags |= kLayerFlags;
         break;
     case kHistoryDocumentTransform:
-        RestoreDocumentTransform(direction, r, document);
+        ok = RestoreDocumentTransform(direction, r, document);
         MarkCanvasChanged(document);
         RedrawView(view);
         *flags |= UpdateFlags::NAVI_R | UpdateFlags::LAYER;

@@ -9,14 +9,17 @@
 
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/clipboard_commands.h"
+#include "engine/edit/document_commands.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/fill_clear_commands.h"
+#include "engine/edit/filter_command.h"
 #include "engine/edit/filter_pattern.h"
 #include "engine/edit/free_transform.h"
 #include "engine/edit/gradient_commands.h"
 #include "engine/edit/gradient_kernels.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/layer_transform_command.h"
+#include "engine/edit/merge_all_layers.h"
 #include "engine/image/image1.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
@@ -133,6 +136,15 @@ const std::vector<TSweepCase>& Cases()
          [](const TEditContext& c) {
              return ApplyPatternFilter(c, TPatternFilter{6, 18, 0.5, true, true, 0xff203040u, 0xffe0d0c0u, 40});
          }},
+        {"Mosaic32",
+         [](EditFixture& f) {
+             // A part held as a fill value, whose blocks the mosaic mixes
+             // with their neighbours: the run must make its tiles.
+             f.doc->GetLayer(0)->store32.SetTileFill(2, 1, 0xff808080u);
+             f.doc->SetActiveLayer(0);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) { return ApplyLayerFilter(c, TMosaicFilter{50, 50, true}); }},
         {"TransformMove32", [](EditFixture& f) { f.doc->SetActiveLayer(0); },
          [](const TEditContext& c) {
              // Moved onto tiles the layer has not made yet.
@@ -180,6 +192,22 @@ const std::vector<TSweepCase>& Cases()
              return true;
          },
          false},
+        {"MergeAllPreserving", [](EditFixture&) {},
+         [](const TEditContext& c) {
+             TMergeAllChoice choice;
+             choice.preserveUnmerged = true;
+             return MergeAllLayersCommand(c, choice);
+         },
+         false},
+        // Every layer and the selection turn, or none does. A quarter turn
+        // and a mirror are turned back by different codes. The wait cursor
+        // again: checked allocations only.
+        {"TurnRight", SelectAcross,
+         [](const TEditContext& c) { return RotateOrFlipDocument(c, 0, nullptr) == kUpdateFlattened; }, false},
+        {"TurnLeft", SelectAcross,
+         [](const TEditContext& c) { return RotateOrFlipDocument(c, 1, nullptr) == kUpdateFlattened; }, false},
+        {"MirrorLeftRight", SelectAcross,
+         [](const TEditContext& c) { return RotateOrFlipDocument(c, 2, nullptr) == kUpdateFlattened; }, false},
     };
     return cases;
 }
