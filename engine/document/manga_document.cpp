@@ -4,9 +4,11 @@
 
 #include "engine/compose/colour_manager.h"
 #include "engine/document/compositor.h"
+#include "engine/document/layer_tile_watch.h"
 #include "engine/document/onion_skin.h"
 #include "engine/document/top_image_list.h"
 #include "engine/image/tile_memory.h"
+#include "engine/image/tiled_draw.h"
 #include "engine/image/tiled_image_traits.h"
 #include "engine/support/engine_text.h"
 #include "engine/support/held_keys.h"
@@ -170,6 +172,9 @@ bool CMangaDocument::Create(int w, int h, int kind)
 
 namespace {
 
+// The document made w x h with one layer of the kind, copy(layer) filling
+// it. A copy whose store could not make every tile it needed fails the
+// document: it would otherwise open with holes where the picture was.
 template <class TCopy>
 bool NewFrom(CMangaDocument& doc, int w, int h, int kind, TCopy&& copy)
 {
@@ -178,7 +183,8 @@ bool NewFrom(CMangaDocument& doc, int w, int h, int kind, TCopy&& copy)
     CMangaLayer* layer = doc.ActiveLayer();
     bool ok = true;
     if (layer) {
-        ok = copy(*layer);
+        const CLayerTileWatch watch(*layer);
+        ok = copy(*layer) && watch.Whole();
         layer->ResizeThumbnail();
         layer->RebuildLevels();
         layer->ComputeHistogram();
@@ -210,6 +216,21 @@ bool CMangaDocument::NewFromTiled1(const TiledImage1& src)
     return NewFrom(*this, src, kLayer1bpp, [&src](CMangaLayer& l) { return l.store1.Assign(src); });
 }
 
+bool CMangaDocument::NewFromTiled32(TiledImage32&& src)
+{
+    return NewFrom(*this, src, kLayer32bpp, [&src](CMangaLayer& l) { return TakeTiles(l.store32, src); });
+}
+
+bool CMangaDocument::NewFromTiled8(TiledImage8&& src)
+{
+    return NewFrom(*this, src, kLayer8bpp, [&src](CMangaLayer& l) { return TakeTiles(l.store8, src); });
+}
+
+bool CMangaDocument::NewFromTiled1(TiledImage1&& src)
+{
+    return NewFrom(*this, src, kLayer1bpp, [&src](CMangaLayer& l) { return TakeTiles(l.store1, src); });
+}
+
 bool CMangaDocument::NewFromImage32(const CImage32& src)
 {
     return NewFrom(*this, src, kLayer32bpp, [&src](CMangaLayer& l) { return CopyImageIntoStore(src, l.store32); });
@@ -231,10 +252,10 @@ bool CMangaDocument::NewFromRows32(int w, int h, const TRowSource32& rows)
 bool CMangaDocument::NewFromImage1(const CImage1& src)
 {
     return NewFrom(*this, src, kLayer1bpp, [&src](CMangaLayer& l) {
-        for (int y = 0; y < src.height; ++y)
-            for (int x = 0; x < src.width; ++x)
-                l.store1.SetPixel(x, y, src.GetPixel(x, y));
-        return true;
+        TPaintOp8 copy;
+        copy.mode = EPaintMode::kCopy;
+        const bool empty = src.width <= 0 || src.height <= 0;
+        return empty || BlitImage1ToTiled1(copy, l.store1, 0, 0, src, 0, 0, src.width, src.height);
     });
 }
 

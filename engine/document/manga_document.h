@@ -134,6 +134,11 @@ public:
     [[nodiscard]] bool NewFromTiled32(const TiledImage32& src);
     [[nodiscard]] bool NewFromTiled8(const TiledImage8& src);
     [[nodiscard]] bool NewFromTiled1(const TiledImage1& src);
+    // The same, the tiles moved out of src rather than copied; src keeps its
+    // size with every tile gone.
+    [[nodiscard]] bool NewFromTiled32(TiledImage32&& src);
+    [[nodiscard]] bool NewFromTiled8(TiledImage8&& src);
+    [[nodiscard]] bool NewFromTiled1(TiledImage1&& src);
     [[nodiscard]] bool NewFromImage32(const CImage32& src);
     [[nodiscard]] bool NewFromImage8(const CImage8& src);
     [[nodiscard]] bool NewFromImage1(const CImage1& src);

@@ -15,6 +15,8 @@
 #include "engine/image/image8.h"
 #include "engine/image/tiled_draw.h"
 
+#include <utility>
+
 namespace vorn {
 
 namespace {
@@ -101,9 +103,10 @@ std::unique_ptr<CMangaDocument> CEngineContext::NewDocumentFromTiled64(const Til
     if (!narrowed.Resize(source->width, source->height))
         return nullptr;
     TPaintOp32 copy;
-    if (!BlitTiled64ToTiled32(copy, narrowed, 0, 0, *source, 0, 0, source->width, source->height))
+    if (!BlitTiled64ToTiled32(copy, narrowed, 0, 0, *source, 0, 0, source->width, source->height)
+        || narrowed.MissedTiles() != 0)
         return nullptr;
-    if (!doc->NewFromTiled32(narrowed))
+    if (!doc->NewFromTiled32(std::move(narrowed)))
         return nullptr;
     doc->SetResolution(dpi);
     return doc;

@@ -8,32 +8,15 @@
 // would not match. Such a command is taken back instead: the step it
 // recorded is undone and withdrawn, so the document and the undo list are as
 // before, and the command ends as any command that runs out of memory does.
+#include "engine/document/layer_tile_watch.h"
 #include "engine/document/manga_layer.h"
 #include "engine/edit/edit_context.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
 
-#include <cstdint>
 #include <new>
 
 namespace vorn {
-
-// The tiles the layer's stores could not make so far.
-inline std::uint64_t MissedLayerTiles(const CMangaLayer& layer)
-{
-    return std::uint64_t{layer.store32.MissedTiles()} + layer.store8.MissedTiles() + layer.store1.MissedTiles();
-}
-
-// Whether the layer's stores missed no tile since the watch began.
-class CLayerTileWatch {
-public:
-    explicit CLayerTileWatch(const CMangaLayer& layer) : layer_(layer), missed_(MissedLayerTiles(layer)) {}
-    bool Whole() const { return MissedLayerTiles(layer_) == missed_; }
-
-private:
-    const CMangaLayer& layer_;
-    std::uint64_t missed_ = 0;
-};
 
 // Runs write(), which records at most one undo step and gives whether its
 // writes landed whole. When they did not, or memory ran out inside it, the

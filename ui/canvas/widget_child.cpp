@@ -42,6 +42,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <utility>
 
 vorn::TTabletState& lastTabletSample()
 {
@@ -182,19 +183,22 @@ bool WidgetChild::newFromImage1(const vorn::CImage1& image, int dpi)
     return adoptDocument(documentFrom(image, dpi, &vorn::CMangaDocument::NewFromImage1));
 }
 
-bool WidgetChild::newFromTiled32(const vorn::TiledImage32& image, int dpi)
+bool WidgetChild::newFromTiled32(vorn::TiledImage32&& image, int dpi)
 {
-    return adoptDocument(documentFrom(image, dpi, &vorn::CMangaDocument::NewFromTiled32));
+    return adoptDocument(
+        freshDocument(dpi, [&image](vorn::CMangaDocument& d) { return d.NewFromTiled32(std::move(image)); }));
 }
 
-bool WidgetChild::newFromTiled8(const vorn::TiledImage8& image, int dpi)
+bool WidgetChild::newFromTiled8(vorn::TiledImage8&& image, int dpi)
 {
-    return adoptDocument(documentFrom(image, dpi, &vorn::CMangaDocument::NewFromTiled8));
+    return adoptDocument(
+        freshDocument(dpi, [&image](vorn::CMangaDocument& d) { return d.NewFromTiled8(std::move(image)); }));
 }
 
-bool WidgetChild::newFromTiled1(const vorn::TiledImage1& image, int dpi)
+bool WidgetChild::newFromTiled1(vorn::TiledImage1&& image, int dpi)
 {
-    return adoptDocument(documentFrom(image, dpi, &vorn::CMangaDocument::NewFromTiled1));
+    return adoptDocument(
+        freshDocument(dpi, [&image](vorn::CMangaDocument& d) { return d.NewFromTiled1(std::move(image)); }));
 }
 
 bool WidgetChild::openKvx(const std::wstring& path, QString* reason)

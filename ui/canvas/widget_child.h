@@ -68,10 +68,11 @@ public:
     // One 8-bit (grey) or 1-bit layer holding a copy of the image.
     [[nodiscard]] bool newFromImage8(const vorn::CImage8& image, int dpi);
     [[nodiscard]] bool newFromImage1(const vorn::CImage1& image, int dpi);
-    // A one-layer document holding a tiled image (File > Rasterize).
-    [[nodiscard]] bool newFromTiled32(const vorn::TiledImage32& image, int dpi);
-    [[nodiscard]] bool newFromTiled8(const vorn::TiledImage8& image, int dpi);
-    [[nodiscard]] bool newFromTiled1(const vorn::TiledImage1& image, int dpi);
+    // A one-layer document taking over the tiles of a tiled image (File >
+    // Rasterize); nothing is copied.
+    [[nodiscard]] bool newFromTiled32(vorn::TiledImage32&& image, int dpi);
+    [[nodiscard]] bool newFromTiled8(vorn::TiledImage8&& image, int dpi);
+    [[nodiscard]] bool newFromTiled1(vorn::TiledImage1&& image, int dpi);
     // Reads a native document; false (with the window's empty document
     // kept) when the file cannot be read, the reader's reason in *reason.
     // Layers that did not open whole become the open notice, and a save

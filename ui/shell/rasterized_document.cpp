@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -54,9 +55,13 @@ WidgetChild* makeRasterizedCopy(DocumentWindow& source, WindowServices& services
     const vorn::CWaitCursorScope wait;
     vorn::TiledImage32 flat;
     vorn::FlattenDocument(flat, *document, options);
-    if (flat.width <= 0 || flat.height <= 0)
+    // A page that could not be made whole opens no window rather than one
+    // with holes.
+    if (flat.width <= 0 || flat.height <= 0 || flat.MissedTiles() != 0)
         return nullptr;
 
+    // Each road hands its one store over to the new document, the flat
+    // page going before the narrower copy is taken.
     auto window = std::make_unique<WidgetChild>(&services);
     bool made = false;
     switch (dialog.output->currentIndex()) {
@@ -64,24 +69,24 @@ WidgetChild* makeRasterizedCopy(DocumentWindow& source, WindowServices& services
         vorn::TiledImage8 grey;
         vorn::TPaintOp8 op;
         op.mode = vorn::EPaintMode::kNormal;
-        if (grey.Resize(flat.width, flat.height)) {
-            (void)vorn::BlitTiled32To8(op, grey, 0, 0, flat, 0, 0, flat.width, flat.height);
-            made = window->newFromTiled8(grey, document->dpi);
-        }
+        made = grey.Resize(flat.width, flat.height)
+            && vorn::BlitTiled32To8(op, grey, 0, 0, flat, 0, 0, flat.width, flat.height) && grey.MissedTiles() == 0;
+        flat.Free();
+        made = made && window->newFromTiled8(std::move(grey), document->dpi);
         break;
     }
     case 2: {
         vorn::TiledImage1 mono;
         vorn::TPaintOp8 op;
         op.mode = vorn::EPaintMode::kColourNormal;
-        if (mono.Resize(flat.width, flat.height)) {
-            (void)vorn::BlitTiled32To1(op, mono, 0, 0, flat, 0, 0, flat.width, flat.height);
-            made = window->newFromTiled1(mono, document->dpi);
-        }
+        made = mono.Resize(flat.width, flat.height)
+            && vorn::BlitTiled32To1(op, mono, 0, 0, flat, 0, 0, flat.width, flat.height) && mono.MissedTiles() == 0;
+        flat.Free();
+        made = made && window->newFromTiled1(std::move(mono), document->dpi);
         break;
     }
     default:
-        made = window->newFromTiled32(flat, document->dpi);
+        made = window->newFromTiled32(std::move(flat), document->dpi);
         break;
     }
     if (!made)
