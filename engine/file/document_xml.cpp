@@ -1,6 +1,7 @@
 #include "engine/file/document_xml.h"
 
 #include "engine/compose/colour_manager.h"
+#include "engine/document/layer_tile_watch.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/material_draw_allowance.h"
 #include "engine/file/date_time_text.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <vector>
 
@@ -491,6 +493,9 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
     } finishAtEnd;
     TKvxLayerFinishes* const finishes = keepCanvas ? nullptr : &finishAtEnd.finishes;
 
+    // Counted again once the canvas is read (which empties a document read
+    // whole), before the first layer.
+    std::uint64_t missed = MissedDocumentTiles(document);
     int restoreActive = document.LayerCount() - 1;
     const int baseId = document.NextLayerId();
     if (readInfo.appendLayers)
@@ -506,6 +511,7 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
         if (stopped())
             return false;
         budget.AllowDrawing(MaterialDrawAllowance(document.width, document.height));
+        missed = MissedDocumentTiles(document);
         if (layers) {
             int active = 0;
             if (HasXmlValue(layers, "active") && ReadXmlInt(layers, "active", active))
@@ -526,6 +532,12 @@ bool ReadKvxXmlDocument(CMangaDocument& document, TiXmlDocument& xml, CPacReader
     }
 
     FinishKvxLayers(finishAtEnd.finishes);
+    // A tile the stores could not make would leave a hole in a document
+    // read as whole.
+    if (MissedDocumentTiles(document) != missed) {
+        readInfo.error = EKvxReadError::kOutOfMemory;
+        return false;
+    }
     if (document.LayerCount() == 0) {
         int index = 0;
         (void)document.AddLayer32(&index, false);

@@ -1,6 +1,7 @@
 #include "engine/file/psd_reader.h"
 
 #include "engine/compose/colour_manager.h"
+#include "engine/document/layer_tile_watch.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/icc_profile_list.h"
 #include "engine/file/psd_structure.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -296,7 +298,12 @@ bool CPsdReadJob::Run()
             options_.warnings |= kPsdWarnCmykProfileToSrgb;
     }
 
+    // A tile the stores could not make would leave a hole in a document
+    // read as whole.
+    const std::uint64_t missed = MissedDocumentTiles(doc_);
     error = records_.empty() ? ReadMergedImage() : BuildLayers();
+    if (error == EPsdError::kNone && MissedDocumentTiles(doc_) != missed)
+        error = EPsdError::kOutOfMemory;
     if (error != EPsdError::kNone)
         return refuse(error);
     CollectLosses();

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace vorn {
@@ -333,7 +334,9 @@ bool ReadRows(TiledImage1& store, const std::vector<std::uint8_t>& data)
 }
 
 // A store of the element's size with the entry's rows, handed to the
-// object. A size the store cannot take leaves the object as it was.
+// object. A size out of range leaves the object as it was. Memory running
+// out on the way is no damage to keep what was read of: the read of the
+// document ends as out of memory rather than give an object with holes.
 template <class TStore>
 void LoadInto(CMangaVectorObject& o, const TiXmlElement* e, const std::vector<std::uint8_t>& data, int newKind,
               bool (CMangaVectorObject::*set)(const TStore&, int))
@@ -344,10 +347,11 @@ void LoadInto(CMangaVectorObject& o, const TiXmlElement* e, const std::vector<st
         return;
     TStore store;
     if (!store.Resize(w, h))
-        return;
+        throw std::bad_alloc();
     // Rows past the end of damaged data are left out; what was read stays.
     (void)ReadRows(store, data);
-    (void)(o.*set)(store, newKind);
+    if (store.MissedTiles() != 0 || !(o.*set)(store, newKind))
+        throw std::bad_alloc();
 }
 
 // The pixels of entry `name` by the element's "bpp"; false when the entry

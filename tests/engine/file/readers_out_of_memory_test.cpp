@@ -41,11 +41,25 @@ std::vector<std::uint32_t> Summary(TReadTarget& target)
     CMangaDocument& doc = target.doc;
     std::vector<std::uint32_t> out{static_cast<std::uint32_t>(doc.width), static_cast<std::uint32_t>(doc.height),
                                    static_cast<std::uint32_t>(doc.LayerCount())};
-    for (int i = 0; i < doc.LayerCount(); ++i) {
-        const TiledImage32& pixels = doc.GetLayer(i)->store32;
+    // Every store of every depth at a spacing that meets every tile many
+    // times: a tile missing from a read is never missed here.
+    const auto add = [&out](const auto& pixels) {
+        out.insert(out.end(), {static_cast<std::uint32_t>(pixels.width), static_cast<std::uint32_t>(pixels.height)});
         for (int y = 0; y < pixels.height; y += 7)
             for (int x = 0; x < pixels.width; x += 5)
-                out.push_back(pixels.GetPixel(x, y));
+                out.push_back(static_cast<std::uint32_t>(pixels.GetPixel(x, y)));
+    };
+    for (int i = 0; i < doc.LayerCount(); ++i) {
+        const CMangaLayer& layer = *doc.GetLayer(i);
+        add(layer.store32);
+        add(layer.store8);
+        add(layer.store1);
+        for (int k = 0; k < layer.objects.Count(); ++k) {
+            const CMangaVectorObject& object = *layer.objects.Get(k);
+            add(object.image32);
+            add(object.image8);
+            add(object.image1);
+        }
     }
     const TKvxPeekInfo& peek = target.peek;
     out.insert(out.end(), {static_cast<std::uint32_t>(peek.width), static_cast<std::uint32_t>(peek.height),
@@ -120,6 +134,25 @@ TEST(ReadersOutOfMemory, AnOpenReportsFailureOrGivesTheWholeDocument)
             failed += opened ? 0 : 1;
         }
         EXPECT_GT(failed, 0) << "no refusal made the open fail: the sweep checked nothing";
+
+        // One checked allocation refused and the rest granted, as when one
+        // tile finds no memory: a reader that goes on past it must not give
+        // a document with a hole where that tile was.
+        int checked = 0;
+        {
+            TReadTarget into;
+            checked = test::CountAllocations([&] { ASSERT_TRUE(reader.read(into)); }, test::EAllocations::kChecked);
+        }
+        for (const int at : test::RefusalPoints(checked, kPoints)) {
+            auto into = std::make_unique<TReadTarget>();
+            bool opened = false;
+            const test::TRefusedRun run =
+                test::RunRefusingOnly(at, [&] { opened = reader.read(*into); }, test::EAllocations::kChecked);
+            ASSERT_FALSE(run.threw) << "checked allocation " << at << " of " << checked << " refused";
+            if (opened) {
+                EXPECT_EQ(Summary(*into), whole) << "checked allocation " << at << " of " << checked << " refused";
+            }
+        }
     }
 }
 
