@@ -245,9 +245,16 @@ bool CPsdWriteJob::PrepareSource(int entry, TRecordSource& out)
         break;
     case kLayerVector: {
         out.owned = std::make_unique<TiledImage32>();
-        if (!out.owned->Resize(doc_.width, doc_.height) ||
-            !layer.RasterizeVector(*out.owned, progress_))
+        if (!out.owned->Resize(doc_.width, doc_.height))
+            return false;
+        // A layer outside a document has nothing to draw; one inside that
+        // cannot be drawn ran out of memory, and an empty record would lose
+        // its lines from the file.
+        if (!layer.RasterizeVector(*out.owned, progress_)) {
+            if (layer.document)
+                return false;
             out.owned->Clear();
+        }
         out.store32 = out.owned.get();
         break;
     }
@@ -264,6 +271,9 @@ bool CPsdWriteJob::PrepareSource(int entry, TRecordSource& out)
     default:
         break;  // folders carry no pixels
     }
+    // A store made for the file that missed a tile would write a hole.
+    if (out.owned && out.owned->MissedTiles() != 0)
+        return false;
 
     TRect rect = out.store32   ? out.store32->ContentBounds()
                  : out.store8  ? out.store8->ContentBounds()
@@ -286,7 +296,7 @@ bool CPsdWriteJob::PrepareSource(int entry, TRecordSource& out)
         for (int y = 0; y < h; ++y) {
             TBpp32* row = merged->ReadRow(merged->rowBuffer, 0, y, w);
             if (!row)
-                break;
+                return false;
             if (out.store32 && out.store32->ReadRow(out.store32->rowBuffer, 0, y, w))
                 std::memcpy(row, out.store32->rowBuffer, static_cast<std::size_t>(std::min(w, out.store32->width)) * 4);
             else if (out.store8 && out.store8->ReadRow(out.store8->rowBuffer, 0, y, w))
@@ -302,6 +312,8 @@ bool CPsdWriteJob::PrepareSource(int entry, TRecordSource& out)
             }
             (void)merged->WriteRow(row, 0, y, w);
         }
+        if (merged->MissedTiles() != 0)
+            return false;
         TRect overlayBounds = overlay.ContentBounds();
         overlayBounds.x -= ox;
         overlayBounds.y -= oy;

@@ -143,6 +143,19 @@ protected:
             failed += written ? 0 : 1;
         }
         EXPECT_GT(failed, 0) << "no refusal made the write fail: the sweep checked nothing";
+
+        // One checked allocation refused and the rest granted, as when one
+        // tile of a store made for the file finds no memory: a writer that
+        // goes on past it must not write a file with a hole.
+        const int checked = test::CountAllocations([&] { ASSERT_TRUE(write()); }, test::EAllocations::kChecked);
+        for (const int at : test::RefusalPoints(checked, kPoints)) {
+            Put(name, old);
+            bool written = false;
+            const test::TRefusedRun run =
+                test::RunRefusingOnly(at, [&] { written = write(); }, test::EAllocations::kChecked);
+            ASSERT_FALSE(run.threw) << "checked allocation " << at << " of " << checked << " refused";
+            EXPECT_EQ(Read(name), written ? whole : old) << "checked allocation " << at << " of " << checked << " refused";
+        }
     }
 
     QTemporaryDir dir_;
