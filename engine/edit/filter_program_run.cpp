@@ -3,12 +3,15 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/filter_bracket.h"
+#include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/filter/filter_context.h"
 #include "engine/filter/filter_program.h"
 #include "engine/history/manga_history.h"
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -64,31 +67,48 @@ void GiveTilesBack(TiledImage<T>& store, TiledImage<T>& before)
 // past the selection's area, any fs_ function may be called any number of
 // times): the store is kept as it was, the program runs, and the one undo
 // step records the kept pixels wherever the run changed something. A run the
-// user cancelled gets the kept pixels back and records nothing. False, with
-// nothing run, when the copy cannot be made.
+// user cancelled gets the kept pixels back and records nothing. So does a run
+// that could not make a tile it wrote or ran out of memory, and one whose
+// step could not be had: false then, as when the copy cannot be made.
 template <class T, class TRun>
-bool RunRecorded(const TEditContext& tools, const CMangaFilterProgram& program, TiledImage<T>& store, TRun run,
-                 bool& ran)
+bool RunRecorded(const TEditContext& tools, const CMangaFilterProgram& program, const CMangaLayer& layer,
+                 TiledImage<T>& store, TRun run, bool& ran)
 {
     TiledImage<T> before;
     if (!before.Assign(store))
         return false;
-    ran = run();
-    if (program.WasCancelled() && before.width == store.width && before.height == store.height) {
+    const CLayerTileWatch tiles(layer);
+    bool whole = true;
+    try {
+        ran = run();
+    } catch (const std::bad_alloc&) {
+        whole = false;
+    }
+    const bool sameSize = before.width == store.width && before.height == store.height;
+    if (program.WasCancelled() && sameSize) {
         GiveTilesBack(store, before);
         return true;
     }
-    // A run that changed nothing is still its one undo step.
-    TRect changed = ChangedTiles(before, store);
-    if (changed.IsNull())
-        changed = FilterArea(*tools.document, *tools.document->ActiveLayer());
     const int index = tools.document->ActiveIndex();
-    if constexpr (std::is_same_v<T, CImage32>)
-        tools.history->RecordPixels32(before, changed, index, "");
-    else
-        tools.history->RecordPixels8(before, changed, index, "");
-    CompactCurrentLayer(tools, changed);
-    return true;
+    const auto record = [&] {
+        // A run that changed nothing is still its one undo step.
+        TRect changed = ChangedTiles(before, store);
+        if (changed.IsNull())
+            changed = FilterArea(*tools.document, layer);
+        bool held = false;
+        if constexpr (std::is_same_v<T, CImage32>)
+            held = tools.history->RecordPixels32(before, changed, index, "");
+        else
+            held = tools.history->RecordPixels8(before, changed, index, "");
+        if (held)
+            CompactCurrentLayer(tools, changed);
+        return held;
+    };
+    if (whole && tiles.Whole() && RecordedOrWithdrawn(*tools.history, record))
+        return true;
+    if (sameSize)
+        GiveTilesBack(store, before);
+    return false;
 }
 
 } // namespace
@@ -125,11 +145,11 @@ bool RunFilterProgramOnCurrentLayer(CMangaFilterProgram& program, CMangaDocument
     if (!tools)
         return run();
     bool ran = false;
-    const bool copied = layer->kind == kLayer32bpp ? RunRecorded(*tools, program, layer->store32, run, ran)
-                                                    : RunRecorded(*tools, program, layer->store8, run, ran);
-    if (!copied)
-        program.SetErrorText("not enough memory to keep the layer for undo");
-    return copied && ran;
+    const bool whole = layer->kind == kLayer32bpp ? RunRecorded(*tools, program, *layer, layer->store32, run, ran)
+                                                   : RunRecorded(*tools, program, *layer, layer->store8, run, ran);
+    if (!whole)
+        program.SetErrorText("not enough memory: the layer is left as it was");
+    return whole && ran;
 }
 
 } // namespace vorn

@@ -14,7 +14,9 @@ struct TEditContext;
 // one undo step (recorded before, the layer compacted after, also when main
 // fails); without one nothing is recorded. A run cancelled through the
 // program's progress answer leaves the layer exactly as it was and records
-// nothing (with an edit context). Other layer kinds give
+// nothing (with an edit context); so does a run that could not make a tile
+// it wrote or ran out of memory, or whose step could not be recorded, which
+// gives false with "not enough memory: the layer is left as it was". Other layer kinds give
 // "Unsupported Layer Type: <kind>" as the program's error text and change
 // nothing.
 bool RunFilterProgramOnCurrentLayer(CMangaFilterProgram& program, CMangaDocument* document, const TEditContext* tools,

@@ -33,22 +33,20 @@ inline const TDabDither& DitherOf(const CMangaDocument& document)
 }
 
 // The pixels of the layer's store at its depth (32, 8 or 1 bit) over r;
-// nothing for a layer of another kind.
-inline void RecordLayerPixels(CMangaHistory& history, const CMangaLayer& layer, const TRect& r, int index,
+// nothing for a layer of another kind. False when the step could not take
+// the pixels for lack of memory (it is recorded all the same).
+inline bool RecordLayerPixels(CMangaHistory& history, const CMangaLayer& layer, const TRect& r, int index,
                               const std::string& name)
 {
     switch (layer.kind) {
     case kLayer32bpp:
-        history.RecordPixels32(layer.store32, r, index, name);
-        break;
+        return history.RecordPixels32(layer.store32, r, index, name);
     case kLayer8bpp:
-        history.RecordPixels8(layer.store8, r, index, name);
-        break;
+        return history.RecordPixels8(layer.store8, r, index, name);
     case kLayer1bpp:
-        history.RecordPixels1(layer.store1, r, index, name);
-        break;
+        return history.RecordPixels1(layer.store1, r, index, name);
     default:
-        break;
+        return true;
     }
 }
 

@@ -13,12 +13,20 @@
 // When the copy cannot be had the step is recorded at once, before the
 // change, and counts as a change.
 //
+// A step that cannot be recorded for lack of memory must not leave the
+// change behind without it, nor cost the painter the oldest step or the
+// steps left to redo: the record is opened tentatively, withdrawn when it
+// could not take the pixels, and the layer gets the kept copy's tiles back,
+// an exchange that needs no memory. The same happens when the command stops
+// with an exception before Commit.
+//
 // The copy and the comparison visit only the tiles of the rectangle, on
 // every core for a large one; a position that neither store holds a tile for
 // costs one fill comparison, and whole tile rows are compared as blocks of
 // memory. Application thread.
 #include "engine/document/manga_layer.h"
 #include "engine/history/manga_history.h"
+#include "engine/history/undo_redo_step.h"
 #include "engine/image/tile_copy.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/parallel_indices.h"
@@ -27,6 +35,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -133,43 +143,98 @@ template <class T>
                                 ((r.x + r.width - 1) >> kTileShift) + 1, ((r.y + r.height - 1) >> kTileShift) + 1);
 }
 
+// The tiles and fill values of two stores of one size exchanged over r
+// widened to whole tiles; nothing is allocated.
+template <class T>
+void ExchangeTiles(TiledImage<T>& a, TiledImage<T>& b, const TRect& area)
+{
+    if (a.width != b.width || a.height != b.height)
+        return;
+    TRect r = area;
+    r.ClipToSize(a.width, a.height);
+    if (r.width <= 0 || r.height <= 0)
+        return;
+    for (int row = r.y >> kTileShift; row <= (r.y + r.height - 1) >> kTileShift; ++row)
+        for (int col = r.x >> kTileShift; col <= (r.x + r.width - 1) >> kTileShift; ++col) {
+            const int position = row * a.tilesAcross + col;
+            std::swap(a.tiles[position], b.tiles[position]);
+            std::swap(a.fills[position], b.fills[position]);
+        }
+}
+
+// Runs record(), which opens one undo step and says whether the step holds
+// what it records, as a tentative step (inside the command's own when it
+// began one). A step that does not, or whose recording ran out of memory, is
+// withdrawn, leaving the undo list as it was, the oldest step and the steps
+// to redo included. True when the step stands.
+template <class TRecord>
+bool RecordedOrWithdrawn(CMangaHistory& history, TRecord&& record)
+{
+    std::optional<CTentativeStep> own;
+    if (!history.TentativeArmed())
+        own.emplace(history);
+    bool held = false;
+    try {
+        held = record();
+    } catch (const std::bad_alloc&) {
+        held = false;
+    }
+    if (!held)
+        (void)history.WithdrawStep();
+    return held;
+}
+
 class CLayerPixelStep {
 public:
     // Before the store changes; `area` (layer coordinates) is what the step
     // restores. A layer of another kind than 32, 8 or 1 bit makes no step.
-    CLayerPixelStep(CMangaHistory& history, const CMangaLayer& layer, int layerIndex, const TRect& area,
-                    std::string name)
+    // std::bad_alloc, nothing recorded, when neither the copy nor the step
+    // can be had.
+    CLayerPixelStep(CMangaHistory& history, CMangaLayer& layer, int layerIndex, const TRect& area, std::string name)
         : history_(history), layer_(layer), index_(layerIndex), area_(area), name_(std::move(name))
     {
         if (!layer.IsRaster())
             return;
-        const bool kept = Visit([this](const auto& store, auto& before) { return KeepTiles(before, store, area_); });
-        if (!kept) {
-            before32_.Free();
-            before8_.Free();
-            before1_.Free();
-            recorded_ = Visit([this](const auto& store, auto&) {
-                Record(store);
-                return true;
-            });
-        }
+        kept_ = Visit([this](const auto& store, auto& before) { return KeepTiles(before, store, area_); });
+        if (kept_)
+            return;
+        before32_.Free();
+        before8_.Free();
+        before1_.Free();
+        if (!Visit([this](const auto& store, auto&) { return RecordHeld(store); }))
+            throw std::bad_alloc();
+        recorded_ = true;
+    }
+    // A step the command never committed (it stopped with an exception)
+    // puts the layer back.
+    ~CLayerPixelStep()
+    {
+        if (!settled_)
+            PutBack();
     }
     CLayerPixelStep(const CLayerPixelStep&) = delete;
     CLayerPixelStep& operator=(const CLayerPixelStep&) = delete;
 
     // After the new pixels are in: true when some pixel of the area differs
     // from before, the step then recorded; false when none does, nothing
-    // recorded. Call it once.
+    // recorded. Call it once. When the step cannot be recorded, the layer is
+    // put back as it was, no step is left and std::bad_alloc is thrown.
     bool Commit()
     {
+        settled_ = true;
         if (recorded_)
             return true;
-        recorded_ = Visit([this](const auto& store, const auto& before) {
+        bool held = true;
+        recorded_ = Visit([this, &held](const auto& store, const auto& before) {
             if (SameTiledPixels(before, store, area_))
                 return false;
-            Record(before);
+            held = RecordHeld(before);
             return true;
         });
+        if (!held) {
+            PutBack();
+            throw std::bad_alloc();
+        }
         return recorded_;
     }
 
@@ -189,19 +254,37 @@ private:
             return false;
         }
     }
-    void Record(const TiledImage32& s) { history_.RecordPixels32(s, area_, index_, name_); }
-    void Record(const TiledImage8& s) { history_.RecordPixels8(s, area_, index_, name_); }
-    void Record(const TiledImage1& s) { history_.RecordPixels1(s, area_, index_, name_); }
+    bool Record(const TiledImage32& s) { return history_.RecordPixels32(s, area_, index_, name_); }
+    bool Record(const TiledImage8& s) { return history_.RecordPixels8(s, area_, index_, name_); }
+    bool Record(const TiledImage1& s) { return history_.RecordPixels1(s, area_, index_, name_); }
+    template <class TStore>
+    bool RecordHeld(const TStore& s)
+    {
+        return RecordedOrWithdrawn(history_, [&] { return Record(s); });
+    }
+    void PutBack()
+    {
+        settled_ = true;
+        if (kept_)
+            (void)Visit([this](auto& store, auto& before) {
+                ExchangeTiles(store, before, area_);
+                return true;
+            });
+    }
 
     CMangaHistory& history_;
-    const CMangaLayer& layer_;
+    CMangaLayer& layer_;
     int index_ = 0;
     TRect area_;
     std::string name_;
     TiledImage32 before32_;
     TiledImage8 before8_;
     TiledImage1 before1_;
+    // The copy of the area is held.
+    bool kept_ = false;
     bool recorded_ = false;
+    // Committed or put back.
+    bool settled_ = false;
 };
 
 } // namespace vorn

@@ -7,11 +7,15 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/edit/selection_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/filter/morphology.h"
 #include "engine/history/manga_history.h"
 
+#include <new>
 #include <string>
+#include <type_traits>
 
 namespace vorn {
 namespace {
@@ -38,14 +42,17 @@ bool Shrink(TiledImage8& image, int radius, bool round, TProgressCallback progre
     return round ? ErodeTiled8Round(image, radius, 1, progress) : ErodeTiled8(image, radius, progress);
 }
 
+enum class EBand { kMade, kStopped, kOutOfMemory };
+
 // The band of the border fill as coverage in document coordinates: how much
-// more selected each pixel is in the grown copy than in the shrunk one. False
-// when a copy cannot be made.
-bool BorderBand(const TiledImage8& mask, int position, int width, bool round, TProgressCallback progress,
-                TiledImage8& band)
+// more selected each pixel is in the grown copy than in the shrunk one. The
+// round forms stop when the progress callback answers 0 (or memory runs
+// out); the square ones only run out of memory.
+EBand BorderBand(const TiledImage8& mask, int position, int width, bool round, TProgressCallback progress,
+                 TiledImage8& band)
 {
     if (!band.Resize(mask.width, mask.height))
-        return false;
+        return EBand::kOutOfMemory;
     TiledImage8 inner;
     int grow = 0;
     int shrink = 0;
@@ -62,17 +69,50 @@ bool BorderBand(const TiledImage8& mask, int position, int width, bool round, TP
         grow = width - shrink;
         break;
     default:
-        return true;
+        return EBand::kMade;
     }
     if (!band.Assign(mask) || !inner.Assign(mask))
-        return false;
-    (void)Grow(band, grow, round, progress);
-    (void)Shrink(inner, shrink, round, progress);
+        return EBand::kOutOfMemory;
+    if (!Grow(band, grow, round, progress) || !Shrink(inner, shrink, round, progress))
+        return round ? EBand::kStopped : EBand::kOutOfMemory;
     TPaintOp8 op;
     op.mode = EPaintMode::kSubtract;
     (void)BlitTiled8To8(op, band, 0, 0, inner, 0, 0, inner.width, inner.height);
     band.CompactAll();
-    return true;
+    // A tile either copy could not make would put a gap in the band.
+    return band.MissedTiles() == 0 && inner.MissedTiles() == 0 ? EBand::kMade : EBand::kOutOfMemory;
+}
+
+// The step of a command that records the layer before it changes it; false,
+// the step withdrawn, when memory ran out for it.
+template <class TStore>
+bool RecordBefore(const TEditContext& context, const TStore& store, const TRect& r, int index, const std::string& name)
+{
+    return RecordedOrWithdrawn(*context.history, [&] {
+        if constexpr (std::is_same_v<TStore, TiledImage32>)
+            return context.history->RecordPixels32(store, r, index, name);
+        else if constexpr (std::is_same_v<TStore, TiledImage8>)
+            return context.history->RecordPixels8(store, r, index, name);
+        else
+            return context.history->RecordPixels1(store, r, index, name);
+    });
+}
+
+// The layer grown or shrunk whole, or (memory running out for its step, a
+// pass's buffer or a tile) left as it was with no step: std::bad_alloc then.
+template <class TStore>
+bool ChangeStore(const TEditContext& context, const CMangaLayer& layer, TStore& store, bool grow, int radius,
+                 TProgressCallback progress, const std::string& name)
+{
+    const CLayerTileWatch tiles(layer);
+    if (!RecordBefore(context, store, TRect(0, 0, store.width, store.height), context.document->ActiveIndex(), name))
+        return false;
+    bool changed = false;
+    if constexpr (std::is_same_v<TStore, TiledImage1>)
+        changed = grow ? DilateTiled1(store, radius, progress) : ErodeTiled1(store, radius, progress);
+    else
+        changed = grow ? DilateTiled8(store, radius, progress) : ErodeTiled8(store, radius, progress);
+    return changed && tiles.Whole();
 }
 
 void ChangeLayer(const TEditContext& context, bool grow, int radius, TProgressCallback progress,
@@ -85,16 +125,14 @@ void ChangeLayer(const TEditContext& context, bool grow, int radius, TProgressCa
     if (!layer)
         return;
     CEngineBusyScope busy;
-    const int index = document.ActiveIndex();
-    if (layer->kind == kLayer1bpp) {
-        TiledImage1& store = layer->store1;
-        context.history->RecordPixels1(store, TRect(0, 0, store.width, store.height), index, name);
-        (void)(grow ? DilateTiled1(store, radius, progress) : ErodeTiled1(store, radius, progress));
-    } else if (layer->kind == kLayer8bpp) {
-        TiledImage8& store = layer->store8;
-        context.history->RecordPixels8(store, TRect(0, 0, store.width, store.height), index, name);
-        (void)(grow ? DilateTiled8(store, radius, progress) : ErodeTiled8(store, radius, progress));
-    }
+    if (layer->kind == kLayer1bpp)
+        WriteWholeOrTakeBack(context, [&] {
+            return ChangeStore(context, *layer, layer->store1, grow, radius, progress, name);
+        });
+    else if (layer->kind == kLayer8bpp)
+        WriteWholeOrTakeBack(context, [&] {
+            return ChangeStore(context, *layer, layer->store8, grow, radius, progress, name);
+        });
     NotifyLayerChanged(document, *layer, true);
 }
 
@@ -146,37 +184,49 @@ int FillBorder(const TEditContext& context, TBpp32 colour, int position, int wid
     if (!layer->IsRaster())
         return kUpdateLayerNewNaviLayout;
     TiledImage8 band;
-    if (!BorderBand(selection->mask, position, width, round, progress, band))
+    const EBand made = BorderBand(selection->mask, position, width, round, progress, band);
+    if (made == EBand::kOutOfMemory)
+        throw std::bad_alloc();
+    if (made == EBand::kStopped)
         return kUpdateNone;
     const TRect t = band.TileBounds();
     const TRect m(t.x - layer->ofsx, t.y - layer->ofsy, t.width, t.height);
     const int index = document.ActiveIndex();
     const std::string name = "Fill (Border)";
-    switch (layer->kind) {
-    case kLayer32bpp: {
-        context.history->RecordPixels32(layer->store32, m, index, name);
-        TPaintOp32 op;
-        op.mode = EPaintMode::kNormal;
-        op.coverageColour = colour;
-        (void)BlitTiled8To32(op, layer->store32, m.x, m.y, band, t.x, t.y, t.width, t.height);
-        break;
-    }
-    case kLayer8bpp: {
-        context.history->RecordPixels8(layer->store8, m, index, name);
-        TPaintOp8 op;
-        op.mode = EPaintMode::kCoverageValue;
-        op.coverageColour = InkOfLuminance(colour);
-        (void)BlitTiled8To8(op, layer->store8, m.x, m.y, band, t.x, t.y, t.width, t.height);
-        break;
-    }
-    default: {
-        context.history->RecordPixels1(layer->store1, m, index, name);
-        TPaintOp8 op;
-        op.mode = EPaintMode::kOr;
-        (void)BlitTiled8To1(op, layer->store1, m.x, m.y, band, t.x, t.y, t.width, t.height);
-        break;
-    }
-    }
+    // The band drawn whole, or (a tile the layer could not make, memory
+    // running out for the step) the layer left as it was with no step.
+    WriteWholeOrTakeBack(context, [&] {
+        const CLayerTileWatch tiles(*layer);
+        switch (layer->kind) {
+        case kLayer32bpp: {
+            if (!RecordBefore(context, layer->store32, m, index, name))
+                return false;
+            TPaintOp32 op;
+            op.mode = EPaintMode::kNormal;
+            op.coverageColour = colour;
+            (void)BlitTiled8To32(op, layer->store32, m.x, m.y, band, t.x, t.y, t.width, t.height);
+            break;
+        }
+        case kLayer8bpp: {
+            if (!RecordBefore(context, layer->store8, m, index, name))
+                return false;
+            TPaintOp8 op;
+            op.mode = EPaintMode::kCoverageValue;
+            op.coverageColour = InkOfLuminance(colour);
+            (void)BlitTiled8To8(op, layer->store8, m.x, m.y, band, t.x, t.y, t.width, t.height);
+            break;
+        }
+        default: {
+            if (!RecordBefore(context, layer->store1, m, index, name))
+                return false;
+            TPaintOp8 op;
+            op.mode = EPaintMode::kOr;
+            (void)BlitTiled8To1(op, layer->store1, m.x, m.y, band, t.x, t.y, t.width, t.height);
+            break;
+        }
+        }
+        return tiles.Whole();
+    });
     NotifyLayerRegionChanged(document, *layer, m.x, m.y, m.width, m.height);
     return kUpdateLayerNewNaviLayout;
 }

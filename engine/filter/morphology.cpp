@@ -5,6 +5,7 @@
 #include "engine/support/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 #include <vector>
@@ -92,7 +93,7 @@ public:
             for (int i = 0; i < along; ++i)
                 if (t.tiles[static_cast<std::size_t>(i)])
                     dst_.CompactTile(horizontal_ ? i : t.line, horizontal_ ? t.line : i);
-        return true;
+        return !buffersMissed_.load(std::memory_order_relaxed);
     }
 
 private:
@@ -204,8 +205,11 @@ private:
             auto a = Bytes(inBytes);
             auto b = Bytes(inBytes);
             auto out = Bytes(static_cast<std::size_t>(span));
-            if (!in || !a || !b || !out)
+            if (!in || !a || !b || !out) {
+                // The run's tiles keep the fill they were made with.
+                buffersMissed_.store(true, std::memory_order_relaxed);
                 return;
+            }
             for (int y = y0; y < y1; ++y) {
                 morph::ReadSpan(src_, y, x0 - radius_, x0 + n + radius_, outside_, in.get());
                 Filter(kind_, in.get(), out.get(), a.get(), b.get(), n, 1, radius_);
@@ -235,8 +239,11 @@ private:
             auto a = Bytes(inRows * kTileSize);
             auto b = Bytes(inRows * kTileSize);
             auto out = Bytes(static_cast<std::size_t>(rows) * kTileSize);
-            if (!in || !a || !b || !out)
+            if (!in || !a || !b || !out) {
+                // The run's tiles keep the fill they were made with.
+                buffersMissed_.store(true, std::memory_order_relaxed);
                 return;
+            }
             for (std::size_t i = 0; i < inRows; ++i)
                 morph::ReadSpan(src_, y0 - radius_ + static_cast<int>(i), x0, x0 + kTileSize, outside_,
                                 in.get() + i * kTileSize);
@@ -269,6 +276,8 @@ private:
     const bool horizontal_;
     const std::uint8_t outside_;
     std::vector<bool> compute_;
+    // A run of tiles was left out for want of its work buffers.
+    std::atomic<bool> buffersMissed_{false};
 };
 
 template <class T>
@@ -285,7 +294,8 @@ bool Square(TiledImage<T>& image, int radius, EKind kind, TProgressCallback prog
     if (radius <= 0)
         return true;
     TiledImage<T> temp;
-    if (!RunPass(image, temp, radius, kind, true, progress))
+    // A tile the temporary could not make would pass on as a hole.
+    if (!RunPass(image, temp, radius, kind, true, progress) || temp.MissedTiles() != 0)
         return false;
     return RunPass(temp, image, radius, kind, false, progress);
 }

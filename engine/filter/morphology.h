@@ -33,8 +33,10 @@
 namespace vorn {
 
 // --- Separable passes: source into destination (distinct images). The
-// destination takes the source's size; its old tiles are dropped. Always true
-// unless the destination cannot be sized or is the source.
+// destination takes the source's size; its old tiles are dropped. True
+// unless the destination cannot be sized or is the source, or a run of tiles
+// could not have its work buffers (those tiles keep the fill they were made
+// with).
 bool DilateTiled8PassH(const TiledImage8& source, TiledImage8& destination, int radius, TProgressCallback progress);
 bool DilateTiled8PassV(const TiledImage8& source, TiledImage8& destination, int radius, TProgressCallback progress);
 bool ErodeTiled8PassH(const TiledImage8& source, TiledImage8& destination, int radius, TProgressCallback progress);
@@ -49,8 +51,10 @@ bool ErodeTiled1PassH(const TiledImage1& source, TiledImage1& destination, int r
 bool ErodeTiled1PassV(const TiledImage1& source, TiledImage1& destination, int radius, TProgressCallback progress);
 
 // --- In place. The square forms run the horizontal pass into a temporary and
-// the vertical pass back; false only when a temporary cannot be made (the
-// image is then unchanged).
+// the vertical pass back; false when memory ran out: the image is unchanged
+// when it ran out in the first pass, and partly filtered when it ran out for
+// a tile or a work buffer of the second (a caller that must not keep that
+// keeps what it needs to put the image back).
 bool DilateTiled8(TiledImage8& image, int radius, TProgressCallback progress);
 bool ErodeTiled8(TiledImage8& image, int radius, TProgressCallback progress);
 bool ErodeTiled8Alt(TiledImage8& image, int radius, TProgressCallback progress);

@@ -46,12 +46,12 @@ namespace {
 // several times faster than compressing, and restores by exchange), else,
 // or when the copies cannot be had, streamed.
 template <class T>
-void RecordPixels(CMangaHistory& h, std::int32_t kind, TTileStream* THistoryRecord::*field,
+bool RecordPixels(CMangaHistory& h, std::int32_t kind, TTileStream* THistoryRecord::*field,
                   std::shared_ptr<THeldTiles<T>> THistoryRecord::*heldField, const TiledImage<T>& store,
                   const TRect& r, int layerIndex, const std::string& name, std::int32_t compression)
 {
     if (r.IsNull())
-        return;
+        return true;
     THistoryRecord* rec = h.TakeRecord();
     rec->kind = kind;
     rec->name = name;
@@ -59,26 +59,26 @@ void RecordPixels(CMangaHistory& h, std::int32_t kind, TTileStream* THistoryReco
     rec->args[0] = layerIndex;
     if (h.MayHold(HeldBytesOf(store, r), h.writeIndex))
         rec->*heldField = CopyHeld(store, r);
-    if (!(rec->*heldField))
-        (void)StreamOf(rec->*field, store, &r, compression);
+    const bool held = rec->*heldField || StreamOf(rec->*field, store, &r, compression);
     h.Commit();
+    return held;
 }
 
 } // namespace
 
-void CMangaHistory::RecordPixels32(const TiledImage32& store, const TRect& r, int layerIndex, const std::string& name)
+bool CMangaHistory::RecordPixels32(const TiledImage32& store, const TRect& r, int layerIndex, const std::string& name)
 {
-    RecordPixels(*this, kHistoryPixels32, &THistoryRecord::tiles32, &THistoryRecord::held32, store, r, layerIndex, name, compression);
+    return RecordPixels(*this, kHistoryPixels32, &THistoryRecord::tiles32, &THistoryRecord::held32, store, r, layerIndex, name, compression);
 }
 
-void CMangaHistory::RecordPixels8(const TiledImage8& store, const TRect& r, int layerIndex, const std::string& name)
+bool CMangaHistory::RecordPixels8(const TiledImage8& store, const TRect& r, int layerIndex, const std::string& name)
 {
-    RecordPixels(*this, kHistoryPixels8, &THistoryRecord::tiles8, &THistoryRecord::held8, store, r, layerIndex, name, compression);
+    return RecordPixels(*this, kHistoryPixels8, &THistoryRecord::tiles8, &THistoryRecord::held8, store, r, layerIndex, name, compression);
 }
 
-void CMangaHistory::RecordPixels1(const TiledImage1& store, const TRect& r, int layerIndex, const std::string& name)
+bool CMangaHistory::RecordPixels1(const TiledImage1& store, const TRect& r, int layerIndex, const std::string& name)
 {
-    RecordPixels(*this, kHistoryPixels1, &THistoryRecord::tiles1, &THistoryRecord::held1, store, r, layerIndex, name, compression);
+    return RecordPixels(*this, kHistoryPixels1, &THistoryRecord::tiles1, &THistoryRecord::held1, store, r, layerIndex, name, compression);
 }
 
 void CMangaHistory::RecordSelection(const TiledImage8& mask, const TRect& r, int maskIndex, int shape,

@@ -104,9 +104,11 @@ public:
     void RecordResolution(int oldDpi, int newDpi, const std::string& name);
     void RecordBackground(const CMangaDocument& document, const std::string& name);
     // Nothing is recorded for the all-zero rectangle.
-    void RecordPixels32(const TiledImage32& store, const TRect& r, int layerIndex, const std::string& name);
-    void RecordPixels8(const TiledImage8& store, const TRect& r, int layerIndex, const std::string& name);
-    void RecordPixels1(const TiledImage1& store, const TRect& r, int layerIndex, const std::string& name);
+    // The pixel writers say whether the step holds the pixels: false when
+    // memory ran out for them (the step is recorded all the same).
+    bool RecordPixels32(const TiledImage32& store, const TRect& r, int layerIndex, const std::string& name);
+    bool RecordPixels8(const TiledImage8& store, const TRect& r, int layerIndex, const std::string& name);
+    bool RecordPixels1(const TiledImage1& store, const TRect& r, int layerIndex, const std::string& name);
     void RecordSelection(const TiledImage8& mask, const TRect& r, int maskIndex, int shape, const std::string& name);
     void RecordLayer(const CMangaLayer& layer, int layerIndex, const std::string& name);
     void RecordLayerAndSelection(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask,
@@ -181,6 +183,9 @@ public:
     // of memory between opening the step and its commit left a record only
     // partly filled, which nothing may be restored from.
     bool TentativeCommitted() const { return tentative_ == ETentative::kOpen && tentativeCommitted_; }
+    // Whether the next step opened will be tentative: a command has begun
+    // one and recorded nothing yet.
+    bool TentativeArmed() const { return tentative_ == ETentative::kArmed; }
     // Takes the open tentative step out of the ring and puts back every step
     // opening and committing it discarded, with its payloads: count,
     // writeIndex, undoOffset and changeCounter as before it was opened

@@ -9,6 +9,8 @@
 #include "engine/document/snap_settings.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/paint_target.h"
+#include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/catmull_rom.h"
 #include "engine/view/canvas_view.h"
@@ -17,6 +19,8 @@
 #include "engine/view/view_transform.h"
 
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <string>
 
 namespace vorn {
@@ -92,22 +96,38 @@ TStrokeDrawParams DrawParams(const CMangaToolController& tools, const CBrushInfo
     return params;
 }
 
-// The stroke drawn into a store with its saved copy (the backup, which holds
-// the layer from before the stroke), recorded from that copy over the dirty
-// rectangle; the store compacted there.
+// The stroke drawn into a store beside its saved copy (the backup, which
+// takes the layer as it is before the stroke), recorded from that copy over
+// the dirty rectangle, the store compacted there. A stroke the layer could
+// not make a tile for, or whose step could not be had, is taken back: no
+// step is left and the store gets the copy's tiles back, an exchange that
+// needs no memory (the copy then holds the stroke and is taken again on its
+// next use). False then, and when the copy cannot be had.
 template <class TStore, class TAttach, class TRecord>
-TRect DrawInto(CBrushRenderer& renderer, TStrokePath& path, const TStrokeDrawParams& params, int last, bool draw,
-               TStore& store, TStore& backup, TAttach attach, TRecord record)
+bool DrawInto(CBrushRenderer& renderer, TStrokePath& path, const TStrokeDrawParams& params, int last, bool draw,
+              CMangaHistory& history, const CMangaLayer& layer, const TTiledWorkBuffer& work, TStore& store,
+              TStore& backup, TAttach attach, TRecord record, TRect& dirty)
 {
-    TRect dirty;
     if (!backup.Assign(store))
-        return dirty;
+        return false;
+    const CLayerTileWatch tiles(layer);
+    const std::uint64_t planesMissed = MissedPlaneTiles(work);
     attach(renderer, &store, &backup);
-    if (draw)
-        (void)renderer.DrawShapeSegment(path, dirty, params, 0, last);
-    record(backup, dirty);
-    store.Compact(dirty);
-    return dirty;
+    bool drawn = true;
+    try {
+        if (draw)
+            (void)renderer.DrawShapeSegment(path, dirty, params, 0, last);
+    } catch (const std::bad_alloc&) {
+        drawn = false;
+    }
+    if (drawn && tiles.Whole() && MissedPlaneTiles(work) == planesMissed && RecordedOrWithdrawn(history, [&] { return record(backup, dirty); })) {
+        store.Compact(dirty);
+        return true;
+    }
+    // The stroke may have stopped partway, beyond what dirty says.
+    ExchangeTiles(store, backup, TRect(0, 0, store.width, store.height));
+    dirty.Clear();
+    return false;
 }
 
 } // namespace
@@ -190,34 +210,45 @@ void DrawBrushShape(CMangaToolController& tools, const std::vector<TPointD>& poi
     CMangaHistory& history = *tools.history;
     const int index = document->ActiveIndex();
     TRect dirty;
+    bool whole = false;
     switch (layer->kind) {
     case kLayer32bpp:
-        dirty = DrawInto(
-            renderer, path, params, last, draw, layer->store32, document->Backup32(),
+        whole = DrawInto(
+            renderer, path, params, last, draw, history, *layer, document->workBuffer, layer->store32, document->Backup32(),
             [&](CBrushRenderer& r, TiledImage32* s, TiledImage32* b) {
                 r.SetTarget32(s, b, &document->workBuffer, clip);
             },
-            [&](const TiledImage32& b, const TRect& d) { history.RecordPixels32(b, d, index, kUndoName); });
+            [&](const TiledImage32& b, const TRect& d) { return history.RecordPixels32(b, d, index, kUndoName); },
+            dirty);
         break;
     case kLayer8bpp:
-        dirty = DrawInto(
-            renderer, path, params, last, draw, layer->store8, document->Backup8(),
+        whole = DrawInto(
+            renderer, path, params, last, draw, history, *layer, document->workBuffer, layer->store8, document->Backup8(),
             [&](CBrushRenderer& r, TiledImage8* s, TiledImage8* b) { r.SetTarget8(s, b, &document->workBuffer, clip); },
-            [&](const TiledImage8& b, const TRect& d) { history.RecordPixels8(b, d, index, kUndoName); });
+            [&](const TiledImage8& b, const TRect& d) { return history.RecordPixels8(b, d, index, kUndoName); },
+            dirty);
         break;
     default:
-        dirty = DrawInto(
-            renderer, path, params, last, draw, layer->store1, document->Backup1(),
+        whole = DrawInto(
+            renderer, path, params, last, draw, history, *layer, document->workBuffer, layer->store1, document->Backup1(),
             [&](CBrushRenderer& r, TiledImage1* s, TiledImage1* b) { r.SetTarget1(s, b, &document->workBuffer, clip); },
-            [&](const TiledImage1& b, const TRect& d) { history.RecordPixels1(b, d, index, kUndoName); });
+            [&](const TiledImage1& b, const TRect& d) { return history.RecordPixels1(b, d, index, kUndoName); },
+            dirty);
         break;
     }
-    NotifyLayerRectChanged(*document, *layer, dirty);
-    if (!dirty.IsNull())
-        document->MarkDirty(dirty.x + layer->ofsx, dirty.y + layer->ofsy, dirty.width, dirty.height);
+    if (whole) {
+        NotifyLayerRectChanged(*document, *layer, dirty);
+        if (!dirty.IsNull())
+            document->MarkDirty(dirty.x + layer->ofsx, dirty.y + layer->ofsy, dirty.width, dirty.height);
+    }
     tools.EndEdgeStrokePlanes(*document);
-    document->MarkModified();
     path.Clear();
+    if (!whole) {
+        // The backup no longer holds the layer as it is.
+        document->SnapshotActiveLayerRect(0, 0, layer->GetWidth(), layer->GetHeight());
+        throw std::bad_alloc();
+    }
+    document->MarkModified();
 }
 
 } // namespace vorn

@@ -12,7 +12,10 @@
 //
 // Nothing happens while the engine is busy, for fewer than two points,
 // without a brush, or on a hidden, locked or non-raster layer; a stroke that
-// draws nothing records nothing. The stroke path is left empty. GUI thread.
+// draws nothing records nothing. The stroke path is left empty. A stroke
+// that cannot land whole (a tile the layer or a scratch plane could not
+// make, memory running out for its step or for the layer's copy) is taken
+// back, no step left, and ends with std::bad_alloc. GUI thread.
 #include "engine/support/point_list.h"
 
 #include <vector>

@@ -1,7 +1,8 @@
 // The end of a freehand stroke: the tail that pushes the smoothed path up to
 // the pen's last position, the optional redraw with the in/out taper, the
 // one undo record taken from the document's saved copy, and the saved copy
-// brought up to date over the stroke's area.
+// brought up to date over the stroke's area. A stroke that left a hole or
+// whose record could not be had is taken back whole instead.
 #include "engine/brush/dab_coverage.h"
 #include "engine/brush/brush_types.h"
 #include "engine/brush/current_tool.h"
@@ -13,12 +14,19 @@
 #include "engine/document/selection.h"
 #include "engine/document/snap_settings.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/tiled_image_traits.h"
+#include "engine/image/tiled_work_buffer.h"
 #include "engine/support/numeric.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/stroke_tool.h"
 #include "engine/view/tool_controller.h"
+
+#include <cstdint>
+#include <new>
+#include <string>
 
 namespace vorn {
 
@@ -70,38 +78,54 @@ struct TCommitDepth<TiledImage1> {
     static constexpr auto kRecord = &CMangaHistory::RecordPixels1;
 };
 
-// The undo record of the stroke's area, taken from the saved copy, then the
-// store's uniform tiles freed and the saved copy brought up to date there.
+// The undo step of the stroke's area r recorded from the saved copy; then,
+// the store's uniform tiles freed there when asked, the saved copy brought up
+// to date over r. False, nothing recorded and nothing else done, when the
+// step could not take the pixels.
 template <class TStore>
-void RecordAndCommit(CMangaHistory& history, CMangaDocument& document, CMangaLayer& layer, const TRect& r,
-                     int layerIndex, const std::string& name)
+bool RecordAndCommit(CMangaHistory& history, CMangaDocument& document, CMangaLayer& layer, const TRect& r,
+                     int layerIndex, const std::string& name, bool compact)
 {
     using Depth = TCommitDepth<TStore>;
     TStore& store = Depth::Store(layer);
     TStore& saved = Depth::Saved(document);
-    (history.*Depth::kRecord)(saved, r, layerIndex, name);
-    store.Compact(r);
-    saved.CopyRegion(store, &r);
+    if (!RecordedOrWithdrawn(history, [&] { return (history.*Depth::kRecord)(saved, r, layerIndex, name); }))
+        return false;
+    if (compact)
+        store.Compact(r);
+    // A saved copy that missed a tile would be the next stroke's base and
+    // the source of its undo step: it is taken whole on its next use instead.
+    if (!saved.CopyRegion(store, &r))
+        document.SnapshotActiveLayerRect(0, 0, store.width, store.height);
+    return true;
+}
+
+// The layer's depth committed as RecordAndCommit does.
+bool RecordAndCommitLayer(CMangaHistory& history, CMangaDocument& document, CMangaLayer& layer, const TRect& r,
+                          int layerIndex, const std::string& name, bool compact)
+{
+    switch (layer.kind) {
+    case kLayer32bpp:
+        return RecordAndCommit<TiledImage32>(history, document, layer, r, layerIndex, name, compact);
+    case kLayer8bpp:
+        return RecordAndCommit<TiledImage8>(history, document, layer, r, layerIndex, name, compact);
+    default:
+        return RecordAndCommit<TiledImage1>(history, document, layer, r, layerIndex, name, compact);
+    }
 }
 
 // The tapered stroke drawn again over `area` restored from the saved copy;
-// when it drew, the undo record takes what it covered and the saved copy
-// follows. dirty receives what the redraw covered.
+// dirty receives what the redraw covered. False when it drew nothing.
 template <class TStore>
-bool RedrawTapered(CBrushRenderer& renderer, CMangaHistory& history, CMangaDocument& document, CMangaLayer& layer,
-                   TiledImage8* clip, TStrokePath& path, const TStrokeDrawParams& params, const TRect& area,
-                   TRect& dirty, int layerIndex, const std::string& name)
+bool RedrawTapered(CBrushRenderer& renderer, CMangaDocument& document, CMangaLayer& layer, TiledImage8* clip,
+                   TStrokePath& path, const TStrokeDrawParams& params, const TRect& area, TRect& dirty)
 {
     using Depth = TCommitDepth<TStore>;
     TStore& store = Depth::Store(layer);
     TStore& saved = Depth::Saved(document);
     RestoreFromSaved(store, saved, area);
     (renderer.*Depth::kSetTarget)(&store, &saved, &document.workBuffer, clip);
-    if (!renderer.DrawSegment(path, dirty, params, 0, path.Count()))
-        return false;
-    (history.*Depth::kRecord)(saved, dirty, layerIndex, name);
-    saved.CopyRegion(store, &dirty);
-    return true;
+    return renderer.DrawSegment(path, dirty, params, 0, path.Count());
 }
 
 // How far around the redrawn stroke the composite and the view are refreshed
@@ -136,6 +160,29 @@ bool TailReachesPen(const TStrokePath& path)
 } // namespace
 
 int CStrokeTool::EndStroke(const TStrokeSample& releaseSample)
+{
+    try {
+        return CommitStroke(releaseSample);
+    } catch (const std::bad_alloc&) {
+        // Stopped before its step stood: the stroke goes, with what the tail
+        // or the taper drew around it. Once the step stands the saved copy
+        // holds the stroke, and restoring from it changes nothing.
+        if (strokePending) {
+            CMangaDocument* document = controller->Document();
+            if (document != nullptr && controller->toolSettings != nullptr) {
+                controller->toolSettings->stroke.dirty.Inflate(kStrokeDirtyMargin, kStrokeDirtyMargin);
+                (void)CancelStroke();
+                controller->EndEdgeStrokePlanes(*document);
+            }
+            strokePending = false;
+            controller->tabletInput = 0;
+            renderer.MarkStrokeStart();
+        }
+        throw;
+    }
+}
+
+int CStrokeTool::CommitStroke(const TStrokeSample& releaseSample)
 {
     const bool selection = PaintsSelection();
     const TCurrentTool* tool = controller->currentTool;
@@ -258,7 +305,11 @@ int CStrokeTool::EndStroke(const TStrokeSample& releaseSample)
     dirty.Inflate(kStrokeDirtyMargin, kStrokeDirtyMargin);
     const TRect oldDirty = dirty;
     const bool recorded = record && hist != nullptr && !dirty.IsNull();
-    if (recorded && taper && !selection) {
+    // A stroke whose target could not make a tile it drew into has a hole,
+    // and a step recorded for it would claim it whole: it is taken back as
+    // a cancelled stroke is, and ends as a command that ran out of memory.
+    bool whole = !recorded || TargetMissedTiles(*document) == missedAtStart;
+    if (recorded && whole && taper && !selection) {
         path.ApplyTaper(tools->taper);
         path.spline = true;
         params.fineSpacing = true;
@@ -267,7 +318,7 @@ int CStrokeTool::EndStroke(const TStrokeSample& releaseSample)
         const TRect area = dirty;
         dirty.Clear();
         const auto redraw = [&](auto redrawDepth) {
-            return redrawDepth(renderer, *hist, *document, *layer, clip, path, params, area, dirty, layerIndex, name);
+            return redrawDepth(renderer, *document, *layer, clip, path, params, area, dirty);
         };
         bool drew = false;
         if (layer->kind == kLayer1bpp)
@@ -276,8 +327,13 @@ int CStrokeTool::EndStroke(const TStrokeSample& releaseSample)
             drew = redraw(RedrawTapered<TiledImage8>);
         else
             drew = redraw(RedrawTapered<TiledImage32>);
-        if (drew) {
+        whole = TargetMissedTiles(*document) == missedAtStart &&
+                (!drew || RecordAndCommitLayer(*hist, *document, *layer, dirty, layerIndex, name, false));
+        // The redraw stays within the stroke's area, which a take-back
+        // restores whole.
+        if (drew || !whole)
             dirty.Unite(oldDirty);
+        if (drew && whole) {
             layer->UpdateLevelsInRect(dirty.x, dirty.y, dirty.width, dirty.height);
             TRect shown = dirty;
             shown.Inflate(kTaperShownMargin, kTaperShownMargin);
@@ -287,32 +343,33 @@ int CStrokeTool::EndStroke(const TStrokeSample& releaseSample)
             document->InvalidateCompositeTiles(shown.x, shown.y, shown.width, shown.height);
             RedrawDocRect(shown);
         }
-    } else if (recorded && selection) {
+    } else if (recorded && whole && selection) {
         if (mask != nullptr) {
-            hist->RecordSelection(document->savedSelection, dirty, document->masks.CurrentIndex(), kSelectionOther,
-                                  name);
+            whole = RecordedOrWithdrawn(*hist, [&] {
+                hist->RecordSelection(document->savedSelection, dirty, document->masks.CurrentIndex(),
+                                      kSelectionOther, name);
+                return true;
+            });
+        }
+        if (mask != nullptr && whole) {
             CommitSelectionTiles(mask->mask, document->savedSelection, dirty);
             mask->UpdateLevelsInRect(dirty.x, dirty.y, dirty.width, dirty.height);
             mask->shape = kSelectionOther;
             mask->MarkModified();
         }
-    } else if (recorded) {
-        switch (layer->kind) {
-        case kLayer32bpp:
-            RecordAndCommit<TiledImage32>(*hist, *document, *layer, dirty, layerIndex, name);
-            break;
-        case kLayer8bpp:
-            RecordAndCommit<TiledImage8>(*hist, *document, *layer, dirty, layerIndex, name);
+    } else if (recorded && whole) {
+        whole = RecordAndCommitLayer(*hist, *document, *layer, dirty, layerIndex, name, true);
+        if (whole && layer->kind == kLayer8bpp)
             layer->UpdateHalftoneRect(dirty);
-            break;
-        default:
-            RecordAndCommit<TiledImage1>(*hist, *document, *layer, dirty, layerIndex, name);
-            break;
-        }
-        layer->UpdateThumbnailRect(dirty.x, dirty.y, dirty.width, dirty.height);
+        if (whole)
+            layer->UpdateThumbnailRect(dirty.x, dirty.y, dirty.width, dirty.height);
     }
 
-    if (recorded) {
+    if (!whole) {
+        path.dirty = dirty;
+        (void)CancelStroke();
+        controller->EndEdgeStrokePlanes(*document);
+    } else if (recorded) {
         const int ox = selection ? 0 : layer->ofsx;
         const int oy = selection ? 0 : layer->ofsy;
         document->MarkDirty(dirty.x + ox, dirty.y + oy, dirty.width, dirty.height);
@@ -333,7 +390,27 @@ int CStrokeTool::EndStroke(const TStrokeSample& releaseSample)
     renderer.MarkStrokeStart();
     if (TSnapSettings* snap = controller->SnapSettings())
         snap->curveIndex = -1;
+    if (!whole)
+        throw std::bad_alloc();
     return 0;
+}
+
+std::uint64_t MissedPlaneTiles(const TTiledWorkBuffer& work)
+{
+    return std::uint64_t{work.plane8A.MissedTiles()} + work.plane16.MissedTiles() + work.plane32A.MissedTiles() +
+           work.plane64.MissedTiles() + work.plane8B.MissedTiles() + work.plane8C.MissedTiles() +
+           work.plane32B.MissedTiles() + work.plane8D.MissedTiles();
+}
+
+std::uint64_t CStrokeTool::TargetMissedTiles(const CMangaDocument& document) const
+{
+    const std::uint64_t missed = MissedPlaneTiles(document.workBuffer);
+    if (PaintsSelection()) {
+        const CMangaSelection* mask = document.CurrentSelectionMask();
+        return missed + (mask != nullptr ? mask->mask.MissedTiles() : 0);
+    }
+    const CMangaLayer* layer = document.ActiveLayer();
+    return missed + (layer != nullptr ? MissedLayerTiles(*layer) : 0);
 }
 
 } // namespace vorn

@@ -259,6 +259,7 @@ void CStrokeTool::AddSample(TStrokeSample& sample, bool forced)
         strokePending = true;
         snapped = false;
         strokeClip = ClipMask(*document);
+        missedAtStart = TargetMissedTiles(*document);
         controller->BeginEdgeStrokePlanes(*document, *brush);
         renderer.strokeStartMs = static_cast<int>(ElapsedMs());
     }

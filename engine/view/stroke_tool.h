@@ -11,6 +11,8 @@
 // pixels back. GUI thread only.
 #include "engine/brush/brush_renderer.h"
 
+#include <cstdint>
+
 namespace vorn {
 
 class CMangaDocument;
@@ -18,11 +20,16 @@ class CMangaLayer;
 class CMangaToolController;
 class CMangaVectorObject;
 struct TStrokeSample;
+struct TTiledWorkBuffer;
 
 // Normalises (dx, dy) when it has a length; turns angle by pi when the
 // direction points the same way as it (positive dot product), so that a
 // point at anchor - d seen along angle lies on the far side of the anchor.
 void OrientAngleAway(double& dx, double& dy, double& angle);
+
+// Tiles the work buffer's planes could not make so far (stroke_commit.cpp):
+// a plane that missed one leaves a gap in what a stroke puts on its target.
+std::uint64_t MissedPlaneTiles(const TTiledWorkBuffer& work);
 
 // The margin a stroke's dirty area is widened by before its pixels are
 // recorded, committed or redrawn.
@@ -78,6 +85,10 @@ public:
     // The selection mask that clips the pending stroke, chosen at its first
     // sample (the selection cannot change during a stroke); null for none.
     TiledImage8* strokeClip = nullptr;
+    // The tiles the stroke's target had missed when the pending stroke
+    // began (TargetMissedTiles): a count that moved since means the stroke
+    // left a hole.
+    std::uint64_t missedAtStart = 0;
 
 private:
     // True while the selection mask is the target.
@@ -86,6 +97,13 @@ private:
     CBrushInfo* StrokeBrush() const;
     TStrokeDrawParams DrawParams(const CBrushInfo& brush, bool forEnd) const;
     void RedrawDocRect(const TRect& r) const;
+    // stroke_commit.cpp. Tiles the stores of the stroke's target (the
+    // selection mask or the active layer) and the scratch planes it is drawn
+    // through could not make so far.
+    std::uint64_t TargetMissedTiles(const CMangaDocument& document) const;
+    // EndStroke but for a stroke stopped by memory running out partway,
+    // which EndStroke takes back.
+    int CommitStroke(const TStrokeSample& releaseSample);
     // The renderer's target: the selection mask, or the layer's store of
     // its depth with clip as the clip mask.
     void SetStrokeTarget(CMangaDocument& document, CMangaLayer* layer, TiledImage8* clip);

@@ -14,12 +14,15 @@
 #include "engine/edit/fill_clear_commands.h"
 #include "engine/edit/filter_command.h"
 #include "engine/edit/filter_pattern.h"
+#include "engine/edit/filter_program_run.h"
 #include "engine/edit/free_transform.h"
 #include "engine/edit/gradient_commands.h"
 #include "engine/edit/gradient_kernels.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/layer_transform_command.h"
 #include "engine/edit/merge_all_layers.h"
+#include "engine/edit/selection_grow_commands.h"
+#include "engine/filter/filter_program.h"
 #include "engine/image/image1.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
@@ -76,6 +79,10 @@ struct TSweepCase {
     // Sound also when an allocation that throws fails, not only one whose
     // caller checks for null (a tile).
     bool anyAllocation = true;
+    // A success leaves a step that undoes the command exactly. Off where the
+    // command's own record can still lose its payload to memory running out
+    // while the command goes on: only the result is compared there.
+    bool stepChecked = true;
 };
 
 void SelectAcross(EditFixture& f)
@@ -96,6 +103,18 @@ void ReadyGradation(EditFixture& f, int layer)
     SelectAcross(f);
 }
 
+// Noise over the selection, on tiles the layer has not made yet.
+bool RunNoiseProgram(const TEditContext& c)
+{
+    CMangaFilterProgram program;
+    if (!program.Load("function main() fs_perlin(FS_PERLIN_WT_NORMAL, FS_PERLIN_ZT_FIXED, 9, 7, 1, 0, 3, 0.5, "
+                      "0.3, 2.5) end"))
+        return false;
+    const TBpp32 fore = 0xff000000u;
+    const TBpp32 back = 0xffffffffu;
+    return RunFilterProgramOnCurrentLayer(program, c.document, &c, &fore, &back);
+}
+
 const std::vector<TSweepCase>& Cases()
 {
     static const std::vector<TSweepCase> cases = {
@@ -108,26 +127,69 @@ const std::vector<TSweepCase>& Cases()
         {"Paste1", [](EditFixture&) {},
          [](const TEditContext& c) { return PasteImage1At(c, Picture1(), 10, 5, "Paste (1bpp)") == 0; }, false},
         // The step of a fill through a selection is recorded after the
-        // fill, and that record can still run out of memory: checked
-        // allocations only.
+        // fill, from the copy kept before it: a record that runs out of
+        // memory puts the copy back.
         {"FillSelection32",
          [](EditFixture& f) {
              f.doc->SetActiveLayer(0);
              SelectAcross(f);
          },
-         [](const TEditContext& c) { return FillSelection(c, 0xff20a040u) != kUpdateNone; }, false},
+         [](const TEditContext& c) { return FillSelection(c, 0xff20a040u) != kUpdateNone; }},
         {"FillSelection8",
          [](EditFixture& f) {
              f.doc->SetActiveLayer(1);
              SelectAcross(f);
          },
-         [](const TEditContext& c) { return FillSelection(c, 0xff808080u) != kUpdateNone; }, false},
+         [](const TEditContext& c) { return FillSelection(c, 0xff808080u) != kUpdateNone; }},
         {"FillSelection1",
          [](EditFixture& f) {
              f.doc->SetActiveLayer(2);
              SelectAcross(f);
          },
-         [](const TEditContext& c) { return FillSelection(c, 0xff000000u) != kUpdateNone; }, false},
+         [](const TEditContext& c) { return FillSelection(c, 0xff000000u) != kUpdateNone; }},
+        // The whole layer kept, filled keeping its alpha, compared and
+        // recorded after.
+        {"FillKeepingAlpha32",
+         [](EditFixture& f) {
+             f.doc->GetLayer(0)->protectAlpha = true;
+             f.doc->SetActiveLayer(0);
+         },
+         [](const TEditContext& c) { return FillSelection(c, 0xff20a040u) != kUpdateNone; }},
+        // Recorded before they write, and the passes of a grown or shrunk
+        // layer make tiles of their own.
+        {"LayerExtend8", [](EditFixture& f) { f.doc->SetActiveLayer(1); },
+         [](const TEditContext& c) {
+             LayerExtend(c, 3, nullptr);
+             return true;
+         }},
+        {"LayerShrink1", [](EditFixture& f) { f.doc->SetActiveLayer(2); },
+         [](const TEditContext& c) {
+             LayerShrink(c, 2, nullptr);
+             return true;
+         }},
+        {"FillBorder32",
+         [](EditFixture& f) {
+             f.doc->SetActiveLayer(0);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) {
+             return FillBorder(c, 0xff20a040u, kBorderOnEdge, 6, false, nullptr) != kUpdateNone;
+         }},
+        // A program's reach is known only once it ran: the layer is kept
+        // whole before and compared after. Lua's own allocations are its
+        // allocator's, not refused here: checked allocations only.
+        {"FilterProgram32",
+         [](EditFixture& f) {
+             f.doc->SetActiveLayer(0);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) { return RunNoiseProgram(c); }, false},
+        {"FilterProgram8",
+         [](EditFixture& f) {
+             f.doc->SetActiveLayer(1);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) { return RunNoiseProgram(c); }, false},
         {"PatternFilter32",
          [](EditFixture& f) {
              f.doc->SetActiveLayer(0);
@@ -145,6 +207,14 @@ const std::vector<TSweepCase>& Cases()
              SelectAcross(f);
          },
          [](const TEditContext& c) { return ApplyLayerFilter(c, TMosaicFilter{50, 50, true}); }},
+        {"NoiseOverEmptyTiles32",
+         [](EditFixture& f) {
+             // Only where the layer holds no tile: the layer is kept before
+             // the run and its step recorded after, from what was kept.
+             f.doc->SetActiveLayer(0);
+             f.SelectRect(kDocW - 40, 5, 35, kDocH - 10);
+         },
+         [](const TEditContext& c) { return ApplyLayerFilter(c, TNoiseFilter{}); }},
         {"TransformMove32", [](EditFixture& f) { f.doc->SetActiveLayer(0); },
          [](const TEditContext& c) {
              // Moved onto tiles the layer has not made yet.
@@ -157,7 +227,8 @@ const std::vector<TSweepCase>& Cases()
              transform.offsetX = 70;
              transform.offsetY = 35;
              return TransformLayer(c, transform, 1) == kUpdateMoved;
-         }},
+         },
+         true, false},
         // These take the wait cursor, whose Qt code does not survive an
         // allocation that throws: checked allocations only.
         {"Gradation32", [](EditFixture& f) { ReadyGradation(f, 0); },
@@ -191,14 +262,14 @@ const std::vector<TSweepCase>& Cases()
              MergeDown(c);
              return true;
          },
-         false},
+         false, false},
         {"MergeAllPreserving", [](EditFixture&) {},
          [](const TEditContext& c) {
              TMergeAllChoice choice;
              choice.preserveUnmerged = true;
              return MergeAllLayersCommand(c, choice);
          },
-         false},
+         false, false},
         // Every layer and the selection turn, or none does. A quarter turn
         // and a mirror are turned back by different codes. The wait cursor
         // again: checked allocations only.
@@ -261,6 +332,10 @@ TEST_P(WholeWriteSweep, FailsWithoutChangeOrSucceedsWhole)
     const int stepsClean = history.count;
     ASSERT_NE(clean, before) << "the command must change the document for the sweep to mean anything";
     ASSERT_GT(used, 0);
+    // The whole run's step undoes it exactly, as every step a refused run
+    // leaves must.
+    (void)UndoRedoWhole(*doc, history, 0);
+    ASSERT_TRUE(StateOf(*doc) == before);
 
     int failures = 0;
     for (int at = 0; at < used; ++at) {
@@ -275,6 +350,16 @@ TEST_P(WholeWriteSweep, FailsWithoutChangeOrSucceedsWhole)
         } else if (!refused.threw && reported) {
             EXPECT_TRUE(after == clean) << c.name << ": allocation " << at << " of " << used
                                         << " refused, success reported with a result unlike the whole one";
+            if (!c.stepChecked)
+                continue;
+            // The step it left must hold what the command changed.
+            EXPECT_EQ(history.count, stepsClean) << c.name << ": allocation " << at;
+            int kind = 0;
+            bool complete = false;
+            EXPECT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0)
+                << c.name << ": allocation " << at;
+            EXPECT_TRUE(complete && StateOf(*doc) == before)
+                << c.name << ": allocation " << at << " refused, success reported with a step that cannot undo it";
         } else {
             ++failures;
             EXPECT_TRUE(after == before) << c.name << ": allocation " << at << " of " << used
