@@ -7,6 +7,7 @@
 #include "engine/history/undo_redo_step.h"
 
 #include <cstdint>
+#include <new>
 #include <set>
 
 namespace vorn {
@@ -91,11 +92,17 @@ bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFla
 
     if (!history)
         return ReplaceByMerged(document, merged, options);
-    // A merge that did not happen leaves no step that would do nothing.
+    // A merge that did not happen, or ran out of memory partway, leaves no
+    // step and the document as it was.
     CTentativeStep step(*history);
-    history->RecordDocument(document, undoName);
-    if (ReplaceByMerged(document, merged, options))
-        return true;
+    try {
+        history->RecordDocument(document, undoName);
+        if (ReplaceByMerged(document, merged, options))
+            return true;
+    } catch (const std::bad_alloc&) {
+        (void)step.TakeBack(document, nullptr);
+        throw;
+    }
     (void)step.TakeBack(document, nullptr);
     return false;
 }

@@ -223,8 +223,7 @@ const std::vector<TSweepCase>& Cases()
              TMergeAllChoice choice;
              choice.preserveUnmerged = true;
              return MergeAllLayersCommand(c, choice);
-         },
-         false},
+         }},
         // Every layer and the selection turn, or none does. A quarter turn
         // and a mirror are turned back by different codes. The wait cursor
         // again: checked allocations only.
