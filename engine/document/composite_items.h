@@ -41,8 +41,10 @@ void ForCompositeItems(CMangaCompositor& compositor, const TCompositeOptions& op
     std::vector<CImage32> scratch(TParallelFuncParam::kSlotCount);
     ParallelForIndices(count, maxWorkers, [&](int worker, int k) {
         CImage32& chunk = scratch[static_cast<std::size_t>(worker)];
-        if (!chunk.Resize(kCompositeItemColumns, kCompositeItemRows))
+        if (!chunk.Resize(kCompositeItemColumns, kCompositeItemRows)) {
+            compositor.NoteShortComposite();
             return;
+        }
         const int slot = maxWorkers > 1 ? worker : -1;
         const int band = bands[static_cast<std::size_t>(k / itemsPerBand)];
         const int first = (k % itemsPerBand) * chunksPerItem;

@@ -73,13 +73,14 @@ private:
 // clear and the blend's read; anything else clears it first.
 class TPendingClears {
 public:
-    void Add(CImage32& buffer, const CImage32& like)
+    // False when the buffer cannot grow: it stays at its 1 x 1 fallback,
+    // which clips every later draw into it to nothing.
+    bool Add(CImage32& buffer, const CImage32& like)
     {
-        // A buffer that cannot grow stays at its 1 x 1 fallback, which clips
-        // every later draw into it to nothing.
-        (void)buffer.Resize(like.width, like.height);
+        const bool sized = buffer.Resize(like.width, like.height);
         if (!Holds(&buffer))
             buffers_.push_back(&buffer);
+        return sized;
     }
     bool Holds(const CImage32* buffer) const
     {
@@ -255,12 +256,12 @@ TPaintOp32 RoleOp(const CMangaLayer& layer, int role, int alpha, TBpp32 colour, 
 // size at document positions (the layer's offset does not apply), then laid
 // onto the destination with the layer's operation. Each call has its own
 // outline, so band tasks may draw one object at once.
-void DrawVectorObjects(CMangaLayer& layer, CImage32& dest, TPaintOp32& op, const TCompositeOptions& options,
+bool DrawVectorObjects(CMangaLayer& layer, CImage32& dest, TPaintOp32& op, const TCompositeOptions& options,
                        int xOffset, int yOrigin, int slot, const CImage32& target)
 {
     CImage32 scratch;
     if (!scratch.Resize(target.width, target.height))
-        return;
+        return false;
     scratch.Fill(0);
     TVectorRenderParams params;
     params.offsetX = xOffset;
@@ -277,6 +278,7 @@ void DrawVectorObjects(CMangaLayer& layer, CImage32& dest, TPaintOp32& op, const
         (void)object.Render(scratch, params, outline, slot);
     }
     (void)dest.Blit(op, 0, 0, scratch);
+    return true;
 }
 
 } // namespace
@@ -332,14 +334,16 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                 CMangaLayer& folder = *doc.GetLayer(folderIndex);
                 dest = folder.GetFolderBuffer(slot);
                 if (folder.IsFolderSlotDirty(slot)) {
-                    clears.Add(*dest, target);
+                    if (!clears.Add(*dest, target))
+                        NoteShortComposite();
                     folder.SetFolderSlotDirty(false, slot);
                 }
             }
 
             const bool groupBase = layer.IsClippingBase() && groups.hasClippedAbove[at];
             if (groupBase && clipBuffer)
-                clears.Add(*clipBuffer, target);
+                if (!clears.Add(*clipBuffer, target))
+                    NoteShortComposite();
 
             int px = xOffset + layer.ofsx;
             int py = yOrigin + layer.ofsy;
@@ -405,7 +409,8 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                 else if (source == kLayer1bpp)
                     (void)BlitTiledAll1ToImage32(op, *roleDest, px, py, layer.store1);
                 if (source == kLayerVector)
-                    DrawVectorObjects(layer, *roleDest, op, options, xOffset, yOrigin, slot, target);
+                    if (!DrawVectorObjects(layer, *roleDest, op, options, xOffset, yOrigin, slot, target))
+                        NoteShortComposite();
                 // Material items keep their document place whatever the layer offset.
                 if (layer.materials.HasItems())
                     blit32(xOffset, yOrigin, layer.materials.overlay);

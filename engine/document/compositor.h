@@ -21,6 +21,7 @@
 #include "engine/support/pixel_types.h"
 #include "engine/support/progress.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace vorn {
@@ -134,6 +135,17 @@ public:
     // For a folder only (else nothing): its raster contents, drafts included,
     // as the canvas shows the folder.
     void RenderFolderToTiled(TiledImage32& target, CMangaLayer& layer);
+
+    // Composites that left part of their result out, since the compositor
+    // was made, because a buffer they needed (a chunk, a folder's or a
+    // clipping group's buffer, a vector layer's scratch) could not be had.
+    // Such a composite says so only here; a caller that must not take gaps
+    // for the result compares the count before and after. Any thread.
+    std::uint32_t ShortComposites() const { return shortComposites_.load(std::memory_order_relaxed); }
+    void NoteShortComposite() { shortComposites_.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::uint32_t> shortComposites_{0};
 };
 
 } // namespace vorn

@@ -6,7 +6,10 @@
 #include "engine/document/manga_document.h"
 #include "engine/image/tiled_turn.h"
 
+#include <cstdint>
+#include <new>
 #include <utility>
+#include <vector>
 
 namespace vorn {
 
@@ -25,80 +28,39 @@ bool IsQuarterTurn(int code)
     return code == kTurnRight || code == kTurnLeft;
 }
 
-// The turn that puts back what the given one did.
-int InverseTurn(int code)
+EStoreTurn StoreTurn(int code)
 {
-    return code == kTurnRight ? kTurnLeft : code == kTurnLeft ? kTurnRight : code;
-}
-
-bool TurnStore(TiledImage32& store, int code)
-{
-    TiledImage32 scratch;
     switch (code) {
     case kTurnRight:
-        return RotateTiled32Right(store, scratch, nullptr);
+        return EStoreTurn::kRight;
     case kTurnLeft:
-        return RotateTiled32Left(store, scratch, nullptr);
+        return EStoreTurn::kLeft;
     case kMirrorLeftRight:
-        return MirrorTiled32Horizontal(store, nullptr);
+        return EStoreTurn::kMirrorX;
     case kUpsideDown:
-        return MirrorTiled32Vertical(store, nullptr);
+        return EStoreTurn::kMirrorY;
     default:
-        return RotateTiled32By180(store, scratch, nullptr);
+        return EStoreTurn::kHalf;
     }
 }
 
-bool TurnStore(TiledImage8& store, int code)
+// False, the image as it was, when the turn could not be made.
+bool TurnImage(CImage32& image, int code)
 {
     switch (code) {
     case kTurnRight:
-        return RotateTiled8Right(store, nullptr);
+        return RotateImage32Right(image, nullptr);
     case kTurnLeft:
-        return RotateTiled8Left(store, nullptr);
-    case kMirrorLeftRight:
-        return MirrorTiled8Horizontal(store, nullptr);
-    case kUpsideDown:
-        return MirrorTiled8Vertical(store, nullptr);
-    default:
-        return RotateTiled8By180(store, nullptr);
-    }
-}
-
-bool TurnStore(TiledImage1& store, int code)
-{
-    TiledImage1 scratch;
-    switch (code) {
-    case kTurnRight:
-        return RotateTiled1Right(store, scratch, nullptr);
-    case kTurnLeft:
-        return RotateTiled1Left(store, scratch, nullptr);
-    case kMirrorLeftRight:
-        return MirrorTiled1Horizontal(store, nullptr);
-    case kUpsideDown:
-        return MirrorTiled1Vertical(store, nullptr);
-    default:
-        return RotateTiled1By180(store, scratch, nullptr);
-    }
-}
-
-void TurnImage(CImage32& image, int code)
-{
-    switch (code) {
-    case kTurnRight:
-        (void)RotateImage32Right(image, nullptr);
-        break;
-    case kTurnLeft:
-        (void)RotateImage32Left(image, nullptr);
-        break;
+        return RotateImage32Left(image, nullptr);
     case kMirrorLeftRight:
         MirrorImage32Horizontal(image, nullptr);
-        break;
+        return true;
     case kUpsideDown:
         MirrorImage32Vertical(image, nullptr);
-        break;
+        return true;
     default:
         RotateImage32By180(image, nullptr);
-        break;
+        return true;
     }
 }
 
@@ -152,59 +114,134 @@ void TurnObject(CMangaVectorObject& object, int code)
     }
 }
 
-// False, the layer as it was, when its store could not be turned.
-bool TurnLayer(CMangaLayer& layer, int code, int canvasW, int canvasH)
+bool IsRasterKind(std::uint32_t kind)
+{
+    return kind == kLayer32bpp || kind == kLayer8bpp || kind == kLayer1bpp;
+}
+
+// One layer turned aside: its turned store (of its kind) or vector preview,
+// its turned material items and overlay. The layer itself is untouched
+// until the turn is committed.
+struct TTurnedLayer {
+    TiledImage32 store32;
+    TiledImage8 store8;
+    TiledImage1 store1;
+    CImage32 preview;
+    CMangaMaterialList::TTurn materials;
+};
+
+struct TTurnedMask {
+    TiledImage8 mask;
+    TSelectionOutline outline;
+};
+
+// False when some part of the turned layer could not be made whole.
+bool MakeTurnedLayer(CMangaLayer& layer, int code, int canvasW, int canvasH, TTurnedLayer& out)
+{
+    const EStoreTurn turn = StoreTurn(code);
+    switch (layer.kind) {
+    case kLayer32bpp:
+        if (!TurnTiledInto(layer.store32, out.store32, turn))
+            return false;
+        break;
+    case kLayer8bpp:
+        if (!TurnTiledInto(layer.store8, out.store8, turn))
+            return false;
+        break;
+    case kLayer1bpp:
+        if (!TurnTiledInto(layer.store1, out.store1, turn))
+            return false;
+        break;
+    case kLayerVector:
+        if (!out.preview.Assign(layer.vectorPreview) || !TurnImage(out.preview, code))
+            return false;
+        break;
+    default:
+        break;
+    }
+    // Text keeps its pixels and its size; a turned raster or vector layer
+    // takes the turned size.
+    const bool swaps = IsQuarterTurn(code) && (IsRasterKind(layer.kind) || layer.kind == kLayerVector);
+    const int w = swaps ? layer.GetHeight() : layer.GetWidth();
+    const int h = swaps ? layer.GetWidth() : layer.GetHeight();
+    // Items keep their place on the page.
+    return layer.materials.PrepareTurn(code, canvasW, canvasH, w, h, out.materials);
+}
+
+// The turned parts take the layer's own places; nothing here allocates
+// but the turn of vector objects that hold pictures.
+void CommitTurnedLayer(CMangaLayer& layer, int code, int canvasW, int canvasH, TTurnedLayer& turned)
 {
     const int w = layer.GetWidth();
     const int h = layer.GetHeight();
-    // Only a raster store's origin moves with it; text keeps its offset.
-    bool raster = true;
-    bool turned = false;
     switch (layer.kind) {
     case kLayer32bpp:
-        turned = TurnStore(layer.store32, code);
+        layer.store32.SwapContent(turned.store32);
         break;
     case kLayer8bpp:
-        turned = TurnStore(layer.store8, code);
+        layer.store8.SwapContent(turned.store8);
         break;
     case kLayer1bpp:
-        turned = TurnStore(layer.store1, code);
+        layer.store1.SwapContent(turned.store1);
         break;
     case kLayerVector:
-        raster = false;
         for (int k = 0; k < layer.objects.Count(); ++k)
             TurnObject(*layer.objects.Get(k), code);
         if (IsQuarterTurn(code))
             layer.SwapSize();
-        TurnImage(layer.vectorPreview, code);
+        layer.vectorPreview.SwapPixels(turned.preview);
         break;
     default:
-        raster = false;
         break;
     }
-    if (raster && !turned)
-        return false;
-    if (raster)
+    // Only a raster store's origin moves with it; text keeps its offset.
+    if (IsRasterKind(layer.kind))
         TurnOffset(layer, code, canvasW, canvasH, w, h);
-    // Items keep their place on the page; the overlay takes the layer's size.
-    layer.materials.TurnItems(code, canvasW, canvasH);
-    layer.materials.ResizeOverlay(layer.GetWidth(), layer.GetHeight());
-    layer.materials.Render();
-    layer.SetCanvasSize(layer.GetWidth(), layer.GetHeight());
+    layer.materials.CommitTurn(turned.materials);
     layer.MarkModified();
+}
+
+// The reduced levels, thumbnails and the other views of a turned layer
+// drawn again. These are caches: one that memory cannot be found for stays
+// short, as after any other change, and the turn stands.
+void RedrawTurnedLayer(CMangaLayer& layer)
+{
+    CMangaMaterialList& materials = layer.materials;
+    materials.levels.base = &materials.overlay;
+    if (ResizeLevels32(materials.levels))
+        (void)RecomputeLevels32(materials.levels);
+    layer.SetCanvasSize(layer.GetWidth(), layer.GetHeight());
+}
+
+bool MakeTurnedMask(const CMangaSelection& mask, int code, TTurnedMask& out)
+{
+    if (!TurnTiledInto(mask.mask, out.mask, StoreTurn(code)))
+        return false;
+    out.mask.CompactAll();
+    out.outline.Build(out.mask);
     return true;
 }
 
-// False, the mask as it was, when its store could not be turned.
-bool TurnMask(CMangaSelection& mask, int code)
+void CommitTurnedMask(CMangaSelection& mask, TTurnedMask& turned) noexcept
 {
-    if (!TurnStore(mask.mask, code))
-        return false;
-    mask.mask.CompactAll();
-    mask.outline.Build(mask.mask);
-    (void)ResizeLevels8(mask.levels);
-    mask.RebuildLevels();
-    return true;
+    mask.mask.SwapContent(turned.mask);
+    std::swap(mask.outline, turned.outline);
+}
+
+void RedrawTurnedMask(CMangaSelection& mask)
+{
+    if (ResizeLevels8(mask.levels))
+        mask.RebuildLevels();
+}
+
+// Runs a redraw of caches; memory running out there leaves them short.
+template <class TRedraw>
+void RedrawCaches(TRedraw&& redraw) noexcept
+{
+    try {
+        redraw();
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 } // namespace
@@ -216,47 +253,53 @@ bool CMangaDocument::RotateOrFlip(int code, TProgressCallback progress)
     CDocumentLockScope lock(*this);
     const int layerCount = LayerCount();
     const int total = layerCount + masks.count;
+    const int turnedW = IsQuarterTurn(code) ? height : width;
+    const int turnedH = IsQuarterTurn(code) ? width : height;
     // A page with some layers turned and some not would be no page, and an
-    // undo turning every layer back would turn the others away: when one
-    // cannot be turned, those already turned are turned back.
-    int turnedLayers = 0;
-    for (; turnedLayers < layerCount; ++turnedLayers) {
-        (void)ReportProgressCount(progress, turnedLayers, total);
-        if (!TurnLayer(*GetLayer(turnedLayers), code, width, height))
-            break;
-    }
-    int turnedMasks = 0;
-    for (; turnedLayers == layerCount && turnedMasks < masks.count; ++turnedMasks) {
-        (void)ReportProgressCount(progress, layerCount + turnedMasks, total);
-        if (!TurnMask(*masks.Get(turnedMasks), code))
-            break;
-    }
-    if (turnedLayers < layerCount || turnedMasks < masks.count) {
-        const int back = InverseTurn(code);
-        const int turnedW = IsQuarterTurn(code) ? height : width;
-        const int turnedH = IsQuarterTurn(code) ? width : height;
-        for (int i = 0; i < turnedLayers; ++i)
-            (void)TurnLayer(*GetLayer(i), back, turnedW, turnedH);
-        for (int j = 0; j < turnedMasks; ++j)
-            (void)TurnMask(*masks.Get(j), back);
-        SetActiveLayer(ActiveIndex());
+    // undo turning every layer back would turn the others away. So every
+    // turned store, overlay and outline is made aside first, the document
+    // untouched; only when all are made do they take their places, by
+    // exchanges that cannot fail. Nothing is ever turned back.
+    std::vector<TTurnedLayer> turnedLayers;
+    std::vector<TTurnedMask> turnedMasks;
+    TCanvasBuffers canvas;
+    try {
+        turnedLayers = std::vector<TTurnedLayer>(static_cast<std::size_t>(layerCount));
+        turnedMasks = std::vector<TTurnedMask>(static_cast<std::size_t>(masks.count));
+        for (int i = 0; i < layerCount; ++i) {
+            (void)ReportProgressCount(progress, i, total);
+            if (!MakeTurnedLayer(*GetLayer(i), code, width, height, turnedLayers[static_cast<std::size_t>(i)]))
+                return false;
+        }
+        for (int j = 0; j < masks.count; ++j) {
+            (void)ReportProgressCount(progress, layerCount + j, total);
+            if (!MakeTurnedMask(*masks.Get(j), code, turnedMasks[static_cast<std::size_t>(j)]))
+                return false;
+        }
+        canvas = MakeCanvasBuffers(turnedW, turnedH);
+    } catch (const std::bad_alloc&) {
         return false;
     }
-    int w = width;
-    int h = height;
-    if (IsQuarterTurn(code)) {
-        std::swap(w, h);
-        if (comicGuide.enabled && !comicGuide.spread) {
-            std::swap(comicGuide.innerWidth, comicGuide.innerHeight);
-            std::swap(comicGuide.outerWidth, comicGuide.outerHeight);
-        }
+
+    for (int i = 0; i < layerCount; ++i)
+        CommitTurnedLayer(*GetLayer(i), code, width, height, turnedLayers[static_cast<std::size_t>(i)]);
+    for (int j = 0; j < masks.count; ++j)
+        CommitTurnedMask(*masks.Get(j), turnedMasks[static_cast<std::size_t>(j)]);
+    if (IsQuarterTurn(code) && comicGuide.enabled && !comicGuide.spread) {
+        std::swap(comicGuide.innerWidth, comicGuide.innerHeight);
+        std::swap(comicGuide.outerWidth, comicGuide.outerHeight);
     }
-    SetSize(w, h);
+    SetSize(turnedW, turnedH, std::move(canvas));
+    // The old stores go before the caches are drawn again.
+    turnedLayers.clear();
+    turnedMasks.clear();
+
     // Folders take the canvas size, known only now.
     for (int i = 0; i < layerCount; ++i)
-        if (GetLayer(i)->IsFolder())
-            GetLayer(i)->SetCanvasSize(width, height);
-    SetActiveLayer(ActiveIndex());
+        RedrawCaches([&] { RedrawTurnedLayer(*GetLayer(i)); });
+    for (int j = 0; j < masks.count; ++j)
+        RedrawCaches([&] { RedrawTurnedMask(*masks.Get(j)); });
+    RedrawCaches([&] { SetActiveLayer(ActiveIndex()); });
     return true;
 }
 

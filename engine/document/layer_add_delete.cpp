@@ -6,6 +6,7 @@
 #include "engine/support/engine_text.h"
 
 #include <algorithm>
+#include <new>
 #include <set>
 
 namespace vorn {
@@ -25,6 +26,20 @@ std::uint32_t KindOfBits(int bits)
         return kLayer64bpp;
     default:
         return kLayer32bpp;
+    }
+}
+
+// Runs what makes a layer just inserted at index whole; memory running
+// out meanwhile takes the layer out again, the layer active before it
+// active again, and goes on.
+template <class TFinish>
+CMangaLayer* FinishedOrRemoved(CMangaDocument& document, int index, int previous, TFinish&& finish)
+{
+    try {
+        return finish();
+    } catch (const std::bad_alloc&) {
+        document.RemoveAddedLayer(index, previous);
+        throw;
     }
 }
 
@@ -69,14 +84,15 @@ CMangaLayer* CMangaDocument::InsertNewLayer(bool intoFolder, bool considerMember
         return nullptr;
     }
     *index = layers.CurrentIndex();
-    layer->document = this;
-    if (!layer->Resize(width, height)) {
-        layers.RemoveAt(*index);
-        SetActiveLayer(previous);
-        return nullptr;
-    }
-    layer->id = NextLayerId();
-    return layer;
+    return FinishedOrRemoved(*this, *index, previous, [&]() -> CMangaLayer* {
+        layer->document = this;
+        if (!layer->Resize(width, height)) {
+            RemoveAddedLayer(*index, previous);
+            return nullptr;
+        }
+        layer->id = NextLayerId();
+        return layer;
+    });
 }
 
 CMangaLayer* CMangaDocument::FinishNewLayer(CMangaLayer* layer, CMangaLayer* parent, int index, int nameText)
@@ -112,62 +128,80 @@ CMangaLayer* CMangaDocument::AddLayer32(int* index, bool intoFolder)
 
 CMangaLayer* CMangaDocument::AddLayer32(int* index, bool intoFolder, bool atActive)
 {
+    const int previous = ActiveIndex();
     CMangaLayer* parent = nullptr;
     CMangaLayer* layer = InsertNewLayer(intoFolder && !atActive, false, atActive, index, &parent);
-    return layer ? InitNewLayer(32, 0, parent, layer, index) : nullptr;
+    return layer ? FinishedOrRemoved(*this, *index, previous,
+                                     [&] { return InitNewLayer(32, 0, parent, layer, index); })
+                 : nullptr;
 }
 
 CMangaLayer* CMangaDocument::AddLayer8(int* index, bool intoFolder, int variant)
 {
+    const int previous = ActiveIndex();
     CMangaLayer* parent = nullptr;
     CMangaLayer* layer = InsertNewLayer(intoFolder, false, false, index, &parent);
-    return layer ? InitNewLayer(8, variant, parent, layer, index) : nullptr;
+    return layer ? FinishedOrRemoved(*this, *index, previous,
+                                     [&] { return InitNewLayer(8, variant, parent, layer, index); })
+                 : nullptr;
 }
 
 CMangaLayer* CMangaDocument::AddLayer1(int* index, bool intoFolder)
 {
+    const int previous = ActiveIndex();
     CMangaLayer* parent = nullptr;
     CMangaLayer* layer = InsertNewLayer(intoFolder, false, false, index, &parent);
-    return layer ? InitNewLayer(1, 0, parent, layer, index) : nullptr;
+    return layer ? FinishedOrRemoved(*this, *index, previous,
+                                     [&] { return InitNewLayer(1, 0, parent, layer, index); })
+                 : nullptr;
 }
 
 CMangaLayer* CMangaDocument::AddVectorLayer(int* index, bool intoFolder)
 {
+    const int previous = ActiveIndex();
     CMangaLayer* parent = nullptr;
     CMangaLayer* layer = InsertNewLayer(intoFolder, false, false, index, &parent);
     if (!layer)
         return nullptr;
-    layer->kind = kLayerVector;
-    layer->ResizeThumbnail();
-    layer->ClearThumbnail();
-    SetVectorPreviewSize(previewScratch->width, previewScratch->height);
-    return FinishNewLayer(layer, parent, *index, kTextLayerName);
+    return FinishedOrRemoved(*this, *index, previous, [&] {
+        layer->kind = kLayerVector;
+        layer->ResizeThumbnail();
+        layer->ClearThumbnail();
+        SetVectorPreviewSize(previewScratch->width, previewScratch->height);
+        return FinishNewLayer(layer, parent, *index, kTextLayerName);
+    });
 }
 
 CMangaLayer* CMangaDocument::AddTextLayer(int* index, bool intoFolder)
 {
+    const int previous = ActiveIndex();
     CMangaLayer* parent = nullptr;
     CMangaLayer* layer = InsertNewLayer(intoFolder, false, false, index, &parent);
     if (!layer)
         return nullptr;
-    layer->kind = kLayerText;
-    layer->ResizeThumbnail();
-    layer->ClearThumbnail();
-    return FinishNewLayer(layer, parent, *index, kTextLayerName);
+    return FinishedOrRemoved(*this, *index, previous, [&] {
+        layer->kind = kLayerText;
+        layer->ResizeThumbnail();
+        layer->ClearThumbnail();
+        return FinishNewLayer(layer, parent, *index, kTextLayerName);
+    });
 }
 
 CMangaLayer* CMangaDocument::AddFolder(int* index, bool intoFolder)
 {
+    const int previous = ActiveIndex();
     CMangaLayer* parent = nullptr;
     CMangaLayer* layer = InsertNewLayer(intoFolder, true, false, index, &parent);
     if (!layer)
         return nullptr;
-    layer->kind = kLayerFolder;
-    layer->mode = kBlendThrough;
-    layer->ResizeThumbnail();
-    layer->ClearThumbnail();
-    layer->ComputeHistogram();
-    return FinishNewLayer(layer, parent, *index, kTextFolderName);
+    return FinishedOrRemoved(*this, *index, previous, [&] {
+        layer->kind = kLayerFolder;
+        layer->mode = kBlendThrough;
+        layer->ResizeThumbnail();
+        layer->ClearThumbnail();
+        layer->ComputeHistogram();
+        return FinishNewLayer(layer, parent, *index, kTextFolderName);
+    });
 }
 
 CMangaLayer* CMangaDocument::InsertBackgroundLayer(TBpp32 color)
@@ -196,12 +230,26 @@ CMangaLayer* CMangaDocument::InsertLayerCopy(int i, const CMangaLayer* source)
     CMangaLayer* copy = layers.InsertNew(i + 1);
     if (!copy)
         return nullptr;
-    if (!copy->Assign(*source, this)) {
-        layers.RemoveAt(layers.CurrentIndex());
-        SetActiveLayer(previous);
-        return nullptr;
+    const int at = layers.CurrentIndex();
+    return FinishedOrRemoved(*this, at, previous, [&]() -> CMangaLayer* {
+        if (!copy->Assign(*source, this)) {
+            RemoveAddedLayer(at, previous);
+            return nullptr;
+        }
+        return copy;
+    });
+}
+
+void CMangaDocument::RemoveAddedLayer(int index, int previousActive) noexcept
+{
+    layers.RemoveAt(index);
+    layers.SyncSelection();
+    try {
+        SetActiveLayer(previousActive);
+    } catch (const std::bad_alloc&) {
+        // The active layer's copies for the next stroke could not be taken;
+        // the index stands.
     }
-    return copy;
 }
 
 void CMangaDocument::DeleteLayer(int i)
@@ -250,10 +298,12 @@ CMangaLayer* CMangaDocument::DuplicateActive(int* index)
         if (!copy)
             return nullptr;
         *index = active + 1;
-        copy->id = NextLayerId();
-        copy->ComputeHistogram();
-        SetActiveLayer(*index);
-        return copy;
+        return FinishedOrRemoved(*this, *index, active, [&] {
+            copy->id = NextLayerId();
+            copy->ComputeHistogram();
+            SetActiveLayer(*index);
+            return copy;
+        });
     }
     int first = 0;
     int last = 0;

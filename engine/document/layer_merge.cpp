@@ -9,6 +9,8 @@
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/compositor.h"
 
+#include <cstdint>
+
 namespace vorn {
 
 namespace {
@@ -47,41 +49,52 @@ const TiledImage32& ColourSource(CMangaLayer& upper, const CMangaLayer& lower)
 }
 
 // A 1- or 8-bit store drawn as coverage in the layer's colour into a 32-bit
-// store of its size; false when that store cannot be made.
+// store of its size; false when that store or one of its tiles cannot be
+// made: a coverage with holes would merge as a layer with holes.
 template <class TStore, class TBlit>
 bool CoverageIn32(TiledImage32& out, const TStore& store, TBpp32 colour, TBlit blit)
 {
     if (!out.Resize(store.width, store.height))
         return false;
+    const std::uint32_t missed = out.MissedTiles();
     TPaintOp32 op;
     op.mode = EPaintMode::kNormal;
     op.coverageColour = colour;
     (void)blit(op, out, 0, 0, store, 0, 0, store.width, store.height);
-    return true;
+    return out.MissedTiles() == missed;
 }
 
 // The upper layer's pixels with its material items baked in, so they reach
 // the lower layer as the canvas showed them; the pixels themselves when it
-// has none or the copy cannot be made.
-const TiledImage32& WithMaterials(TiledImage32& scratch, const CMangaLayer& upper, const TiledImage32& pixels)
+// has none. Null when the copy cannot be made whole.
+const TiledImage32* WithMaterials(TiledImage32& scratch, const CMangaLayer& upper, const TiledImage32& pixels)
 {
-    if (!upper.materials.HasItems() || !scratch.Assign(pixels))
-        return pixels;
+    if (!upper.materials.HasItems())
+        return &pixels;
+    const std::uint32_t missed = scratch.MissedTiles();
+    if (!scratch.Assign(pixels))
+        return nullptr;
     TPaintOp32 op;
     op.mode = EPaintMode::kNormal;
     (void)BlitTiledAll32To32(op, scratch, -upper.ofsx, -upper.ofsy, upper.materials.overlay);
-    return scratch;
+    return scratch.MissedTiles() == missed ? &scratch : nullptr;
 }
 
-void MergePixels(CMangaLayer& upper, CMangaLayer& lower)
+// False, the lower layer untouched, when what is to be merged into it could
+// not be made whole.
+bool MergePixels(CMangaLayer& upper, CMangaLayer& lower)
 {
     const int dx = upper.ofsx - lower.ofsx;
     const int dy = upper.ofsy - lower.ofsy;
     TiledImage32 coverage;
     switch (upper.kind) {
     case kLayer32bpp:
-        if (lower.kind == kLayer32bpp)
-            BlendInto32(lower, upper, WithMaterials(coverage, upper, ColourSource(upper, lower)), dx, dy);
+        if (lower.kind == kLayer32bpp) {
+            const TiledImage32* source = WithMaterials(coverage, upper, ColourSource(upper, lower));
+            if (!source)
+                return false;
+            BlendInto32(lower, upper, *source, dx, dy);
+        }
         break;
     case kLayer8bpp:
         if (lower.kind == kLayer8bpp) {
@@ -93,7 +106,9 @@ void MergePixels(CMangaLayer& upper, CMangaLayer& lower)
             op.opacity = upper.alpha;
             (void)BlitTiled8To8(op, lower.store8, dx, dy, upper.store8, 0, 0, upper.store8.width,
                                 upper.store8.height);
-        } else if (lower.kind == kLayer32bpp && CoverageIn32(coverage, upper.store8, upper.color, BlitTiled8To32)) {
+        } else if (lower.kind == kLayer32bpp) {
+            if (!CoverageIn32(coverage, upper.store8, upper.color, BlitTiled8To32))
+                return false;
             BlendInto32(lower, upper, coverage, dx, dy);
         }
         break;
@@ -107,24 +122,29 @@ void MergePixels(CMangaLayer& upper, CMangaLayer& lower)
         else if (lower.kind == kLayer8bpp)
             (void)BlitTiled1To8(op, lower.store8, dx, dy, upper.store1, 0, 0, upper.store1.width,
                                 upper.store1.height);
-        else if (lower.kind == kLayer32bpp && CoverageIn32(coverage, upper.store1, upper.color, BlitTiled1To32))
+        else if (lower.kind == kLayer32bpp) {
+            if (!CoverageIn32(coverage, upper.store1, upper.color, BlitTiled1To32))
+                return false;
             BlendInto32(lower, upper, coverage, dx, dy);
+        }
         break;
     }
     default:
         break;
     }
+    return true;
 }
 
 } // namespace
 
-void CMangaDocument::MergeDown(int index)
+bool CMangaDocument::MergeDown(int index)
 {
     CMangaLayer* upper = GetLayer(index);
     CMangaLayer* lower = GetLayer(index - 1);
     if (!upper || !lower)
-        return;
-    MergePixels(*upper, *lower);
+        return true;
+    if (!MergePixels(*upper, *lower))
+        return false;
     lower->RebuildLevels();
     layers.RemoveAt(index);
     layers.SyncSelection();
@@ -132,6 +152,7 @@ void CMangaDocument::MergeDown(int index)
         SetActiveLayer(index - 1);
     MarkModified();
     MarkAllDirty();
+    return true;
 }
 
 void CMangaDocument::MergeActive()

@@ -111,6 +111,24 @@ CMangaDocument::~CMangaDocument()
 
 void CMangaDocument::SetSize(int w, int h)
 {
+    SetSize(w, h, MakeCanvasBuffers(w, h));
+}
+
+CMangaDocument::TCanvasBuffers CMangaDocument::MakeCanvasBuffers(int w, int h) const
+{
+    w = ClampSide(w);
+    h = ClampSide(h);
+    const auto tiles = [](int side) { return static_cast<std::size_t>((side + kTileSize - 1) / kTileSize); };
+    TCanvasBuffers buffers;
+    // Room also for the grid the cache keeps when it cannot take the size.
+    buffers.valid.reserve(std::max(tiles(w) * tiles(h), static_cast<std::size_t>(compositeCache.tileCount)));
+    buffers.rows.assign(static_cast<std::size_t>(h), nullptr);
+    buffers.spareRow.reset(new TBpp32[static_cast<std::size_t>(w)]());
+    return buffers;
+}
+
+void CMangaDocument::SetSize(int w, int h, TCanvasBuffers buffers) noexcept
+{
     w = ClampSide(w);
     h = ClampSide(h);
     width = w;
@@ -120,10 +138,12 @@ void CMangaDocument::SetSize(int w, int h)
     (void)compositeCache.Resize(w, h);
     compositeCacheLevels.base = &compositeCache;
     (void)ResizeLevels32(compositeCacheLevels);
+    // Within the capacity reserved: no allocation.
+    compositeValid.swap(buffers.valid);
     compositeValid.assign(static_cast<std::size_t>(compositeCache.tilesAcross) * compositeCache.tilesDown, false);
-    compositeRows.assign(static_cast<std::size_t>(h), nullptr);
+    compositeRows.swap(buffers.rows);
     compositeRowCount = h;
-    spareRow.reset(new TBpp32[static_cast<std::size_t>(w)]());
+    spareRow = std::move(buffers.spareRow);
     (void)workBuffer.Resize(w, h);
     (void)backup32.Resize(w, h);
     (void)backup8.Resize(w, h);

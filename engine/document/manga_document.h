@@ -124,6 +124,16 @@ public:
     // Sides clamped to 1..32760; the caches and scratch images follow,
     // layers are left to the caller.
     void SetSize(int w, int h);
+    // The composite bookkeeping of a w x h canvas, made before the size
+    // changes (throws bad_alloc): SetSize with it cannot run out of memory
+    // (a cache or scratch image that cannot take the size stays short).
+    struct TCanvasBuffers {
+        std::vector<bool> valid;
+        std::vector<TBpp32*> rows;
+        std::unique_ptr<TBpp32[]> spareRow;
+    };
+    TCanvasBuffers MakeCanvasBuffers(int w, int h) const;
+    void SetSize(int w, int h, TCanvasBuffers buffers) noexcept;
     // SetSize, then no layers and one empty selection mask of the canvas
     // size; false when the mask cannot be allocated.
     bool Reset(int w, int h);
@@ -218,7 +228,10 @@ public:
     // removed; the lower layer becomes active. Nothing for an index outside
     // the table or without a layer below. The pair is not checked here:
     // callers ask CanMergeDown first; pairs without a rule blend nothing.
-    void MergeDown(int index);
+    // False, both layers as they were, when what the upper layer gives (its
+    // coverage in colour, its pixels with its material items) could not be
+    // made whole.
+    bool MergeDown(int index);
     void MergeActive();
     // The active folder and its members replaced by one 32bpp layer holding
     // their composite, at the folder's place and with its name and blend
@@ -344,7 +357,9 @@ public:
     // Each add returns the new layer (active, only selected, every folder
     // holding it open) and writes its index, or null when the table is full
     // or the layer's store cannot be allocated (then nothing changes but the
-    // selection, which falls back to the active layer alone).
+    // selection, which falls back to the active layer alone). Memory running
+    // out while the new layer is made whole takes it out again before the
+    // bad_alloc leaves: no layer stays half made.
     CMangaLayer* FindInsertParent(bool considerMembers, bool enabled, bool* intoActiveFolder) const;
     CMangaLayer* AddLayer32(int* index, bool intoFolder);
     // With atActive the layer goes to top level under the active layer, or
@@ -358,6 +373,10 @@ public:
     CMangaLayer* AddFolder(int* index, bool intoFolder);
     CMangaLayer* InsertBackgroundLayer(TBpp32 color);
     CMangaLayer* InsertLayerCopy(int i, const CMangaLayer* source);
+    // Takes out again the layer an add or a duplicate just put at index (for
+    // a command whose undo step could not be recorded) and makes the layer
+    // active before it (at its index then) active again. Cannot fail.
+    void RemoveAddedLayer(int index, int previousActive) noexcept;
     void DeleteLayer(int i);
     void DeleteSelectedLayers();
     CMangaLayer* DuplicateActive(int* index);

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -210,7 +213,10 @@ void CMangaMaterialList::GreyBitmaps()
     }
 }
 
-void CMangaMaterialList::TurnItems(int code, int canvasW, int canvasH)
+namespace {
+
+// One item's state as TurnItems leaves it: see PrepareTurn.
+void TurnState(TMaterialState& s, int type, int code, int canvasW, int canvasH)
 {
     const auto turn = [code, canvasW, canvasH](double& x, double& y) {
         const double ox = x;
@@ -238,37 +244,72 @@ void CMangaMaterialList::TurnItems(int code, int canvasW, int canvasH)
             break;
         }
     };
-    for (int i = 0; i < Count(); ++i) {
-        CMangaMaterial& item = *Get(i);
-        TMaterialState& s = item.state;
-        switch (item.type) {
-        case kMaterialBitmap:
-            turn(s.x, s.y);
-            if (code == 0)
-                s.rot += kPi / 2;
-            else if (code == 1)
-                s.rot -= kPi / 2;
-            else if (code == 4)
-                s.rot += kPi;
-            else if (code == 2 || code == 3) {
-                // A mirror is a negative scale on one image axis with the
-                // turn reversed.
-                s.rot = -s.rot;
-                (code == 2 ? s.mulx : s.muly) *= -1.0;
-            }
-            break;
-        case kMaterialFrameRect:
-            turn(s.x0, s.y0);
-            turn(s.x1, s.y1);
-            break;
-        case kMaterialFramePoly:
-            for (TPointD& p : s.points)
-                turn(p.x, p.y);
-            break;
-        default:
-            break;
+    switch (type) {
+    case kMaterialBitmap:
+        turn(s.x, s.y);
+        if (code == 0)
+            s.rot += kPi / 2;
+        else if (code == 1)
+            s.rot -= kPi / 2;
+        else if (code == 4)
+            s.rot += kPi;
+        else if (code == 2 || code == 3) {
+            // A mirror is a negative scale on one image axis with the turn
+            // reversed.
+            s.rot = -s.rot;
+            (code == 2 ? s.mulx : s.muly) *= -1.0;
         }
+        break;
+    case kMaterialFrameRect:
+        turn(s.x0, s.y0);
+        turn(s.x1, s.y1);
+        break;
+    case kMaterialFramePoly:
+        for (TPointD& p : s.points)
+            turn(p.x, p.y);
+        break;
+    default:
+        break;
     }
+}
+
+} // namespace
+
+// The states trade places with the items' own by moves that cannot throw,
+// so the list can be drawn as it will look and be put back as it was.
+static_assert(std::is_nothrow_move_constructible_v<TMaterialState> && std::is_nothrow_move_assignable_v<TMaterialState>);
+
+bool CMangaMaterialList::PrepareTurn(int code, int canvasW, int canvasH, int w, int h, TTurn& out)
+{
+    out.states.clear();
+    out.states.reserve(static_cast<std::size_t>(Count()));
+    for (int i = 0; i < Count(); ++i) {
+        out.states.push_back(Get(i)->state);
+        TurnState(out.states.back(), Get(i)->type, code, canvasW, canvasH);
+    }
+    if (!out.overlay.Resize(w, h))
+        return false;
+    // Drawn into the overlay's place with the turned states in the items',
+    // both given back whatever happens.
+    CommitTurn(out);
+    const std::uint32_t missed = overlay.MissedTiles();
+    bool drawn = false;
+    try {
+        bool drawnWhole = false;
+        (void)DrawItems(OverlayAllowance(), drawnWhole);
+        drawn = drawnWhole && overlay.MissedTiles() == missed;
+    } catch (const std::bad_alloc&) {
+        drawn = false;
+    }
+    CommitTurn(out);
+    return drawn;
+}
+
+void CMangaMaterialList::CommitTurn(TTurn& turn) noexcept
+{
+    for (int i = 0; i < Count() && i < static_cast<int>(turn.states.size()); ++i)
+        std::swap(Get(i)->state, turn.states[static_cast<std::size_t>(i)]);
+    overlay.SwapContent(turn.overlay);
 }
 
 bool CMangaMaterialList::HasFrames() const

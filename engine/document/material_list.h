@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace vorn {
 
@@ -64,8 +65,18 @@ public:
     // Whole document turned or mirrored (codes of RotateOrFlip: 0 right,
     // 1 left, 2 left to right, 3 upside down, 4 half turn) on a canvas that
     // measured canvasW x canvasH before: every item keeps its place on the
-    // page. A mirrored bitmap gets a negative scale. Draws nothing.
-    void TurnItems(int code, int canvasW, int canvasH);
+    // page, a mirrored bitmap gets a negative scale, and the overlay takes
+    // the turned layer's size w x h. The turned items and their overlay are
+    // made aside first, the list unchanged (false when memory runs out or
+    // the overlay could not be drawn whole); CommitTurn then puts them in
+    // place and cannot fail. The reduced levels of the overlay are the
+    // caller's to size and recompute afterwards.
+    struct TTurn {
+        std::vector<TMaterialState> states;
+        TiledImage32 overlay;
+    };
+    [[nodiscard]] bool PrepareTurn(int code, int canvasW, int canvasH, int w, int h, TTurn& out);
+    void CommitTurn(TTurn& turn) noexcept;
 
     // --- Queries ---
     bool HasItems() const { return items.Count() > 0; }
@@ -95,12 +106,17 @@ public:
     // only (those Render draws), quickly, then the level below it; for live
     // dragging.
     void RenderForZoom(double zoom);
-    void DrawBitmap(TiledImage32& target, const CMangaMaterial& item);
-    void DrawRectFrame(TiledImage32& target, const CMangaMaterial& item);
-    void DrawPolyFrame(TiledImage32& target, const CMangaMaterial& item);
+    // False when the drawing's own buffers could not be had (the item then
+    // drawn in part or not at all).
+    bool DrawBitmap(TiledImage32& target, const CMangaMaterial& item);
+    bool DrawRectFrame(TiledImage32& target, const CMangaMaterial& item);
+    bool DrawPolyFrame(TiledImage32& target, const CMangaMaterial& item);
 
 private:
     CMangaMaterial* InsertNew(int index);
+    // RenderCharged without the levels: the overlay emptied and the items
+    // drawn into it; outDrawnWhole false when an item's drawing ran short.
+    bool DrawItems(const TMaterialDrawCharge& charge, bool& outDrawnWhole);
     // A charge of this overlay's allowance (MaterialDrawAllowance), for one
     // drawing of the list.
     TMaterialDrawCharge OverlayAllowance() const;

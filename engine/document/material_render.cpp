@@ -43,14 +43,14 @@ const TiledImage32* LevelOf(const TTilePyramid32& pyramid, int n)
     return n == 0 ? pyramid.base : pyramid.levels[n - 1];
 }
 
-void DrawFrame(TiledImage32& target, const TPointList& outline, const TMaterialState& state)
+bool DrawFrame(TiledImage32& target, const TPointList& outline, const TMaterialState& state)
 {
     if (outline.Size() < 3)
-        return;
+        return true;
     std::vector<TPointList> lists;
     MakeOffsetOutlines(lists, outline, state.fw, kOffsetInside);
     TPolygonFill options;
-    (void)FillPointsTiled32(target, lists, state.color, 255, options);
+    return FillPointsTiled32(target, lists, state.color, 255, options);
 }
 
 } // namespace
@@ -74,6 +74,16 @@ TMaterialDrawCharge CMangaMaterialList::OverlayAllowance() const
 
 bool CMangaMaterialList::RenderCharged(const TMaterialDrawCharge& charge)
 {
+    bool drawnWhole = true;
+    const bool all = DrawItems(charge, drawnWhole);
+    if (levels.base)
+        (void)RecomputeLevels32(levels);
+    return all;
+}
+
+bool CMangaMaterialList::DrawItems(const TMaterialDrawCharge& charge, bool& outDrawnWhole)
+{
+    outDrawnWhole = true;
     overlay.Clear();
     bool all = true;
     for (int i = 0; i < Count(); ++i) {
@@ -84,20 +94,18 @@ bool CMangaMaterialList::RenderCharged(const TMaterialDrawCharge& charge)
         }
         switch (item.type) {
         case kMaterialBitmap:
-            DrawBitmap(overlay, item);
+            outDrawnWhole = DrawBitmap(overlay, item) && outDrawnWhole;
             break;
         case kMaterialFrameRect:
-            DrawRectFrame(overlay, item);
+            outDrawnWhole = DrawRectFrame(overlay, item) && outDrawnWhole;
             break;
         case kMaterialFramePoly:
-            DrawPolyFrame(overlay, item);
+            outDrawnWhole = DrawPolyFrame(overlay, item) && outDrawnWhole;
             break;
         default:
             break;
         }
     }
-    if (levels.base)
-        (void)RecomputeLevels32(levels);
     return all;
 }
 
@@ -152,7 +160,7 @@ void CMangaMaterialList::RenderForZoom(double zoom)
     HalveTiled32(next, level);
 }
 
-void CMangaMaterialList::DrawBitmap(TiledImage32& target, const CMangaMaterial& item)
+bool CMangaMaterialList::DrawBitmap(TiledImage32& target, const CMangaMaterial& item)
 {
     const TMaterialState& s = item.state;
     const double cx = std::floor(s.x);
@@ -162,20 +170,19 @@ void CMangaMaterialList::DrawBitmap(TiledImage32& target, const CMangaMaterial& 
         op.mode = EPaintMode::kNormal;
         const int left = static_cast<int>(cx) - item.image.width / 2;
         const int top = static_cast<int>(cy) - item.image.height / 2;
-        (void)BlitTiledAll32To32(op, target, left, top, item.image);
-        return;
+        return BlitTiledAll32To32(op, target, left, top, item.image);
     }
     // Mirrored items have negative factors; their size is what counts.
     const int n = LevelForScale((std::abs(s.mulx) + std::abs(s.muly)) / 2);
     const TiledImage32* source = LevelOf(item.levels, n);
     if (!source)
-        return;
+        return false;
     const double factor = std::ldexp(1.0, n);
     const TQuadDrawOp op{0xff000000, 255, 1, false};
-    (void)DrawMaterialBitmapTiled32(target, cx, cy, s.rot, s.mulx * factor, s.muly * factor, *source, op);
+    return DrawMaterialBitmapTiled32(target, cx, cy, s.rot, s.mulx * factor, s.muly * factor, *source, op);
 }
 
-void CMangaMaterialList::DrawRectFrame(TiledImage32& target, const CMangaMaterial& item)
+bool CMangaMaterialList::DrawRectFrame(TiledImage32& target, const CMangaMaterial& item)
 {
     const TMaterialState& s = item.state;
     TPointList outline;
@@ -183,12 +190,12 @@ void CMangaMaterialList::DrawRectFrame(TiledImage32& target, const CMangaMateria
     outline.Push(s.x1, s.y0);
     outline.Push(s.x1, s.y1);
     outline.Push(s.x0, s.y1);
-    DrawFrame(target, outline, s);
+    return DrawFrame(target, outline, s);
 }
 
-void CMangaMaterialList::DrawPolyFrame(TiledImage32& target, const CMangaMaterial& item)
+bool CMangaMaterialList::DrawPolyFrame(TiledImage32& target, const CMangaMaterial& item)
 {
-    DrawFrame(target, item.state.points, item.state);
+    return DrawFrame(target, item.state.points, item.state);
 }
 
 } // namespace vorn

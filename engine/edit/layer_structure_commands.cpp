@@ -7,12 +7,14 @@
 #include "engine/edit/merge_all_layers.h"
 #include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
+#include "engine/history/undo_redo_step.h"
 #include "engine/scene3d/scene3d.h"
 #include "engine/support/numeric.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace vorn {
@@ -97,6 +99,29 @@ void FinishStructureChange(CMangaDocument& document, int activeIndex)
     document.MarkModified();
 }
 
+// Adds a layer through add(&index), which gives null when it added none,
+// and records its step. Memory running out before the step stands takes
+// the step and the layer out again: no layer stays that no undo removes.
+template <class TAdd>
+bool AddedAndRecorded(const TEditContext& context, const char* undoName, int& index, TAdd&& add)
+{
+    CMangaDocument& document = *context.document;
+    const int previous = document.ActiveIndex();
+    const int count = document.LayerCount();
+    CTentativeStep step(*context.history);
+    try {
+        if (!add(&index))
+            return false;
+        context.history->RecordLayerAdded(index, undoName);
+        return true;
+    } catch (const std::bad_alloc&) {
+        (void)context.history->WithdrawStep();
+        if (document.LayerCount() > count)
+            document.RemoveAddedLayer(index, previous);
+        throw;
+    }
+}
+
 // Whether CMangaDocument's conversion to the target kind would change the
 // layer; kept in step with the rules of layer_depth.cpp.
 bool ConversionApplies(const CMangaLayer& layer, std::uint32_t target)
@@ -142,11 +167,11 @@ void AddLayerByKind(const TEditContext& context, int code)
     if (!undoName)
         return;
     CMangaDocument& document = *context.document;
-    int index = -1;
-    if (!AddLayerOfCode(document, context.view, code, &index))
-        return;
     CWaitCursorScope wait;
-    context.history->RecordLayerAdded(index, undoName);
+    int index = -1;
+    if (!AddedAndRecorded(context, undoName, index,
+                          [&](int* at) { return AddLayerOfCode(document, context.view, code, at); }))
+        return;
     FinishStructureChange(document, index);
 }
 
@@ -155,13 +180,15 @@ void AddHalftoneLayer(const TEditContext& context, int screenType, int lines, in
     if (EditingRefused(context))
         return;
     CMangaDocument& document = *context.document;
-    int index = -1;
-    CMangaLayer* layer = document.AddLayer8(&index, true, 0);
-    if (!layer)
-        return;
     CWaitCursorScope wait;
-    layer->SetHalftone(screenType, lines, densityType, densityValue);
-    context.history->RecordLayerAdded(index, "Layer Add (8bpp)");
+    int index = -1;
+    if (!AddedAndRecorded(context, "Layer Add (8bpp)", index, [&](int* at) {
+            CMangaLayer* layer = document.AddLayer8(at, true, 0);
+            if (layer)
+                layer->SetHalftone(screenType, lines, densityType, densityValue);
+            return layer;
+        }))
+        return;
     FinishStructureChange(document, index);
 }
 
@@ -189,14 +216,16 @@ void DuplicateSingleLayer(const TEditContext& context)
         return;
     int index = -1;
     if (!document.ActiveIsLeafOrEmptyFolder()) {
-        context.history->RecordDocument(document, "Folder (Duplicate)");
-        if (document.DuplicateActive(&index))
-            FinishStructureChange(document, index);
+        // A folder copied in part is taken back with its step.
+        WriteWholeOrTakeBack(context, [&] {
+            context.history->RecordDocument(document, "Folder (Duplicate)");
+            return document.DuplicateActive(&index) != nullptr;
+        });
+        FinishStructureChange(document, index);
         return;
     }
-    if (!document.DuplicateActive(&index))
+    if (!AddedAndRecorded(context, "Layer (Duplicate)", index, [&](int* at) { return document.DuplicateActive(at); }))
         return;
-    context.history->RecordLayerAdded(index, "Layer (Duplicate)");
     FinishStructureChange(document, index);
 }
 
@@ -207,8 +236,11 @@ void DuplicateLayerSelection(const TEditContext& context)
     CMangaDocument& document = *context.document;
     if (document.GetSelectedLayerIndices().empty())
         return;
-    context.history->RecordDocument(document, "Layers (Duplicate)");
-    document.DuplicateSelectedLayers();
+    WriteWholeOrTakeBack(context, [&] {
+        context.history->RecordDocument(document, "Layers (Duplicate)");
+        document.DuplicateSelectedLayers();
+        return true;
+    });
     FinishStructureChange(document, document.ActiveIndex());
 }
 
@@ -276,7 +308,11 @@ void MergeDown(const TEditContext& context)
     WriteWholeOrTakeBack(context, [&] {
         context.history->RecordMergeDown(*upper, index, *lower, index - 1, false, "Merge Down");
         const CLayerTileWatch watch(*lower);
-        document.MergeDown(index);
+        if (!document.MergeDown(index)) {
+            // Nothing merged: only the step goes.
+            (void)context.history->WithdrawStep();
+            return false;
+        }
         return watch.Whole();
     });
     FinishStructureChange(document, document.ActiveIndex());

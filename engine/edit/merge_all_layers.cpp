@@ -1,10 +1,13 @@
 #include "engine/edit/merge_all_layers.h"
 
+#include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
 
+#include <cstdint>
+#include <new>
 #include <set>
 
 namespace vorn {
@@ -80,19 +83,26 @@ bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFla
     TiledImage32 merged;
     if (!merged.Resize(document.width, document.height))
         return false;
+    const std::uint32_t shortBefore = document.compositor->ShortComposites();
     (void)document.compositor->CompositeToTiledWithProgress(merged, options.composite, 0, document.height, nullptr);
-    // A tile the composite could not make would be a hole in the one layer
-    // left.
-    if (merged.MissedTiles() != 0)
+    // A tile the composite could not make, or a band it composited without
+    // a buffer it needed, would be a hole in the one layer left.
+    if (merged.MissedTiles() != 0 || document.compositor->ShortComposites() != shortBefore)
         return false;
 
     if (!history)
         return ReplaceByMerged(document, merged, options);
-    // A merge that did not happen leaves no step that would do nothing.
+    // A merge that did not happen, or ran out of memory partway, leaves no
+    // step and the document as it was.
     CTentativeStep step(*history);
-    history->RecordDocument(document, undoName);
-    if (ReplaceByMerged(document, merged, options))
-        return true;
+    try {
+        history->RecordDocument(document, undoName);
+        if (ReplaceByMerged(document, merged, options))
+            return true;
+    } catch (const std::bad_alloc&) {
+        (void)step.TakeBack(document, nullptr);
+        throw;
+    }
     (void)step.TakeBack(document, nullptr);
     return false;
 }

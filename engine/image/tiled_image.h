@@ -29,6 +29,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace vorn {
 
@@ -73,6 +74,23 @@ public:
     // Releases tiles, arrays and buffers; the size fields stay. A freed store
     // may only be destroyed or resized.
     void Free();
+    // Exchanges size, grid, tiles, fills and buffers with another store, so
+    // that a result made aside can take a store's place with nothing left to
+    // fail. Each store keeps its count of missed tiles.
+    void SwapContent(TiledImage& other) noexcept
+    {
+        std::swap(width, other.width);
+        std::swap(height, other.height);
+        std::swap(rowBuffer, other.rowBuffer);
+        std::swap(workerRowBuffers, other.workerRowBuffers);
+        std::swap(workerRowBufferCount, other.workerRowBufferCount);
+        std::swap(tiles, other.tiles);
+        std::swap(tilesAcross, other.tilesAcross);
+        std::swap(tilesDown, other.tilesDown);
+        std::swap(tileCount, other.tileCount);
+        std::swap(fills, other.fills);
+        std::swap(defaultFill, other.defaultFill);
+    }
 
     // --- Tiles --------------------------------------------------------------
     // The tile at a grid position, created (filled with the position's fill

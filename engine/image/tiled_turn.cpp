@@ -14,7 +14,7 @@ namespace vorn {
 
 namespace {
 
-enum class ETurn { kRight, kLeft, kHalf, kMirrorX, kMirrorY };
+using ETurn = EStoreTurn;
 
 bool IsQuarter(ETurn turn)
 {
@@ -219,6 +219,24 @@ bool TurnTiled(TiledImage<TTile>& img, TiledImage<TTile>& copy, ETurn turn, TPro
 }
 
 template <class TTile>
+bool TurnTiledAside(const TiledImage<TTile>& from, TiledImage<TTile>& to, ETurn turn)
+{
+    if (&from == &to)
+        return false;
+    to.defaultFill = from.defaultFill;
+    const bool quarter = IsQuarter(turn);
+    if (!to.Resize(quarter ? from.height : from.width, quarter ? from.width : from.height))
+        return false;
+    to.Clear();
+    const std::uint32_t missed = to.MissedTiles();
+    const bool refilled = FalseWhenOutOfMemory([&] {
+        Refill(to, from, turn, nullptr);
+        return true;
+    });
+    return refilled && to.MissedTiles() == missed;
+}
+
+template <class TTile>
 bool TurnTiledOwnCopy(TiledImage<TTile>& img, ETurn turn, TProgressCallback progress)
 {
     TiledImage<TTile> copy;
@@ -300,6 +318,19 @@ bool RotateTiled8By180(TiledImage8& img, TProgressCallback progress)
 {
     TiledImage8 scratch;
     return RotateTiled8By180WithScratch(img, scratch, progress);
+}
+
+bool TurnTiledInto(const TiledImage1& from, TiledImage1& to, EStoreTurn turn)
+{
+    return TurnTiledAside(from, to, turn);
+}
+bool TurnTiledInto(const TiledImage8& from, TiledImage8& to, EStoreTurn turn)
+{
+    return TurnTiledAside(from, to, turn);
+}
+bool TurnTiledInto(const TiledImage32& from, TiledImage32& to, EStoreTurn turn)
+{
+    return TurnTiledAside(from, to, turn);
 }
 
 bool MirrorTiled1Horizontal(TiledImage1& img, TProgressCallback progress)

@@ -44,6 +44,15 @@ namespace vorn {
 [[nodiscard]] bool RotateTiled8Left(TiledImage8& img, TProgressCallback progress);
 [[nodiscard]] bool RotateTiled8By180(TiledImage8& img, TProgressCallback progress);
 
+// The same turns made aside: `to` becomes `from` turned, `from` stays as it
+// is, so a caller turning many stores together can make every result before
+// it changes any store. `to`'s previous content is lost; false when its grid
+// or a tile of the result cannot be made (`to` then holds part of it).
+enum class EStoreTurn { kRight, kLeft, kHalf, kMirrorX, kMirrorY };
+[[nodiscard]] bool TurnTiledInto(const TiledImage1& from, TiledImage1& to, EStoreTurn turn);
+[[nodiscard]] bool TurnTiledInto(const TiledImage8& from, TiledImage8& to, EStoreTurn turn);
+[[nodiscard]] bool TurnTiledInto(const TiledImage32& from, TiledImage32& to, EStoreTurn turn);
+
 [[nodiscard]] bool MirrorTiled1Horizontal(TiledImage1& img, TProgressCallback progress);
 [[nodiscard]] bool MirrorTiled1Vertical(TiledImage1& img, TProgressCallback progress);
 [[nodiscard]] bool MirrorTiled8Horizontal(TiledImage8& img, TProgressCallback progress);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace vorn {
 
@@ -28,6 +29,26 @@ public:
     virtual ~CTypedImage() { FreePixels(&fallback_); }
 
     virtual void Release() { FreePixels(&fallback_); }
+
+    // Exchanges size and pixels with another image that owns its buffer (no
+    // view on foreign rows), so that a result made aside can take an image's
+    // place with nothing left to fail.
+    void SwapPixels(CTypedImage& other) noexcept
+    {
+        const bool ownFallback = pixels == &fallback_;
+        const bool otherFallback = other.pixels == &other.fallback_;
+        std::swap(width, other.width);
+        std::swap(height, other.height);
+        std::swap(bytesPerRow, other.bytesPerRow);
+        std::swap(isPow2Square, other.isPow2Square);
+        std::swap(mask, other.mask);
+        std::swap(pixels, other.pixels);
+        std::swap(fallback_, other.fallback_);
+        if (otherFallback)
+            pixels = &fallback_;
+        if (ownFallback)
+            other.pixels = &other.fallback_;
+    }
 
     // Reallocates for w x h pixels (at least 1 x 1) without keeping content;
     // false (and a 1 x 1 image) when the allocation fails. Asking for the

@@ -13,6 +13,7 @@
 // object. Application thread only.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace vorn {
 
@@ -153,16 +154,19 @@ public:
     // one.
     T* InsertNew(int pos)
     {
+        // Both made before either table changes: memory running out leaves
+        // the flags and the objects as they were, one flag to an object.
+        std::unique_ptr<std::uint8_t> flag(selected.IsFull() ? nullptr : new std::uint8_t(0));
+        std::unique_ptr<T> made(list.IsFull() ? nullptr : new T());
         const int oldFlags = selected.count;
-        if (!selected.IsFull()) {
-            selected.Add(new std::uint8_t(0));
+        if (flag) {
+            selected.Add(flag.release());
             if (pos >= 0 && pos < oldFlags)
                 selected.Move(pos, selected.count - 1);
         }
-        T* object = nullptr;
+        T* object = made.release();
         const int oldCount = list.count;
-        if (!list.IsFull()) {
-            object = new T();
+        if (object) {
             list.Add(object);
             if (pos >= 0 && pos < oldCount)
                 list.Move(pos, list.count - 1);

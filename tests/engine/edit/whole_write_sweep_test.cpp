@@ -8,6 +8,7 @@
 #include "edit_fixture.h"
 
 #include "engine/brush/tool_settings.h"
+#include "engine/document/material_list.h"
 #include "engine/edit/clipboard_commands.h"
 #include "engine/edit/document_commands.h"
 #include "engine/edit/edit_frame.h"
@@ -79,10 +80,14 @@ struct TSweepCase {
     // Sound also when an allocation that throws fails, not only one whose
     // caller checks for null (a tile).
     bool anyAllocation = true;
-    // A success leaves a step that undoes the command exactly. Off where the
-    // command's own record can still lose its payload to memory running out
-    // while the command goes on: only the result is compared there.
+    // A success leaves a step that undoes the command exactly. Off for a
+    // call that records no step, and where the command's own record can
+    // still lose its payload to memory running out while the command goes
+    // on: only the result is compared there.
     bool stepChecked = true;
+    // Swept over the checked allocations too: false for a command that
+    // needs no tile, where no checked refusal can make it fail.
+    bool checkedAllocations = true;
 };
 
 void SelectAcross(EditFixture& f)
@@ -113,6 +118,28 @@ bool RunNoiseProgram(const TEditContext& c)
     const TBpp32 fore = 0xff000000u;
     const TBpp32 back = 0xffffffffu;
     return RunFilterProgramOnCurrentLayer(program, c.document, &c, &fore, &back);
+}
+
+// A selection, and a frame and a picture among the material items of the
+// 32-bit layer, so the turn has an overlay to draw.
+void TurnReady(EditFixture& f)
+{
+    SelectAcross(f);
+    CMangaMaterialList& materials = f.doc->GetLayer(0)->materials;
+    TMaterialState frame;
+    frame.x0 = 20;
+    frame.y0 = 30;
+    frame.x1 = 160;
+    frame.y1 = 90;
+    frame.fw = 3;
+    materials.AddFrame(frame, true, false);
+    TMaterialState picture;
+    picture.x = 200;
+    picture.y = 120;
+    picture.rot = 0.3;
+    materials.AddBitmap(Picture32(), picture, false);
+    materials.ResizeOverlay(kDocW, kDocH);
+    materials.Render();
 }
 
 const std::vector<TSweepCase>& Cases()
@@ -269,7 +296,7 @@ const std::vector<TSweepCase>& Cases()
              choice.preserveUnmerged = true;
              return MergeAllLayersCommand(c, choice);
          },
-         false, false},
+         true, false},
         // Every layer and the selection turn, or none does. A quarter turn
         // and a mirror are turned back by different codes. The wait cursor
         // again: checked allocations only.
@@ -279,6 +306,43 @@ const std::vector<TSweepCase>& Cases()
          [](const TEditContext& c) { return RotateOrFlipDocument(c, 1, nullptr) == kUpdateFlattened; }, false},
         {"MirrorLeftRight", SelectAcross,
          [](const TEditContext& c) { return RotateOrFlipDocument(c, 2, nullptr) == kUpdateFlattened; }, false},
+        // The document's own turn, without the wait cursor, against any
+        // allocation failing: material items and their overlay, the
+        // selection's outline and the canvas bookkeeping turn with the
+        // layers or not at all.
+        {"DocumentTurnRight", TurnReady, [](const TEditContext& c) { return c.document->RotateOrFlip(0, nullptr); },
+         true, false},
+        {"DocumentTurnHalf", TurnReady, [](const TEditContext& c) { return c.document->RotateOrFlip(4, nullptr); },
+         true, false},
+        {"DocumentMirrorUpsideDown", TurnReady,
+         [](const TEditContext& c) { return c.document->RotateOrFlip(3, nullptr); }, true, false},
+        // The coverage of an 8-bit layer in its colour, made to be blended
+        // into the 32-bit layer below.
+        {"MergeDown8Onto32",
+         [](EditFixture& f) {
+             f.doc->GetLayer(1)->store8.FillRect(200, 120, 90, 70, 180);
+             f.doc->GetLayer(1)->RebuildLevels();
+             f.doc->SetActiveLayer(1);
+         },
+         [](const TEditContext& c) {
+             MergeDown(c);
+             return true;
+         },
+         false, false},
+        // A copy of a layer is in the list before its step is recorded.
+        {"DuplicateLayer", [](EditFixture& f) { f.doc->SetActiveLayer(0); },
+         [](const TEditContext& c) {
+             const int before = c.document->LayerCount();
+             DuplicateSingleLayer(c);
+             return c.document->LayerCount() == before + 1;
+         }},
+        // A new layer is named and made active once it is in the list.
+        {"DocumentAddLayer8", [](EditFixture&) {},
+         [](const TEditContext& c) {
+             int index = -1;
+             return c.document->AddLayer8(&index, true, 0) != nullptr;
+         },
+         true, false, false},
     };
     return cases;
 }
@@ -298,7 +362,8 @@ std::vector<TSweepRun> Runs()
 {
     std::vector<TSweepRun> runs;
     for (const TSweepCase& c : Cases()) {
-        runs.push_back({&c, EAllocations::kChecked});
+        if (c.checkedAllocations)
+            runs.push_back({&c, EAllocations::kChecked});
         if (c.anyAllocation)
             runs.push_back({&c, EAllocations::kAny});
     }
@@ -334,8 +399,10 @@ TEST_P(WholeWriteSweep, FailsWithoutChangeOrSucceedsWhole)
     ASSERT_GT(used, 0);
     // The whole run's step undoes it exactly, as every step a refused run
     // leaves must.
-    (void)UndoRedoWhole(*doc, history, 0);
-    ASSERT_TRUE(StateOf(*doc) == before);
+    if (c.stepChecked) {
+        (void)UndoRedoWhole(*doc, history, 0);
+        ASSERT_TRUE(StateOf(*doc) == before);
+    }
 
     int failures = 0;
     for (int at = 0; at < used; ++at) {
