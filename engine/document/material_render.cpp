@@ -1,4 +1,5 @@
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/manga_document.h"
 #include "engine/document/material_list.h"
 #include "engine/image/polygon_fill_points.h"
 #include "engine/support/polygon.h"
@@ -75,12 +76,21 @@ TMaterialDrawCharge CMangaMaterialList::OverlayAllowance() const
 bool CMangaMaterialList::RenderCharged(const TMaterialDrawCharge& charge)
 {
     overlay.Clear();
+    const std::uint32_t missed = overlay.MissedTiles();
+    bool whole = true;
     bool all = true;
     for (int i = 0; i < Count(); ++i) {
-        const CMangaMaterial& item = *Get(i);
+        CMangaMaterial& item = *Get(i);
         if (charge && !charge(DrawnArea(item))) {
             all = false;
             continue;
+        }
+        // A scaled picture is drawn from its levels, which must not have
+        // holes.
+        if (item.type == kMaterialBitmap && !item.HasIdentityPlacement()) {
+            if (item.levels.incomplete)
+                item.RebuildLevels();
+            whole = !item.levels.incomplete && whole;
         }
         switch (item.type) {
         case kMaterialBitmap:
@@ -96,9 +106,27 @@ bool CMangaMaterialList::RenderCharged(const TMaterialDrawCharge& charge)
             break;
         }
     }
+    overlayIncomplete = !whole || overlay.MissedTiles() != missed;
     if (levels.base)
         (void)RecomputeLevels32(levels);
     return all;
+}
+
+bool CMangaMaterialList::MendOverlay()
+{
+    if (overlayIncomplete)
+        Render();
+    else if (levels.base)
+        (void)MendLevels32(levels);
+    return !overlayIncomplete && !levels.incomplete;
+}
+
+bool MendMaterialOverlays(CMangaDocument& document)
+{
+    bool whole = true;
+    for (int i = 0; i < document.LayerCount(); ++i)
+        whole = document.GetLayer(i)->materials.MendOverlay() && whole;
+    return whole;
 }
 
 std::int64_t CMangaMaterialList::DrawnArea(const CMangaMaterial& item) const
