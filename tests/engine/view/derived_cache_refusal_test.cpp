@@ -1,14 +1,16 @@
 // Stores derived from a layer's pixels or items (the reduced levels a
-// zoomed-out view and the navigator read, the material overlay) made with
-// each of their tile allocations refused in turn: once memory is back, what
-// the view shows and what goes out must equal a run that had all its
-// memory, never a hole or the pixels from before the change.
+// zoomed-out view and the navigator read, the material overlay, the
+// composite cache) made with each of their tile allocations refused in
+// turn: once memory is back, what the view shows and what goes out must
+// equal a run that had all its memory, never a hole or the pixels from
+// before the change.
 #include "engine/document/compositor.h"
 #include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/material_list.h"
 #include "engine/support/rect.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/display_compositor.h"
 #include "engine/view/document_render.h"
 #include "tests/engine/document/document_fixture.h"
 #include "tests/support/failing_allocations.h"
@@ -205,6 +207,56 @@ TEST_F(MaterialOverlayRefusal, OutputRefusedWhileTheOverlayCannotBeWhole)
     });
     EXPECT_FALSE(mended);
     EXPECT_TRUE(MendMaterialOverlays(doc));
+}
+
+// Every stale tile of the composite cache refreshed, as the idle refresher
+// does, with a bound in case a tile never gets whole.
+void RefreshCompositeCache(CMangaDocument& doc)
+{
+    int percent = 0;
+    for (std::size_t i = 0; i < 2 * doc.compositeValid.size() && !doc.RefreshNextCompositeCacheTile(&percent); ++i) {
+    }
+}
+
+// The view shows the composite cache instead of walking the layers once
+// every tile of it is valid.
+std::vector<CImage32> CachedPictures(CMangaDocument& doc)
+{
+    CMangaView view;
+    view.SetDocument(&doc);
+    std::vector<CImage32> pictures;
+    for (unsigned n = 0; n <= 2; ++n) {
+        CImage32 picture(kDocW >> n, kDocH >> n);
+        view.compositor->Compose(picture, TRect(0, 0, 0, 0), n, 1.0 / (1 << n), false, -1, 0);
+        pictures.push_back(picture);
+    }
+    return pictures;
+}
+
+TEST(CompositeCacheRefusal, ViewShowsNoHoleOnceMemoryIsBack)
+{
+    const TMultithreading serial(false);
+    CEngineSettings settings;
+    const auto fresh = [&settings] {
+        auto doc = std::make_unique<CMangaDocument>(nullptr, &settings);
+        BuildLayers(*doc, {{kLayer32bpp, 1, -1}}, kDocW, kDocH);
+        Paint(*doc->GetLayer(0), TRect(0, 0, kDocW, kDocH), 3);
+        doc->GetLayer(0)->RebuildLevels();
+        doc->compositeCacheEnabled = 1;
+        return doc;
+    };
+    auto doc = fresh();
+    const int used = CountAllocations([&] { RefreshCompositeCache(*doc); }, EAllocations::kChecked);
+    ASSERT_TRUE(doc->IsCompositeComplete());
+    const std::vector<CImage32> whole = CachedPictures(*doc);
+
+    for (int at = 0; at < used; ++at) {
+        doc = fresh();
+        (void)RunRefusingOnly(at, [&] { RefreshCompositeCache(*doc); }, EAllocations::kChecked);
+        RefreshCompositeCache(*doc);
+        ASSERT_TRUE(doc->IsCompositeComplete());
+        ExpectSamePictures(CachedPictures(*doc), whole, "composite cache", at, used);
+    }
 }
 
 } // namespace derived_cache_refusal_test
