@@ -255,7 +255,9 @@ int TransformLayer(const TEditContext& context, CFreeTransform& transform, int i
             return watch.Whole();
         });
     }
-    NotifyLayerChanged(doc, *layer, true);
+    // A step taken back may have made the layers anew.
+    if (CMangaLayer* shown = whole ? layer : doc.ActiveLayer())
+        NotifyLayerChanged(doc, *shown, true);
     transform.ClearFloating();
     if (!whole)
         throw std::bad_alloc();

@@ -396,8 +396,9 @@ int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
     }
     // A move the layers cannot take whole leaves them as the record holds
     // them, the pasted-back pixels where they were lifted.
+    const bool folder = layer->IsFolder();
     const bool whole = WrittenWholeOrTakenBack(context, [&] {
-        if (layer->IsFolder()) {
+        if (folder) {
             // Every member and the selection change: one whole-document step.
             context.history->RecordDocument(doc, move ? "Move Selected" : "Copy Selected");
         } else if (move && selection) {
@@ -412,9 +413,11 @@ int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
         // The selection follows the pixels it selected.
         return MoveMask(doc, *selection, dx, dy, EPaintMode::kColourAdd);
     });
-    if (layer->IsFolder())
+    if (folder)
         doc.InvalidateAllCompositeTiles();
-    NotifyLayerChanged(doc, *layer, true);
+    // A whole-document step taken back has made the layers anew.
+    if (CMangaLayer* shown = whole ? layer : doc.ActiveLayer())
+        NotifyLayerChanged(doc, *shown, true);
     if (!whole)
         throw std::bad_alloc();
     return kUpdateMoved;
