@@ -54,8 +54,12 @@ void CMangaDocument::RefreshCompositeCacheTile(int col, int row)
     const std::size_t bit = static_cast<std::size_t>(row) * compositeCache.tilesAcross + col;
     if (col < 0 || row < 0 || bit >= compositeValid.size())
         return;
-    compositeValid[bit] = true;
+    // A tile or level tile that cannot be made leaves the bit clear, so the
+    // tile is composited again rather than shown with a hole.
+    const std::uint64_t missed = compositeCache.MissedTiles() + MissedLevelTiles(compositeCacheLevels);
     CImage32 scratch(kTileSize, kTileSize);
+    if (scratch.width != kTileSize || scratch.height != kTileSize)
+        return;
     TCompositeOptions options;
     options.background = 0;
     options.includeDrafts = true;
@@ -73,15 +77,16 @@ void CMangaDocument::RefreshCompositeCacheTile(int col, int row)
         }
     }
     const TRect tileRect(col * kTileSize, row * kTileSize, kTileSize, kTileSize);
-    if (!tileRect.IntersectsArea(compositeCache.width, compositeCache.height))
-        return;
-    for (int i = 0; i < kLevels; ++i) {
-        TRect r = tileRect;
-        r.AlignToGridSquare(2 << i);
-        r.Divide(1 << i);
-        TiledImage32* src = i == 0 ? &compositeCache : compositeCacheLevels.levels[i - 1];
-        HalveTiled32Rect(compositeCacheLevels.levels[i], src, r.x, r.y, r.width, r.height);
+    if (tileRect.IntersectsArea(compositeCache.width, compositeCache.height)) {
+        for (int i = 0; i < kLevels; ++i) {
+            TRect r = tileRect;
+            r.AlignToGridSquare(2 << i);
+            r.Divide(1 << i);
+            TiledImage32* src = i == 0 ? &compositeCache : compositeCacheLevels.levels[i - 1];
+            HalveTiled32Rect(compositeCacheLevels.levels[i], src, r.x, r.y, r.width, r.height);
+        }
     }
+    compositeValid[bit] = compositeCache.MissedTiles() + MissedLevelTiles(compositeCacheLevels) == missed;
 }
 
 bool CMangaDocument::RefreshNextCompositeCacheTile(int* percent)

@@ -222,6 +222,15 @@ TBpp32 CMangaMaterial::PixelAt(int px, int py) const
     return image.GetPixel(column, row);
 }
 
+void CMangaMaterial::RebuildLevels()
+{
+    levels.base = &image;
+    if (ResizeLevels32(levels))
+        (void)RecomputeLevels32(levels);
+    else
+        levels.incomplete = true;
+}
+
 int CMangaMaterial::MemoryUse() const
 {
     const std::int64_t bytes = TileBytes(image) + LevelsMemory32(levels);

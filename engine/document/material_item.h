@@ -88,6 +88,9 @@ public:
     bool HitTest(int px, int py) const;
     // The image pixel under the document point, 0 outside the image.
     TBpp32 PixelAt(int px, int py) const;
+    // The image's levels sized and recomputed; they stay incomplete when a
+    // level cannot be sized or a tile made.
+    void RebuildLevels();
     // Bytes of the allocated tiles of the image and its levels.
     int MemoryUse() const;
     // The placed image's corners, the rectangle's or the polygon's points.

@@ -17,13 +17,6 @@ namespace {
 // Grey pixels (luminance in every colour channel, alpha kept).
 constexpr int kBitOpGrey = 6;
 
-void RebuildItemLevels(CMangaMaterial& item)
-{
-    item.levels.base = &item.image;
-    if (ResizeLevels32(item.levels))
-        (void)RecomputeLevels32(item.levels);
-}
-
 int ScaledSide(double side)
 {
     const double v = std::round(side);
@@ -57,7 +50,7 @@ void CMangaMaterialList::InsertBitmap(int index, const CImage32& pixels, const T
     if (!item)
         return;
     (void)CopyImageToTiled32(item->image, pixels);
-    RebuildItemLevels(*item);
+    item->RebuildLevels();
     item->state = state;
     if (render)
         Render();
@@ -83,7 +76,7 @@ void CMangaMaterialList::AddBitmapTakingTiles(TiledImage32& pixels, const TMater
     if (!item)
         return;
     (void)TakeTiles(item->image, pixels);
-    RebuildItemLevels(*item);
+    item->RebuildLevels();
     item->state = state;
     if (render)
         Render();
@@ -209,7 +202,7 @@ void CMangaMaterialList::GreyBitmaps()
             for (int col = 0; col < item.image.tilesAcross; ++col)
                 if (CImage32* tile = item.image.GetTile(col, row))
                     (void)tile->BitOp(kBitOpGrey, 0);
-        RebuildItemLevels(item);
+        item.RebuildLevels();
     }
 }
 

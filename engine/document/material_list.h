@@ -15,6 +15,7 @@
 namespace vorn {
 
 class CImage32;
+class CMangaDocument;
 
 inline constexpr int kMaterialCapacity = 1024;
 
@@ -28,6 +29,10 @@ public:
     TiledImage32 overlay;
     // Level 0 is `overlay` once it was sized, null before.
     TTilePyramid32 levels;
+    // The last drawing could not make an overlay tile or read an item's
+    // levels whole: the overlay has holes until it is drawn again
+    // (MendOverlay).
+    bool overlayIncomplete = false;
     TMaterialItems items{kMaterialCapacity};
 
     CMangaMaterialList();
@@ -99,6 +104,10 @@ public:
     // Render with every item charged first; an item the charge refuses is
     // not drawn (it stays in the list). False when one was left out.
     bool RenderCharged(const TMaterialDrawCharge& charge);
+    // Render again when the last drawing left the overlay incomplete, and
+    // the levels recomputed when they are; true when both are whole now.
+    // Whatever shows, saves or exports the overlay asks this first.
+    [[nodiscard]] bool MendOverlay();
     // The overlay pixels drawing the item walks: the box of its placed
     // picture, or of its outline grown by the frame's width, clipped.
     std::int64_t DrawnArea(const CMangaMaterial& item) const;
@@ -115,11 +124,17 @@ public:
 private:
     CMangaMaterial* InsertNew(int index);
     // RenderCharged without the levels: the overlay emptied and the items
-    // drawn into it; outDrawnWhole false when an item's drawing ran short.
+    // drawn into it; outDrawnWhole false when an item's drawing ran short,
+    // a scaled picture's levels have holes or the overlay missed a tile.
     bool DrawItems(const TMaterialDrawCharge& charge, bool& outDrawnWhole);
     // A charge of this overlay's allowance (MaterialDrawAllowance), for one
     // drawing of the list.
     TMaterialDrawCharge OverlayAllowance() const;
 };
+
+// Every layer's overlay mended (MendOverlay); false when one still has
+// holes. A save or export that draws the overlays asks this first and fails
+// rather than write the holes. Application thread only.
+[[nodiscard]] bool MendMaterialOverlays(CMangaDocument& document);
 
 } // namespace vorn

@@ -1,4 +1,5 @@
 #include "engine/compose/tiled_blit.h"
+#include "engine/document/manga_document.h"
 #include "engine/document/material_list.h"
 #include "engine/image/polygon_fill_points.h"
 #include "engine/support/polygon.h"
@@ -76,6 +77,7 @@ bool CMangaMaterialList::RenderCharged(const TMaterialDrawCharge& charge)
 {
     bool drawnWhole = true;
     const bool all = DrawItems(charge, drawnWhole);
+    overlayIncomplete = !drawnWhole;
     if (levels.base)
         (void)RecomputeLevels32(levels);
     return all;
@@ -85,12 +87,20 @@ bool CMangaMaterialList::DrawItems(const TMaterialDrawCharge& charge, bool& outD
 {
     outDrawnWhole = true;
     overlay.Clear();
+    const std::uint32_t missed = overlay.MissedTiles();
     bool all = true;
     for (int i = 0; i < Count(); ++i) {
-        const CMangaMaterial& item = *Get(i);
+        CMangaMaterial& item = *Get(i);
         if (charge && !charge(DrawnArea(item))) {
             all = false;
             continue;
+        }
+        // A scaled picture is drawn from its levels, which must not have
+        // holes.
+        if (item.type == kMaterialBitmap && !item.HasIdentityPlacement()) {
+            if (item.levels.incomplete)
+                item.RebuildLevels();
+            outDrawnWhole = !item.levels.incomplete && outDrawnWhole;
         }
         switch (item.type) {
         case kMaterialBitmap:
@@ -106,7 +116,25 @@ bool CMangaMaterialList::DrawItems(const TMaterialDrawCharge& charge, bool& outD
             break;
         }
     }
+    outDrawnWhole = outDrawnWhole && overlay.MissedTiles() == missed;
     return all;
+}
+
+bool CMangaMaterialList::MendOverlay()
+{
+    if (overlayIncomplete)
+        Render();
+    else if (levels.base)
+        (void)MendLevels32(levels);
+    return !overlayIncomplete && !levels.incomplete;
+}
+
+bool MendMaterialOverlays(CMangaDocument& document)
+{
+    bool whole = true;
+    for (int i = 0; i < document.LayerCount(); ++i)
+        whole = document.GetLayer(i)->materials.MendOverlay() && whole;
+    return whole;
 }
 
 std::int64_t CMangaMaterialList::DrawnArea(const CMangaMaterial& item) const

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -120,6 +121,9 @@ bool LevelsOfWindows(TiledImage<T>* const (&levels)[kReducedLevelCount], const T
 {
     // A store of the image's size without tiles gives the levels their
     // sizes.
+    std::uint64_t missed = 0;
+    for (const TiledImage<T>* level : levels)
+        missed += level->MissedTiles();
     TiledImage<T> sized;
     if (!sized.Resize(image.width, image.height))
         return false;
@@ -139,7 +143,11 @@ bool LevelsOfWindows(TiledImage<T>* const (&levels)[kReducedLevelCount], const T
         else
             HalveTiled8(levels[n], levels[n - 1]);
     }
-    return true;
+    // A level tile that could not be made would show and draw the image
+    // with a hole when it is scaled down.
+    for (const TiledImage<T>* level : levels)
+        missed -= level->MissedTiles();
+    return missed == 0;
 }
 
 } // namespace
@@ -170,7 +178,9 @@ bool FloatImageLevels(TiledImage8* const (&levels)[kReducedLevelCount], const Ti
     TTilePyramid1 pyramid;
     pyramid.base = &copy;
     std::copy(std::begin(levels), std::end(levels), std::begin(pyramid.levels));
-    return ResizeLevels1(pyramid) && RecomputeLevels1(pyramid);
+    const std::uint64_t missed = MissedLevelTiles(pyramid);
+    return copy.MissedTiles() == 0 && ResizeLevels1(pyramid) && RecomputeLevels1(pyramid) &&
+           MissedLevelTiles(pyramid) == missed;
 }
 
 } // namespace vorn

@@ -6,12 +6,14 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/floating_levels.h"
+#include "engine/edit/whole_write.h"
 #include "engine/support/numeric.h"
 #include "engine/support/point_queries.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <new>
 #include <utility>
 
 namespace vorn {
@@ -72,6 +74,17 @@ void HandOverTiles(TiledImage<T>& to, TiledImage<T>& from)
         to.tiles[i] = std::exchange(from.tiles[i], nullptr);
         to.fills[i] = std::exchange(from.fills[i], from.defaultFill);
     }
+}
+
+// The kept store's tiles handed back to the layer's store of the same size
+// (a store resized since is copied instead).
+template <class T>
+void PutBack(TiledImage<T>& store, TiledImage<T>& kept)
+{
+    if (store.width == kept.width && store.height == kept.height)
+        HandOverTiles(store, kept);
+    else
+        (void)store.Assign(kept);
 }
 
 void ClearLevelsOf(TTilePyramid32& pyramid)
@@ -460,14 +473,21 @@ void CFreeTransform::ResetForLift(bool cutPixels)
     dragX = dragY = 0.0;
 }
 
-void CFreeTransform::RebuildFloatLevels()
+bool CFreeTransform::RebuildFloatLevels()
 {
-    if (ResizeLevels32(levels32))
+    // Scaling the floating pixels down reads the levels, on screen and in
+    // the commit: a level tile that could not be made would leave a hole.
+    const std::uint64_t missed = MissedLevelTiles(levels32) + MissedLevelTiles(levels8) + MissedLevelTiles(levels1);
+    bool sized = ResizeLevels32(levels32);
+    if (sized)
         (void)RecomputeLevels32(levels32);
-    if (ResizeLevels8(levels8))
+    sized = ResizeLevels8(levels8) && sized;
+    if (sized)
         (void)RecomputeLevels8(levels8);
-    if (ResizeLevels1(levels1))
+    sized = ResizeLevels1(levels1) && sized;
+    if (sized)
         (void)RecomputeLevels1(levels1);
+    return sized && MissedLevelTiles(levels32) + MissedLevelTiles(levels8) + MissedLevelTiles(levels1) == missed;
 }
 
 bool CFreeTransform::Lift(CMangaDocument& document, CMangaLayer& layer, const CMangaSelection* selection,
@@ -537,55 +557,102 @@ bool CFreeTransform::Lift(CMangaDocument& document, CMangaLayer& layer, const CM
         if (mask)
             (void)BlitTiledAll8To1(keep8, float1, -r.x, -r.y, *mask);
         break;
-    case kLayerFolder: {
-        TiledImage32 rendered;
+    case kLayerFolder:
         if (!document.compositor)
             return true;
-        document.compositor->RenderFolderToTiled(rendered, layer);
-        if (!CopyOut(float32, rendered, r.x, r.y, r.width, r.height))
-            return fail();
-        if (mask)
-            (void)BlitTiledAll8To32(keep32, float32, -r.x, -r.y, *mask);
-        int first = 0, last = 0;
-        if (cutPixels && document.GetFolderSpan(document.FindLayerIndexById(layer.id), &first, &last)) {
-            for (int i = first; i <= last; ++i) {
-                CMangaLayer& member = *document.GetLayer(i);
-                auto copy = std::make_unique<CMangaLayer>();
-                copy->kind = member.kind;
-                copy->id = member.id;
-                bool copied = true;
-                if (member.kind == kLayer32bpp)
-                    copied = copy->store32.Assign(member.store32);
-                else if (member.kind == kLayer8bpp)
-                    copied = copy->store8.Assign(member.store8);
-                else if (member.kind == kLayer1bpp)
-                    copied = copy->store1.Assign(member.store1);
-                if (!copied)
-                    continue;
-                savedLayers.push_back(std::move(copy));
-                if (!member.IsRaster())
-                    continue;
-                if (mask) {
-                    CutFrom(member, mask, TRect());
-                } else {
-                    const TRect whole(0, 0, member.GetWidth(), member.GetHeight());
-                    CutFrom(member, nullptr, whole);
-                }
-                member.UpdateLevelsInRect(r.x - member.ofsx, r.y - member.ofsy, r.width, r.height);
-            }
-        }
-        RebuildFloatLevels();
-        return true;
-    }
+        return LiftFolder(document, layer, mask, cutPixels) || fail();
     default:
         return true;
     }
     if (std::uint64_t{float32.MissedTiles()} + float8.MissedTiles() + float1.MissedTiles() != missed)
         return fail();
-    RebuildFloatLevels();
+    if (!RebuildFloatLevels())
+        return fail();
     if (cutPixels && layer.IsRaster()) {
         CutFrom(layer, mask, local);
         layer.UpdateLevelsInRect(local.x, local.y, local.width, local.height);
+    }
+    return true;
+}
+
+bool CFreeTransform::LiftFolder(CMangaDocument& document, CMangaLayer& folder, const TiledImage8* mask,
+                                bool cutPixels)
+{
+    const TRect& r = sourceRect;
+    {
+        // The composite a store could not hold whole would float with holes.
+        TiledImage32 rendered;
+        document.compositor->RenderFolderToTiled(rendered, folder);
+        if (rendered.width != document.width || rendered.height != document.height || rendered.MissedTiles() != 0 ||
+            !CopyOut(float32, rendered, r.x, r.y, r.width, r.height))
+            return false;
+    }
+    if (mask) {
+        const std::uint32_t missed = float32.MissedTiles();
+        TPaintOp32 keep;
+        keep.mode = EPaintMode::kEraseInverse;
+        (void)BlitTiledAll8To32(keep, float32, -r.x, -r.y, *mask);
+        if (float32.MissedTiles() != missed)
+            return false;
+    }
+    if (!RebuildFloatLevels())
+        return false;
+    int first = 0, last = 0;
+    if (!cutPixels || !document.GetFolderSpan(document.FindLayerIndexById(folder.id), &first, &last))
+        return true;
+    // Every member is kept before any is cut, so that a cut that cannot be
+    // made whole puts them all back; the floating composite holds them all.
+    savedLayers.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int i = first; i <= last; ++i) {
+        const CMangaLayer& member = *document.GetLayer(i);
+        auto copy = std::make_unique<CMangaLayer>();
+        copy->kind = member.kind;
+        copy->id = member.id;
+        bool copied = true;
+        if (member.kind == kLayer32bpp)
+            copied = copy->store32.Assign(member.store32);
+        else if (member.kind == kLayer8bpp)
+            copied = copy->store8.Assign(member.store8);
+        else if (member.kind == kLayer1bpp)
+            copied = copy->store1.Assign(member.store1);
+        if (!copied)
+            return false;
+        savedLayers.push_back(std::move(copy));
+    }
+    // The members cut so far take their kept tiles back, without a copy.
+    const auto putBack = [&](int end) {
+        for (int i = first; i < end; ++i) {
+            CMangaLayer& member = *document.GetLayer(i);
+            CMangaLayer& saved = *savedLayers[static_cast<std::size_t>(i - first)];
+            if (member.kind == kLayer32bpp)
+                HandOverTiles(member.store32, saved.store32);
+            else if (member.kind == kLayer8bpp)
+                HandOverTiles(member.store8, saved.store8);
+            else if (member.kind == kLayer1bpp)
+                HandOverTiles(member.store1, saved.store1);
+        }
+    };
+    for (int i = first; i <= last; ++i) {
+        CMangaLayer& member = *document.GetLayer(i);
+        if (!member.IsRaster())
+            continue;
+        const CLayerTileWatch watch(member);
+        bool whole = true;
+        try {
+            CutFrom(member, mask, mask ? TRect() : TRect(0, 0, member.GetWidth(), member.GetHeight()));
+            whole = watch.Whole();
+        } catch (const std::bad_alloc&) {
+            whole = false;
+        }
+        if (!whole) {
+            putBack(i + 1);
+            return false;
+        }
+    }
+    for (int i = first; i <= last; ++i) {
+        CMangaLayer& member = *document.GetLayer(i);
+        if (member.IsRaster())
+            member.UpdateLevelsInRect(r.x - member.ofsx, r.y - member.ofsy, r.width, r.height);
     }
     return true;
 }
@@ -721,16 +788,18 @@ void CFreeTransform::PasteBack(CMangaDocument& document, CMangaLayer& layer)
         CopyIn(layer.store1, unmasked1, x, y);
         break;
     case kLayerFolder:
+        // The kept tiles go back without a copy, which could miss tiles:
+        // the saved members are left empty, kinds and ids kept.
         for (const auto& saved : savedLayers) {
             CMangaLayer* member = document.FindLayerById(saved->id);
             if (!member || member->kind != saved->kind)
                 continue;
             if (member->kind == kLayer32bpp)
-                (void)member->store32.Assign(saved->store32);
+                PutBack(member->store32, saved->store32);
             else if (member->kind == kLayer8bpp)
-                (void)member->store8.Assign(saved->store8);
+                PutBack(member->store8, saved->store8);
             else if (member->kind == kLayer1bpp)
-                (void)member->store1.Assign(saved->store1);
+                PutBack(member->store1, saved->store1);
             member->RebuildLevels();
         }
         return;
@@ -754,7 +823,7 @@ void CFreeTransform::CancelFloat(CMangaDocument& document)
     ClearFloating();
 }
 
-void CFreeTransform::ApplyToLayer(CMangaDocument& document)
+bool CFreeTransform::ApplyToLayer(CMangaDocument& document)
 {
     int dx = static_cast<int>(std::floor(dragX + 0.5));
     int dy = static_cast<int>(std::floor(dragY + 0.5));
@@ -767,29 +836,44 @@ void CFreeTransform::ApplyToLayer(CMangaDocument& document)
     CMangaLayer* layer = document.ActiveLayer();
     const CMangaSelection* selection = document.CurrentSelectionMask();
     const TiledImage8* mask = SelectionInUse(selection) ? &selection->mask : nullptr;
+    bool whole = true;
     if ((dx != 0 || dy != 0) && layer) {
         if (layer->IsRaster()) {
+            const CLayerTileWatch watch(*layer);
             WriteMoved(*layer, mask, dx, dy);
+            whole = watch.Whole();
         } else if (layer->IsFolder()) {
-            // The floating picture is the folder's composite, which cannot be
-            // written back into its members: each visible, unlocked member
-            // moves its own selected pixels instead.
-            int first = 0, last = 0;
-            if (document.GetFolderSpan(document.FindLayerIndexById(layer->id), &first, &last)) {
-                for (int i = first; i <= last; ++i) {
-                    CMangaLayer& member = *document.GetLayer(i);
-                    if (!member.IsRaster() || !document.IsVisibleInTree(i) || document.IsLockedInTree(i))
-                        continue;
-                    CFreeTransform part;
-                    (void)part.Lift(document, member, selection, false, false);
-                    part.cut = cut;
-                    part.WriteMoved(member, mask, dx, dy);
-                    member.RebuildLevels();
-                }
-            }
+            whole = MoveFolderMembers(document, *layer, selection, cut, dx, dy);
         }
     }
     ClearFloating();
+    return whole;
+}
+
+bool CFreeTransform::MoveFolderMembers(CMangaDocument& document, const CMangaLayer& folder,
+                                       const CMangaSelection* selection, bool cutPixels, int dx, int dy)
+{
+    int first = 0, last = 0;
+    if (!document.GetFolderSpan(document.FindLayerIndexById(folder.id), &first, &last))
+        return true;
+    const TiledImage8* mask = SelectionInUse(selection) ? &selection->mask : nullptr;
+    for (int i = first; i <= last; ++i) {
+        CMangaLayer& member = *document.GetLayer(i);
+        if (!member.IsRaster() || !document.IsVisibleInTree(i) || document.IsLockedInTree(i))
+            continue;
+        // A member whose pixels cannot be lifted is not written: a cut would
+        // erase what was never lifted.
+        CFreeTransform part;
+        if (!part.Lift(document, member, selection, false, false))
+            return false;
+        part.cut = cutPixels;
+        const CLayerTileWatch watch(member);
+        part.WriteMoved(member, mask, dx, dy);
+        member.RebuildLevels();
+        if (!watch.Whole())
+            return false;
+    }
+    return true;
 }
 
 void CFreeTransform::WriteMoved(CMangaLayer& layer, const TiledImage8* mask, int dx, int dy)

@@ -166,8 +166,8 @@ public:
     // floating or moving any more.
     void ClearFloating();
     // The unmasked copy written back where it was lifted (a folder's members
-    // from their saved copies, by id); levels rebuilt there. The floating
-    // pixels stay.
+    // take their saved tiles back, by id, leaving the saved copies empty);
+    // levels rebuilt there. The floating pixels stay.
     void PasteBack(CMangaDocument& document, CMangaLayer& layer);
     // PasteBack of the active layer, then ClearFloating. A store taken whole
     // goes back whole, with its levels, when the layer's store is still
@@ -185,7 +185,9 @@ public:
     // first. 8-bit pixels are combined by their maximum, so overlapping
     // coverage never turns into unrelated bit patterns. A folder moves the
     // selected pixels of each visible, unlocked member by the same drag.
-    void ApplyToLayer(CMangaDocument& document);
+    // False when the result could not be had whole (the caller takes its
+    // step back).
+    bool ApplyToLayer(CMangaDocument& document);
 
 private:
     void ResetForLift(bool cutPixels);
@@ -196,7 +198,17 @@ private:
     // The lifted pixels of a raster layer written moved by (dx, dy), after
     // cutting the source when the lift cut.
     void WriteMoved(CMangaLayer& layer, const TiledImage8* mask, int dx, int dy);
-    void RebuildFloatLevels();
+    // The floating picture of a folder is its composite, which cannot be
+    // written back into its members: each visible, unlocked member moves its
+    // own selected pixels instead. False when a member's pixels could not
+    // be lifted or written whole; the members before it have moved.
+    static bool MoveFolderMembers(CMangaDocument& document, const CMangaLayer& folder,
+                                  const CMangaSelection* selection, bool cutPixels, int dx, int dy);
+    // The folder's composite floated and, with cut, its members kept and
+    // cut; false, the members as they were, when either cannot be whole.
+    bool LiftFolder(CMangaDocument& document, CMangaLayer& folder, const TiledImage8* mask, bool cutPixels);
+    // False when a level could not be sized or made whole.
+    bool RebuildFloatLevels();
 };
 
 } // namespace vorn

@@ -77,10 +77,13 @@ struct TOwnedLevels {
     TOwnedLevels& operator=(const TOwnedLevels&) = delete;
 };
 
-// One member of a transformed folder, in its own coordinates.
-void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledImage8* mask, const CFreeTransform& t,
-                     int interpolation)
+// One member of a transformed folder, in its own coordinates; false when a
+// store it needs cannot be had (the member is then as it was) or a write
+// missed a tile.
+bool TransformMember(CMangaLayer& member, const TiledImage8* mask, const CFreeTransform& t, int interpolation)
 {
+    // The piece is taken from the member before the member changes.
+    const CMangaLayer& copy = member;
     const TRect& r = t.sourceRect;
     const int at = member.ofsx - r.x, down = member.ofsy - r.y;
     const TFloatPlacement place = AtLayer(member.ofsx, member.ofsy);
@@ -90,7 +93,7 @@ void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledIm
     case kLayer1bpp: {
         TiledImage1 piece;
         if (!piece.Resize(r.width, r.height))
-            return;
+            return false;
         op8.mode = EPaintMode::kOr;
         (void)BlitTiled1To1(op8, piece, at, down, copy.store1, 0, 0, copy.store1.width, copy.store1.height);
         if (mask) {
@@ -101,13 +104,15 @@ void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledIm
         } else {
             member.store1.Clear();
         }
+        if (piece.MissedTiles() != 0)
+            return false;
         DrawFloatingPiece(member.store1, piece, t, place, interpolation);
         break;
     }
     case kLayer8bpp: {
         TiledImage8 piece;
         if (!piece.Resize(r.width, r.height))
-            return;
+            return false;
         op8.mode = EPaintMode::kOr;
         (void)BlitTiled8To8(op8, piece, at, down, copy.store8, 0, 0, copy.store8.width, copy.store8.height);
         if (mask) {
@@ -118,16 +123,18 @@ void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledIm
         } else {
             member.store8.Clear();
         }
+        // A scaled-down piece is drawn from its levels.
         TOwnedLevels<CImage8, CImage8> levels(&piece);
-        if (ResizeLevels8(levels.pyramid))
-            (void)RecomputeLevels8(levels.pyramid);
+        if (piece.MissedTiles() != 0 || !ResizeLevels8(levels.pyramid) || !RecomputeLevels8(levels.pyramid) ||
+            levels.pyramid.incomplete)
+            return false;
         DrawFloatingPiece(member.store8, piece, &levels.pyramid, t, place, interpolation);
         break;
     }
     case kLayer32bpp: {
         TiledImage32 piece;
         if (!piece.Resize(r.width, r.height))
-            return;
+            return false;
         TPaintOp32 op32;
         op32.mode = EPaintMode::kCopy;
         (void)BlitTiled32To32(op32, piece, at, down, copy.store32, 0, 0, copy.store32.width, copy.store32.height);
@@ -140,16 +147,18 @@ void TransformMember(CMangaLayer& member, const CMangaLayer& copy, const TiledIm
             member.store32.Clear();
         }
         TOwnedLevels<CImage32, CImage32> levels(&piece);
-        if (ResizeLevels32(levels.pyramid))
-            (void)RecomputeLevels32(levels.pyramid);
+        if (piece.MissedTiles() != 0 || !ResizeLevels32(levels.pyramid) || !RecomputeLevels32(levels.pyramid) ||
+            levels.pyramid.incomplete)
+            return false;
         DrawFloatingPiece(member.store32, piece, &levels.pyramid, t, place, interpolation);
         break;
     }
     default:
-        return;
+        return true;
     }
     BakeOffset(member);
     member.RebuildLevels();
+    return true;
 }
 
 } // namespace
@@ -174,19 +183,27 @@ int TransformLayer(const TEditContext& context, CFreeTransform& transform, int i
         transform.PasteBack(doc, *layer);
         int first = 0, last = 0;
         if (doc.GetFolderSpan(active, &first, &last)) {
-            context.history->RecordLayerRange(doc, first, last, kUndoName);
-            for (int i = first; i <= last; ++i) {
-                CMangaLayer& member = *doc.GetLayer(i);
-                if (!doc.IsVisibleInTree(i) || doc.IsLockedInTree(i) || !member.IsRaster())
-                    continue;
-                // The copy taken when the transform began, found by id: the
-                // table may not list the members in the order of the span.
-                const auto found = std::find_if(transform.savedLayers.begin(), transform.savedLayers.end(),
-                                                [&](const auto& saved) { return saved->id == member.id; });
-                if (found == transform.savedLayers.end() || (*found)->kind != member.kind)
-                    continue;
-                TransformMember(member, **found, mask, transform, interpolation);
-            }
+            // Members the transform cannot reach whole leave every member as
+            // the record holds it.
+            whole = WrittenWholeOrTakenBack(context, [&] {
+                context.history->RecordLayerRange(doc, first, last, kUndoName);
+                for (int i = first; i <= last; ++i) {
+                    CMangaLayer& member = *doc.GetLayer(i);
+                    if (!doc.IsVisibleInTree(i) || doc.IsLockedInTree(i) || !member.IsRaster())
+                        continue;
+                    // A member the transform lifted, found by id: the table
+                    // may not list the members in the order of the span. The
+                    // paste back gave it its pixels from before the lift.
+                    const auto found = std::find_if(transform.savedLayers.begin(), transform.savedLayers.end(),
+                                                    [&](const auto& saved) { return saved->id == member.id; });
+                    if (found == transform.savedLayers.end() || (*found)->kind != member.kind)
+                        continue;
+                    const CLayerTileWatch watch(member);
+                    if (!TransformMember(member, mask, transform, interpolation) || !watch.Whole())
+                        return false;
+                }
+                return true;
+            });
         }
     } else if (layer->IsRaster()) {
         const int ofsx = layer->ofsx, ofsy = layer->ofsy;
@@ -238,7 +255,9 @@ int TransformLayer(const TEditContext& context, CFreeTransform& transform, int i
             return watch.Whole();
         });
     }
-    NotifyLayerChanged(doc, *layer, true);
+    // A step taken back may have made the layers anew.
+    if (CMangaLayer* shown = whole ? layer : doc.ActiveLayer())
+        NotifyLayerChanged(doc, *shown, true);
     transform.ClearFloating();
     if (!whole)
         throw std::bad_alloc();

@@ -11,12 +11,15 @@
 #include "engine/edit/ink_values.h"
 #include "engine/edit/pixel_step.h"
 #include "engine/edit/selection_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/filter/filter_context.h"
 #include "engine/filter/gaussian_blur.h"
 #include "engine/history/manga_history.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
+#include <new>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -53,12 +56,14 @@ void Record(const TEditContext& context, const TTarget& t, const std::string& na
 // Pixels [x, x + count) of row y of a store; positions outside it read 0.
 // The mask moved by (dx, dy), combined into the emptied mask with the paint
 // op mode; what leaves the canvas is lost, the uncovered area reads 0.
-void MoveMask(CMangaDocument& document, CMangaSelection& selection, int dx, int dy, EPaintMode mode)
+// False when the mask could not be moved whole.
+bool MoveMask(CMangaDocument& document, CMangaSelection& selection, int dx, int dy, EPaintMode mode)
 {
     TiledImage8& mask = selection.mask;
     TiledImage8 copy;
     if (!copy.Assign(mask))
-        return;
+        return false;
+    const std::uint32_t missed = mask.MissedTiles();
     mask.Clear();
     TPaintOp8 op;
     op.mode = mode;
@@ -67,6 +72,7 @@ void MoveMask(CMangaDocument& document, CMangaSelection& selection, int dx, int 
     selection.outline.Build(mask);
     const TRect b = mask.TileBounds();
     NotifySelectionReplaced(document, selection, b.x, b.y, b.width, b.height);
+    return mask.MissedTiles() == missed;
 }
 
 template <class T>
@@ -365,7 +371,7 @@ void SelectMove(const TEditContext& context, int dx, int dy)
         return;
     CWaitCursorScope wait;
     Record(context, t, "Select (Move)");
-    MoveMask(*t.document, *t.selection, dx, dy, EPaintMode::kOr);
+    (void)MoveMask(*t.document, *t.selection, dx, dy, EPaintMode::kOr);
 }
 
 int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
@@ -388,24 +394,32 @@ int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
         NotifyLayerChanged(doc, *layer, true);
         return kUpdateMoved;
     }
-    if (layer->IsFolder()) {
-        // Every member and the selection change: one whole-document step.
-        context.history->RecordDocument(doc, move ? "Move Selected" : "Copy Selected");
-        transform.ApplyToLayer(doc);
-        if (move && selection)
-            MoveMask(doc, *selection, dx, dy, EPaintMode::kColourAdd);
+    // A move the layers cannot take whole leaves them as the record holds
+    // them, the pasted-back pixels where they were lifted.
+    const bool folder = layer->IsFolder();
+    const bool whole = WrittenWholeOrTakenBack(context, [&] {
+        if (folder) {
+            // Every member and the selection change: one whole-document step.
+            context.history->RecordDocument(doc, move ? "Move Selected" : "Copy Selected");
+        } else if (move && selection) {
+            context.history->RecordSelectionCopy(*layer, doc.ActiveIndex(), *selection, area, "Move Selected");
+        } else {
+            context.history->RecordSelectionMove(*layer, doc.ActiveIndex(), area, "Copy Selected");
+        }
+        if (!transform.ApplyToLayer(doc))
+            return false;
+        if (!move || !selection)
+            return true;
+        // The selection follows the pixels it selected.
+        return MoveMask(doc, *selection, dx, dy, EPaintMode::kColourAdd);
+    });
+    if (folder)
         doc.InvalidateAllCompositeTiles();
-        NotifyLayerChanged(doc, *layer, true);
-        return kUpdateMoved;
-    }
-    if (move && selection)
-        context.history->RecordSelectionCopy(*layer, doc.ActiveIndex(), *selection, area, "Move Selected");
-    else
-        context.history->RecordSelectionMove(*layer, doc.ActiveIndex(), area, "Copy Selected");
-    transform.ApplyToLayer(doc);
-    if (move && selection)
-        MoveMask(doc, *selection, dx, dy, EPaintMode::kColourAdd); // the selection follows the pixels it selected
-    NotifyLayerChanged(doc, *layer, true);
+    // A whole-document step taken back has made the layers anew.
+    if (CMangaLayer* shown = whole ? layer : doc.ActiveLayer())
+        NotifyLayerChanged(doc, *shown, true);
+    if (!whole)
+        throw std::bad_alloc();
     return kUpdateMoved;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/document/banded_composite.h"
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
+#include "engine/document/material_list.h"
 #include "engine/file/psd_codec.h"
 #include "engine/file/psd_structure.h"
 #include "engine/file/psd_write_bytes.h"
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace vorn {
 
@@ -716,6 +718,10 @@ bool WritePsd(const std::wstring& path, CMangaDocument& document, const TPsdSave
     // Out of memory the file being written is discarded on the way out.
     const bool written = FalseWhenOutOfMemory(
         [&] {
+            // The layers are written with their material overlays, which
+            // must not have holes.
+            if (!MendMaterialOverlays(document))
+                throw std::bad_alloc();
             CPsdWriteJob job(document, options, progress);
             error = job.Run(path, thumbnail, encoder);
             return error == EPsdError::kNone;

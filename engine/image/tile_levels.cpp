@@ -269,13 +269,25 @@ void RecomputeBelow(TTilePyramid<TBase, TLevel>& p, int first)
         HalveWhole(p.levels[n], p.levels[n - 1]);
 }
 
+// Runs a whole recomputation of the levels, which are then incomplete
+// exactly when it missed a tile.
+template <class TBase, class TLevel, class TWork>
+void Whole(TTilePyramid<TBase, TLevel>& p, TWork&& work)
+{
+    const std::uint64_t missed = MissedLevelTiles(p);
+    work();
+    p.incomplete = MissedLevelTiles(p) != missed;
+}
+
 template <class TBase, class TLevel>
 bool Recompute(TTilePyramid<TBase, TLevel>& p)
 {
     if (!p.base)
         return false;
-    HalveWhole(p.levels[0], p.base);
-    RecomputeBelow(p, 1);
+    Whole(p, [&] {
+        HalveWhole(p.levels[0], p.base);
+        RecomputeBelow(p, 1);
+    });
     return true;
 }
 
@@ -313,9 +325,11 @@ bool Rebuild(TTilePyramid<TBase, TLevel>& p, ERounding rounding, bool ignoreAbse
     const auto ignore = [ignoreAbsentFills](int w, int h) {
         return ignoreAbsentFills && w >= kTileSize && h >= kTileSize;
     };
-    HalveWhole(p.levels[0], p.base, ignore(p.base->width, p.base->height));
-    for (int n = 1; n < kReducedLevelCount; ++n)
-        HalveWhole(p.levels[n], p.levels[n - 1], ignore(p.levels[n - 1]->width, p.levels[n - 1]->height));
+    Whole(p, [&] {
+        HalveWhole(p.levels[0], p.base, ignore(p.base->width, p.base->height));
+        for (int n = 1; n < kReducedLevelCount; ++n)
+            HalveWhole(p.levels[n], p.levels[n - 1], ignore(p.levels[n - 1]->width, p.levels[n - 1]->height));
+    });
     return true;
 }
 
@@ -339,10 +353,8 @@ void Delete(TTilePyramid<TBase, TLevel>& p)
 }
 
 template <class TBase, class TLevel>
-void Update(TTilePyramid<TBase, TLevel>& p, int x, int y, int width, int height)
+void UpdateRect(TTilePyramid<TBase, TLevel>& p, int x, int y, int width, int height)
 {
-    if (!p.base || width <= 0 || height <= 0)
-        return;
     TRect changed(x, y, width, height);
     if (!ClipRectToSize(TSize{p.base->width, p.base->height}, changed))
         return;
@@ -365,6 +377,22 @@ void Update(TTilePyramid<TBase, TLevel>& p, int x, int y, int width, int height)
             return;
         ReduceQuadrants(*p.levels[n], *p.levels[n - 1], col0, row0, col1, row1);
     }
+}
+
+// Levels that missed a tile in an earlier update are stale somewhere
+// outside this rectangle too: they are recomputed whole instead.
+template <class TBase, class TLevel>
+void Update(TTilePyramid<TBase, TLevel>& p, int x, int y, int width, int height)
+{
+    if (!p.base || width <= 0 || height <= 0)
+        return;
+    if (p.incomplete) {
+        (void)Recompute(p);
+        return;
+    }
+    const std::uint64_t missed = MissedLevelTiles(p);
+    UpdateRect(p, x, y, width, height);
+    p.incomplete = MissedLevelTiles(p) != missed;
 }
 
 } // namespace
@@ -532,12 +560,27 @@ bool RecomputeLevels32(TTilePyramid32& pyramid)
 
 void RecomputeLevels32Below(TTilePyramid32& pyramid, int first)
 {
-    RecomputeBelow(pyramid, first);
+    Whole(pyramid, [&] { RecomputeBelow(pyramid, first); });
 }
 
 bool RecomputeLevels1(TTilePyramid1& pyramid)
 {
     return Recompute(pyramid);
+}
+
+bool MendLevels8(TTilePyramid8& pyramid)
+{
+    return !pyramid.incomplete || (Recompute(pyramid) && !pyramid.incomplete);
+}
+
+bool MendLevels32(TTilePyramid32& pyramid)
+{
+    return !pyramid.incomplete || (Recompute(pyramid) && !pyramid.incomplete);
+}
+
+bool MendLevels1(TTilePyramid1& pyramid)
+{
+    return !pyramid.incomplete || (Recompute(pyramid) && !pyramid.incomplete);
 }
 
 bool RebuildLevels8(TTilePyramid8& pyramid)

@@ -37,6 +37,11 @@ template <class TBase, class TLevel>
 struct TTilePyramid {
     TiledImage<TBase>* base = nullptr;
     TiledImage<TLevel>* levels[kReducedLevelCount] = {};
+    // The last recomputation or update could not make a tile: some level
+    // reads stale pixels or a fill somewhere. The next
+    // update recomputes every level, and readers that show the levels mend
+    // them first (MendLevels).
+    bool incomplete = false;
 };
 template <class TBase, class TLevel>
 using TLevelPyramid = TTilePyramid<TBase, TLevel>;
@@ -48,6 +53,19 @@ void CreateLevels(TTilePyramid<TBase, TLevel>& pyramid, TiledImage<TBase>* base 
     pyramid.base = base;
     for (TiledImage<TLevel>*& level : pyramid.levels)
         level = new TiledImage<TLevel>();
+}
+
+// Tiles that levels 1..7 could not make so far. A level that missed one
+// reads there as before the update (stale pixels or its fill), so a holder
+// compares this count around an update to know whether its levels are whole.
+template <class TBase, class TLevel>
+std::uint64_t MissedLevelTiles(const TTilePyramid<TBase, TLevel>& pyramid)
+{
+    std::uint64_t missed = 0;
+    for (const TiledImage<TLevel>* level : pyramid.levels)
+        if (level)
+            missed += level->MissedTiles();
+    return missed;
 }
 
 using TTilePyramid32 = TTilePyramid<CImage32, CImage32>;
@@ -127,6 +145,13 @@ bool RecomputeLevels1(TTilePyramid1& pyramid);
 // Levels first+1..7 recomputed from level first (1..6), in order, for a
 // caller that made level first itself; the levels must have their sizes.
 void RecomputeLevels32Below(TTilePyramid32& pyramid, int first);
+
+// Levels that are incomplete recomputed whole (they must have their
+// sizes); true when they are whole now. Readers that show the levels call
+// it before drawing, on the thread that owns them.
+bool MendLevels8(TTilePyramid8& pyramid);
+bool MendLevels32(TTilePyramid32& pyramid);
+bool MendLevels1(TTilePyramid1& pyramid);
 
 // Sized where a level's size differs from the rule, then recomputed. False
 // when level 0 or a level is missing or a level cannot be sized (levels from

@@ -127,6 +127,30 @@ TPaintOp32 DestinationOp(const CMangaLayer& layer, int dest, int alpha, int slot
 
 } // namespace
 
+bool MendShownLevels(CMangaDocument& document)
+{
+    bool mended = false;
+    for (int i = 0; i < document.LayerCount(); ++i) {
+        CMangaLayer& layer = *document.GetLayer(i);
+        // The layer's own rebuild also redraws what it derives from the
+        // levels (thumbnail, edge effect, halftone dots).
+        if (layer.levels32.incomplete || layer.levels8.incomplete || layer.levels1.incomplete) {
+            layer.RebuildLevels();
+            mended = true;
+        }
+        if (layer.materials.overlayIncomplete || layer.materials.levels.incomplete) {
+            (void)layer.materials.MendOverlay();
+            mended = true;
+        }
+    }
+    CMangaSelection* selection = document.CurrentSelectionMask();
+    if (selection && selection->levels.incomplete) {
+        (void)MendLevels8(selection->levels);
+        mended = true;
+    }
+    return mended;
+}
+
 void ComposeStripTask(void* param)
 {
     int slot = 0;

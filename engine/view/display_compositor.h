@@ -22,6 +22,7 @@ namespace vorn {
 
 class CDisplayCells;
 class CFreeTransform;
+class CMangaDocument;
 class CMangaView;
 
 // One display tile for a worker: the whole target, at vertical offset 0.
@@ -37,6 +38,14 @@ struct TComposeTask {
 // ParallelFor body; param is a TParallelFuncParam whose item is a
 // TComposeTask. The task's slot is its place in the batch.
 void ComposeStripTask(void* param);
+
+// The reduced levels the walk reads (layers', the selection's) and the
+// material overlays recomputed where an earlier update could not make a
+// tile, so that a view never keeps showing a hole or the pixels from before
+// a change; what still cannot be made whole is tried again next time. On
+// the thread that owns the document, before a walk. True when something was
+// recomputed: pictures kept from earlier walks may then be stale.
+bool MendShownLevels(CMangaDocument& document);
 
 // What a layer walk draws besides the layers' own pixels.
 struct TLayerWalk {

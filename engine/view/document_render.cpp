@@ -137,6 +137,7 @@ void RenderDocumentThroughView(CMangaView& view, CImage32& target, double scale,
     CMangaDocument* doc = view.document;
     if (!doc)
         return;
+    (void)MendShownLevels(*doc);
     CViewTransform transform(&view);
     transform.SetZoom(scale);
     const double zoom = transform.zoom;

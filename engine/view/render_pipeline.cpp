@@ -210,6 +210,9 @@ void CMangaView::PrepareBackdrop(const CImage32& target, double residualScale, d
 void CMangaView::ComposeArea(const TRect& area, int level, double factor, bool placeAll,
                              const TRedrawOptions& options, const TColumnSpans* columns)
 {
+    // Display tiles composed from levels that were stale are stale too.
+    if (document && MendShownLevels(*document))
+        tileCache.InvalidateRect(0, 0, document->width, document->height);
     if (options.quick && Settings().useTileCache && tileCache.Count() > 0) {
         ComposeAreaCached(area, level, factor, options);
         return;

@@ -95,6 +95,8 @@ public:
     // outside the layers afterwards: a transform with a change is applied as
     // its bar's OK would (one undo step); one without a change, or one its
     // layer refuses (hidden or locked), is put back where it was lifted.
+    // Material overlays left with holes by memory running out are drawn
+    // again; when they still cannot be had whole, bad_alloc.
     [[nodiscard]] bool prepareForOutput();
 
     // --- Edit commands (each records its undo step and refreshes itself) -----

@@ -22,6 +22,7 @@
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/layer_transform_command.h"
 #include "engine/edit/merge_all_layers.h"
+#include "engine/edit/selection_commands.h"
 #include "engine/edit/selection_grow_commands.h"
 #include "engine/filter/filter_program.h"
 #include "engine/image/image1.h"
@@ -142,6 +143,33 @@ void TurnReady(EditFixture& f)
     materials.Render();
 }
 
+// Folder 5 holds a layer of every depth and the text layer; a part of its
+// 32-bit member held as a fill value, which a cut must make tiles for.
+void FillFolder(EditFixture& f)
+{
+    for (int i = 1; i <= 3; ++i)
+        f.doc->GetLayer(i)->parentId = 5;
+    f.doc->GetLayer(4)->store32.SetTileFill(1, 0, 0xff808080u);
+    f.doc->GetLayer(4)->RebuildLevels();
+    f.doc->SetActiveLayer(5);
+}
+
+// The active layer's pixels lifted, halved and moved onto tiles the layers
+// have not made yet; false when the lift or the commit says it failed.
+bool TransformHalved(const TEditContext& c)
+{
+    CFreeTransform transform;
+    transform.BeginTransform(*c.document);
+    // A lift that cannot be had leaves the layers whole and says so by
+    // floating nothing.
+    if (!transform.IsFloating())
+        return false;
+    transform.scaleX = transform.scaleY = 0.5;
+    transform.offsetX = 70;
+    transform.offsetY = 35;
+    return TransformLayer(c, transform, 1) == kUpdateMoved;
+}
+
 const std::vector<TSweepCase>& Cases()
 {
     static const std::vector<TSweepCase> cases = {
@@ -254,6 +282,34 @@ const std::vector<TSweepCase>& Cases()
              transform.offsetX = 70;
              transform.offsetY = 35;
              return TransformLayer(c, transform, 1) == kUpdateMoved;
+         },
+         true, false},
+        // Scaled down, the commit reads the floating pixels' levels.
+        {"TransformHalvedSelected32",
+         [](EditFixture& f) {
+             f.doc->SetActiveLayer(0);
+             SelectAcross(f);
+         },
+         TransformHalved, true, false},
+        {"TransformHalvedFolder", FillFolder, TransformHalved, true, false},
+        {"TransformHalvedFolderSelected",
+         [](EditFixture& f) {
+             FillFolder(f);
+             SelectAcross(f);
+         },
+         TransformHalved, true, false},
+        {"MoveFolderSelected",
+         [](EditFixture& f) {
+             FillFolder(f);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) {
+             CFreeTransform transform;
+             transform.BeginMove(*c.document, true);
+             if (!transform.moving)
+                 return false;
+             transform.AddDrag(70, 35);
+             return CopyMoveSelected(c, transform) == kUpdateMoved;
          },
          true, false},
         // These take the wait cursor, whose Qt code does not survive an
