@@ -207,9 +207,20 @@ struct Change {
 
 class ChangingFileReaders : public ::testing::TestWithParam<Change> {};
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer runs each read several times slower and holds freed
+// memory in its quarantine (256 MiB), which the peak counts.
+constexpr int kReads = 10;
+constexpr int kReadsTimeoutMs = 240000;
+constexpr long kPeakAllowanceKb = (96 + 256) * 1024;
+#else
+constexpr int kReads = 40;
+constexpr int kReadsTimeoutMs = 60000;
+constexpr long kPeakAllowanceKb = 96 * 1024;
+#endif
+
 TEST_P(ChangingFileReaders, ReadsEndWithinWhatWasOpenedAndGiveTheWholeFileTheShortOneOrAFailure)
 {
-    constexpr int kReads = 40;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const ReaderCase& c : Readers(dir.path())) {
@@ -238,14 +249,14 @@ TEST_P(ChangingFileReaders, ReadsEndWithinWhatWasOpenedAndGiveTheWholeFileTheSho
                     }
                     return counts;
                 },
-                60000);
+                kReadsTimeoutMs);
         }
         EXPECT_TRUE(run.reported) << "a read did not end, ran out of memory or crashed";
         if (!run.reported)
             continue;
         EXPECT_EQ(run.values[2], 0) << "reads that gave other content than the whole or the short file";
         if (run.peakKb >= 0) {
-            EXPECT_LT(run.peakKb, 96 * 1024) << "memory spent on what the file held after it was opened";
+            EXPECT_LT(run.peakKb, kPeakAllowanceKb) << "memory spent on what the file held after it was opened";
         }
     }
 }
