@@ -48,7 +48,7 @@ public:
     // content is what the file at path holds and what it gets back.
     TChangingFile(const QString& path, const QByteArray& content, EChange change, qint64 cutAt = 0)
         : content_(content), change_(change), cutAt_(cutAt), name_(QFile::encodeName(path)),
-          sentinel_(name_ + ".await")
+          sentinel_(name_ + ".await"), fresh_(name_ + ".fresh")
     {
         void* shared = ::mmap(nullptr, sizeof(TShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (shared == MAP_FAILED)
@@ -120,13 +120,12 @@ private:
             (void)::ftruncate(fd_, content_.size());
             return;
         }
-        const QByteArray fresh = name_ + ".fresh";
-        const int out = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int out = ::open(fresh_.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const bool written =
             out >= 0 && ::write(out, content_.constData(), static_cast<std::size_t>(content_.size())) == content_.size();
         if (out >= 0)
             ::close(out);
-        if (!written || ::rename(fresh.constData(), name_.constData()) != 0)
+        if (!written || ::rename(fresh_.constData(), name_.constData()) != 0)
             return;
         ::close(fd_);
         fd_ = ::open(name_.constData(), O_WRONLY | O_CLOEXEC);
@@ -210,6 +209,8 @@ private:
     off_t cutAt_;
     QByteArray name_;
     QByteArray sentinel_;
+    // Named ahead: the thread allocates nothing while a child may be forked.
+    QByteArray fresh_;
     // Shared with forked children.
     TShared* shared_ = nullptr;
     int fd_ = -1;
