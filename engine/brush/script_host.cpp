@@ -15,7 +15,6 @@
 #include "engine/support/file_system.h"
 #include "engine/support/utf8.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -32,23 +31,22 @@ namespace {
 int g_scriptLoadCount = 0;
 
 // Missing, unreadable and empty files all read as no text (an empty chunk),
-// as does a name that is no plain file: a pipe would hold the open until
-// some program wrote to it.
+// as do a name that is no plain file (a pipe would hold the open until some
+// program wrote to it) and a file cut short as it is read. What another
+// program appends meanwhile is not read.
 bool ReadScriptText(const std::wstring& path, std::string& outText, std::string& outError)
 {
     outText.clear();
-    QFile file;
+    CPlainFile file;
     if (!OpenPlainFile(file, ToQString(path)))
         return true;
     if (file.size() > kMaxScriptFileBytes) {
         outError = "the script file is larger than 8 MiB";
         return false;
     }
-    const QByteArray bytes = file.read(kMaxScriptFileBytes + 1);
-    if (bytes.size() > kMaxScriptFileBytes) {
-        outError = "the script file is larger than 8 MiB";
-        return false;
-    }
+    QByteArray bytes;
+    if (!ReadRestOfPlainFile(file, bytes))
+        return true;
     outText.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     return true;
 }

@@ -4,7 +4,6 @@
 #include "engine/support/file_bytes.h"
 #include "engine/support/zlib_block.h"
 
-#include <QFile>
 #include <QIODevice>
 #include <QString>
 
@@ -111,7 +110,7 @@ template <class TReader>
 bool ReadFromPath(const QString& path, std::vector<std::uint8_t>& outProfile, TReader reader)
 {
     outProfile.clear();
-    QFile file;
+    CPlainFile file;
     if (!OpenPlainFile(file, path))
         return false;
     return reader(file, outProfile);

@@ -18,7 +18,7 @@ namespace {
 constexpr int kThumbnailHeaderSize = 28;
 constexpr int kMaxThumbnailSide = 4096;
 
-// The mapped file and its outline; false when it is no PSD file at all.
+// The file's bytes and its outline; false when it is no PSD file at all.
 bool OpenLayout(const std::wstring& path, CPsdFileBytes& bytes, TPsdLayout& layout, EPsdError& error)
 {
     if (!bytes.Open(path))
@@ -27,7 +27,7 @@ bool OpenLayout(const std::wstring& path, CPsdFileBytes& bytes, TPsdLayout& layo
     return error != EPsdError::kNotPsd;
 }
 
-// probe(bytes, layout) on the mapped file and its outline when it is a PSD
+// probe(bytes, layout) on the file's bytes and its outline when it is a PSD
 // file at all or, with `merged`, a sound one whose merged picture can be
 // read. Memory running out fails the probe as a file it cannot read would.
 template <class TProbe>

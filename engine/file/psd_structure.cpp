@@ -49,27 +49,22 @@ const char* PsdErrorText(EPsdError error)
     return "Unknown error";
 }
 
-CPsdFileBytes::~CPsdFileBytes()
-{
-    if (file_.isOpen())
-        file_.close();
-}
-
 bool CPsdFileBytes::Open(const std::wstring& path)
 {
-    // The bytes are mapped, which only a plain file allows; a pipe under the
-    // name is refused before its open could wait for a writer.
-    if (!OpenPlainFile(file_, QString::fromStdWString(path)))
+    bytes_.reset();
+    span_ = TPsdSpan{};
+    CPlainFile file;
+    if (!OpenPlainFile(file, QString::fromStdWString(path)))
         return false;
-    const qint64 size = file_.size();
-    if (size <= 0) {
-        span_ = TPsdSpan{};
+    const qint64 size = file.size();
+    if (size <= 0)
         return true;
-    }
-    uchar* bytes = file_.map(0, size);
-    if (!bytes)
+    bytes_.reset(new std::uint8_t[static_cast<std::size_t>(size)]);
+    if (file.read(reinterpret_cast<char*>(bytes_.get()), size) != size) {
+        bytes_.reset();
         return false;
-    span_ = TPsdSpan{bytes, static_cast<std::uint64_t>(size)};
+    }
+    span_ = TPsdSpan{bytes_.get(), static_cast<std::uint64_t>(size)};
     return true;
 }
 

@@ -1,16 +1,15 @@
 #pragma once
 // The outline of a PSD file, shared by the reader and the probes: the file's
-// bytes (mapped, never copied), the 26-byte header, where each of the four
+// bytes (read once into memory), the 26-byte header, where each of the four
 // sections lies, the walk over image resources, and the merged image's
 // channel rows. Every section is bounded by its own declared length, and a
 // length that runs past the file makes the file truncated.
 #include "engine/file/psd_codec.h"
 #include "engine/file/psd_format.h"
 
-#include <QFile>
-
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,19 +57,22 @@ struct TPsdLayout {
     std::uint64_t imageDataPos = 0;
 };
 
-// A file's bytes, mapped read-only for as long as the object lives.
+// A file's bytes as the file held them when it was opened, in memory for as
+// long as the object lives. Not mapped: a mapped file that another program
+// cuts short ends the program at the first byte past the new end.
 class CPsdFileBytes {
 public:
     CPsdFileBytes() = default;
     CPsdFileBytes(const CPsdFileBytes&) = delete;
     CPsdFileBytes& operator=(const CPsdFileBytes&) = delete;
-    ~CPsdFileBytes();
 
+    // False when the file cannot be opened or is cut short as it is read;
+    // throws std::bad_alloc when its bytes do not fit in memory.
     [[nodiscard]] bool Open(const std::wstring& path);
     TPsdSpan Span() const { return span_; }
 
 private:
-    QFile file_;
+    std::unique_ptr<std::uint8_t[]> bytes_;
     TPsdSpan span_;
 };
 

@@ -1,10 +1,13 @@
 #include "engine/file/xml_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace vorn {
 
@@ -236,13 +239,28 @@ bool LoadXmlFile(TiXmlDocument& xml, std::FILE* file, TiXmlEncoding encoding, st
 {
     if (!file || std::fseek(file, 0, SEEK_SET) != 0)
         return false;
+    // A file on the disk is read to the length it has as the read starts:
+    // what another program appends meanwhile is never read, and one that
+    // is cut short meanwhile fails.
+    struct stat info {};
+    const int fd = ::fileno(file);
+    const bool plain = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const auto length = plain ? static_cast<std::uint64_t>(info.st_size) : 0;
+    if (plain && length > maxBytes)
+        return false;
     std::string text;
     std::size_t read = 0;
     try {
+        if (plain)
+            text.reserve(static_cast<std::size_t>(length));
         char block[65536];
-        std::size_t n = 0;
         bool afterCarriageReturn = false;
-        while ((n = std::fread(block, 1, sizeof block, file)) > 0) {
+        for (;;) {
+            const std::size_t wanted =
+                plain ? static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, length - read)) : sizeof block;
+            const std::size_t n = wanted > 0 ? std::fread(block, 1, wanted, file) : 0;
+            if (n == 0)
+                break;
             read += n;
             if (read > maxBytes)
                 return false;
@@ -256,7 +274,10 @@ bool LoadXmlFile(TiXmlDocument& xml, std::FILE* file, TiXmlEncoding encoding, st
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (std::ferror(file))
+    // A read that races with a cut may yield zeros for the bytes cut: the
+    // length is asked again.
+    if (std::ferror(file) || (plain && (read != length || ::fstat(fd, &info) != 0 ||
+                                        static_cast<std::uint64_t>(info.st_size) < length)))
         return false;
     return ParseXmlText(xml, text.data(), text.size(), encoding);
 }

@@ -39,7 +39,9 @@ bool ParseXmlText(TiXmlDocument& xml, const char* text, std::size_t size, TiXmlE
 
 // The whole of an open file, from its start, with "\r\n" and lone "\r" read
 // as "\n" as TinyXML's own file loading does. True without error; false too
-// for a file longer than maxBytes, which is not read further.
+// for a file longer than maxBytes, which is not read further. A file on the
+// disk ends where it ended as the read started; one cut short meanwhile
+// fails.
 bool LoadXmlFile(TiXmlDocument& xml, std::FILE* file, TiXmlEncoding encoding,
                  std::size_t maxBytes = static_cast<std::size_t>(-1));
 

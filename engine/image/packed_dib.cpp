@@ -7,7 +7,6 @@
 #include "engine/support/file_bytes.h"
 #include "engine/support/pixel_values.h"
 
-#include <QFile>
 
 #include <climits>
 #include <cstring>
@@ -164,7 +163,7 @@ bool CPackedDib::LoadFile(const QString& path)
 {
     Unlock();
     file_.clear();
-    QFile f;
+    CPlainFile f;
     if (!OpenPlainFile(f, path))
         return false;
     const qint64 size = f.size();

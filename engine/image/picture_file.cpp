@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -222,14 +221,20 @@ TPicture ReadPictureFile(const QString& path, std::optional<EPictureFormat> name
 {
     TPicture picture;
     picture.maxSide = maxSide;
-    QFile file;
+    CPlainFile file;
     if (!OpenPlainFile(file, path)) {
         picture.readError = QFileInfo::exists(path) ? QImageReader::DeviceError : QImageReader::FileNotFoundError;
         return picture;
     }
     if (!named || !formats.Has(*named))
         return Refused(picture, EPictureRead::WrongFormat, QImageReader::UnsupportedFormatError);
-    return ReadFrom(file, named, formats, maxSide);
+    picture = ReadFrom(file, named, formats, maxSide);
+    // The file ends where it ended when it was opened, so the checks of
+    // its length pass; a decoder that found it cut short under it may still
+    // have called its picture whole.
+    if (file.CutShort() && picture.result == EPictureRead::Ok)
+        picture.result = EPictureRead::Damaged;
+    return picture;
 }
 
 bool IsArgbWords(QImage::Format format)

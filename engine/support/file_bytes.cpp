@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <new>
 
 #include <fcntl.h>
@@ -83,23 +84,96 @@ int OpenPlainFileForReading(const char* nativePath, EWholeFileRead* outWhy)
     return fd;
 }
 
-bool OpenPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode, EWholeFileRead* outWhy)
+CPlainFile::~CPlainFile() = default;
+
+void CPlainFile::close()
+{
+    QIODevice::close();
+    file_.close();
+    size_ = 0;
+    cutShort_ = false;
+}
+
+qint64 CPlainFile::readData(char* data, qint64 maxSize)
+{
+    // Opened unbuffered, so pos() is where the read starts; the file under
+    // it buffers the small reads of the decoders.
+    const qint64 at = pos();
+    const qint64 count = std::min(maxSize, size_ - at);
+    if (count <= 0)
+        return 0;
+    if (file_.pos() != at && !file_.seek(at))
+        return -1;
+    // The file under it reads until it has all or the file ends: fewer
+    // bytes than there were at the open mean the file was cut. A read that
+    // races with the cut may also yield zeros for the bytes cut, so the
+    // length is asked again once the last byte is read.
+    const qint64 n = file_.read(data, count);
+    if (n == count && (at + n < size_ || file_.size() >= size_))
+        return n;
+    if (n >= 0) {
+        cutShort_ = true;
+        setErrorString(QStringLiteral("The file became shorter while it was read"));
+    } else {
+        setErrorString(file_.errorString());
+    }
+    return -1;
+}
+
+qint64 CPlainFile::writeData(const char*, qint64)
+{
+    return -1;
+}
+
+bool OpenPlainFile(CPlainFile& file, const QString& path, QIODevice::OpenMode mode, EWholeFileRead* outWhy)
 {
     EWholeFileRead unused = EWholeFileRead::kRead;
     EWholeFileRead& why = outWhy ? *outWhy : unused;
+    file.close();
     if (path.startsWith(QLatin1Char(':'))) {
-        file.setFileName(path);
-        why = file.open(mode) ? EWholeFileRead::kRead : EWholeFileRead::kNotOpened;
-        return why == EWholeFileRead::kRead;
+        file.file_.setFileName(path);
+        why = file.file_.open(QIODevice::ReadOnly) ? EWholeFileRead::kRead : EWholeFileRead::kNotOpened;
+    } else {
+        const int fd = OpenPlainFileForReading(QFile::encodeName(path).constData(), &why);
+        if (fd < 0)
+            return false;
+        if (!file.file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            why = EWholeFileRead::kNotOpened;
+        }
     }
-    const int fd = OpenPlainFileForReading(QFile::encodeName(path).constData(), &why);
-    if (fd < 0)
+    if (why != EWholeFileRead::kRead)
         return false;
-    if (file.open(fd, mode, QFileDevice::AutoCloseHandle))
-        return true;
-    ::close(fd);
-    why = EWholeFileRead::kNotOpened;
-    return false;
+    file.size_ = file.file_.size();
+    if (!file.QIODevice::open(mode | QIODevice::Unbuffered)) {
+        file.close();
+        why = EWholeFileRead::kNotOpened;
+        return false;
+    }
+    return true;
+}
+
+bool ReadRestOfPlainFile(CPlainFile& file, QByteArray& out)
+{
+    out.clear();
+    const qint64 left = file.isOpen() ? file.size() - file.pos() : -1;
+    if (left < 0 || left >= std::numeric_limits<int>::max())
+        return false;
+    try {
+        out.resize(static_cast<int>(left));
+    } catch (const std::bad_alloc&) {
+        out = QByteArray();
+        return false;
+    }
+    for (qint64 have = 0; have < left;) {
+        const qint64 n = file.read(out.data() + have, left - have);
+        if (n <= 0) {
+            out = QByteArray();
+            return false;
+        }
+        have += n;
+    }
+    return true;
 }
 
 bool CopyPlainFile(const QString& source, const QString& target)
@@ -128,6 +202,9 @@ bool CopyPlainFile(const QString& source, const QString& target)
         }
         left -= ok ? n : 0;
     }
+    // A read that races with a cut may yield zeros for the bytes cut.
+    struct stat after {};
+    ok = ok && ::fstat(in.fd(), &after) == 0 && after.st_size >= opened.st_size;
     ok = ::close(out) == 0 && ok;
     if (!ok)
         (void)::unlink(targetName.constData());
@@ -183,6 +260,11 @@ EWholeFileRead ReadWholeNativeFile(const char* nativePath, long long limit, std:
             out.insert(out.end(), block, block + n);
             have += n;
         }
+        // A read that races with a cut may yield zeros for the bytes cut. (A
+        // kernel's file that reports no length is no shorter for it.)
+        struct stat after {};
+        if (::fstat(file.fd(), &after) != 0 || after.st_size < std::min<long long>(have, opened.st_size))
+            return refuse();
     } catch (const std::bad_alloc&) {
         return refuse();
     }

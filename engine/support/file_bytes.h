@@ -12,6 +12,13 @@
 // plain files are opened, and the open never waits: a pipe, whose open would
 // wait for a writer and whose read might never end, a socket or a device is
 // refused, also when it takes the name between the check and the open.
+//
+// A file opened as a CPlainFile ends where it ended when it was opened: what
+// another program appends meanwhile is never read, so a reader that reads
+// to the end stops, and one that sizes its memory by the length spends no
+// more than the file held. A file cut short meanwhile fails the read that
+// finds it short instead of ending early as if it were whole.
+#include <QFile>
 #include <QIODevice>
 
 #include <cstdint>
@@ -19,7 +26,6 @@
 #include <string>
 #include <vector>
 
-class QFile;
 class QString;
 
 namespace vorn {
@@ -51,12 +57,47 @@ enum class EWholeFileRead {
 // bound of their own where the file may grow while it is read.
 [[nodiscard]] int OpenPlainFileForReading(const char* nativePath, EWholeFileRead* outWhy = nullptr);
 
-// As OpenPlainFileForReading, for a reader that works on a QFile: file (not
-// open) takes the descriptor and closes it. mode is ReadOnly, possibly with
-// Text. A path into the program's own resources (":/...") is opened as Qt
-// opens it. file has no name afterwards.
-[[nodiscard]] bool OpenPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode = QIODevice::ReadOnly,
-                                 EWholeFileRead* outWhy = nullptr);
+// A file opened for reading by OpenPlainFile, whose size() stays the length
+// it had when it was opened and whose reads end there. Seekable; a read that
+// finds the file shorter than that fails (-1, with CutShort() set). Not
+// shared between threads.
+class CPlainFile final : public QIODevice {
+public:
+    CPlainFile() = default;
+    ~CPlainFile() override;
+    CPlainFile(const CPlainFile&) = delete;
+    CPlainFile& operator=(const CPlainFile&) = delete;
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return size_; }
+    void close() override;
+    // The file ended before the length it had when it was opened.
+    bool CutShort() const { return cutShort_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 maxSize) override;
+
+private:
+    friend bool OpenPlainFile(CPlainFile& file, const QString& path, QIODevice::OpenMode mode,
+                              EWholeFileRead* outWhy);
+
+    QFile file_;
+    qint64 size_ = 0;
+    bool cutShort_ = false;
+};
+
+// As OpenPlainFileForReading, for a reader that works on a QIODevice: file
+// (not open) is opened on the descriptor and closes it. mode is ReadOnly,
+// possibly with Text. A path into the program's own resources (":/...") is
+// opened as Qt opens it, its length fixed all the same.
+[[nodiscard]] bool OpenPlainFile(CPlainFile& file, const QString& path,
+                                 QIODevice::OpenMode mode = QIODevice::ReadOnly, EWholeFileRead* outWhy = nullptr);
+
+// The rest of file, from where it stands to the length it had when it was
+// opened, into out. False, with out empty, when the file was cut short
+// meanwhile, a read failed or the memory for it cannot be had.
+[[nodiscard]] bool ReadRestOfPlainFile(CPlainFile& file, QByteArray& out);
 
 // Copies the plain file at source, opened as OpenPlainFile opens it, into a
 // new file at target, which must not exist yet. What is copied is the

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace vorn {
 
 TMemBuffer::~TMemBuffer()
@@ -60,7 +62,10 @@ bool TMemBuffer::LoadFile(const std::wstring& path, int n)
         return false;
     }
     size = wanted;
-    const bool whole = std::fread(data, static_cast<std::size_t>(wanted), 1, stream) == 1;
+    // A read that races with a cut may yield zeros for the bytes cut.
+    struct stat after {};
+    const bool whole = std::fread(data, static_cast<std::size_t>(wanted), 1, stream) == 1 &&
+                       ::fstat(::fileno(stream), &after) == 0 && after.st_size >= wanted;
     std::fclose(stream);
     return whole;
 }

@@ -16,7 +16,8 @@ public:
     [[nodiscard]] bool Assign(const void* src, int n);
     // Loads the first n bytes of the file, or the whole file when n is 0.
     // False for a missing or empty file, a file too big for an int size, an n
-    // beyond the file's end, or a short read (the block then stays allocated).
+    // beyond the file's end, or a short read or one of a file cut short as it
+    // is read (the block then stays allocated).
     [[nodiscard]] bool LoadFile(const std::wstring& path, int n);
 
     void* data = nullptr;

@@ -16,6 +16,7 @@
 #include "engine/file/material_library.h"
 #include "engine/support/ini_rewrite.h"
 #include "tests/support/capped_child.h"
+#include "tests/support/changing_file.h"
 #include "tests/support/fed_pipe.h"
 #include "tests/support/icc_profiles.h"
 #include "tests/support/peak_memory.h"
@@ -29,13 +30,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <thread>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace oversized_files_test {
 
@@ -302,18 +297,10 @@ TEST(OversizedFiles, FilesGrowingAsTheyAreReadAreReadWithinTheLimit)
         const QString missing = c.read(dir.filePath(QStringLiteral("absent_") + QLatin1String(c.fileName)));
         ASSERT_TRUE(c.writeSmall(path));
         const QString small = c.read(path);
-        const qint64 smallSize = QFileInfo(path).size();
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        std::atomic<bool> stop{false};
-        std::thread grower([&] {
-            while (!stop) {
-                (void)::ftruncate(fd, smallSize);
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
-                (void)::ftruncate(fd, off_t{1} << 30); // sparse
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
-        });
+        QFile smallFile(path);
+        ASSERT_TRUE(smallFile.open(QIODevice::ReadOnly));
+        const test::TChangingFile flipping(path, smallFile.readAll(), test::TChangingFile::EChange::kFlips);
+        ASSERT_TRUE(flipping.changing());
         const test::ChildRun run = test::runCapped(
             std::int64_t{512} << 20,
             [&] {
@@ -325,9 +312,6 @@ TEST(OversizedFiles, FilesGrowingAsTheyAreReadAreReadWithinTheLimit)
                 return counts;
             },
             120000);
-        stop = true;
-        grower.join();
-        ::close(fd);
         ASSERT_TRUE(run.reported) << "a read did not end, or ran out of memory";
         EXPECT_EQ(run.values[2], 0) << "reads that gave neither the file nor a missing one";
         if (run.peakKb >= 0) {

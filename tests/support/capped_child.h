@@ -71,7 +71,13 @@ inline ChildRun runCapped(std::int64_t allowanceBytes, const std::function<Child
         const TMemoryCap cap(RLIMIT_AS, static_cast<rlim_t>(allowanceBytes));
         report.capped = cap.active();
         const long before = resetPeakResidentKb();
-        report.values = work();
+        // Work that throws ends the child here, as any other failure to
+        // report, instead of going on with the test program's own run.
+        try {
+            report.values = work();
+        } catch (...) {
+            ::_exit(1);
+        }
         if (before > 0)
             report.peakKb = peakResidentKb() - before;
         const bool written = ::write(fds[1], &report, sizeof report) == static_cast<ssize_t>(sizeof report);

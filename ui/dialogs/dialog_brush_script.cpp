@@ -63,10 +63,10 @@ bool confirmImport(QWidget* parent, const QString& what)
 // small: one byte past the host's limit is enough for the host to refuse a
 // longer one with its own message. A pipe or a device under the name reads
 // as an unreadable file instead of holding the window until some program
-// writes to it, or for ever.
+// writes to it, or for ever, and so does a file cut short as it is read.
 QByteArray readScriptFile(const QString& path)
 {
-    QFile file;
+    vorn::CPlainFile file;
     if (!vorn::OpenPlainFile(file, path))
         return QByteArray();
     return file.read(vorn::kMaxScriptFileBytes + 1);
@@ -308,11 +308,13 @@ void DialogBS::onSaveAs()
     const QString path = saveFileDialog(this, generalText(2024), vorn::DefaultFileFolder(), generalText(2023));
     if (path.isEmpty())
         return;
-    // The run text whole, however long: this copies, it runs nothing.
-    QFile work;
-    if (!vorn::OpenPlainFile(work, workFilePath()))
+    // The run text whole, however long: this copies, it runs nothing. What
+    // the work file held when it was opened is copied, or nothing when it
+    // is cut short meanwhile or does not fit in memory.
+    vorn::CPlainFile work;
+    QByteArray bytes;
+    if (!vorn::OpenPlainFile(work, workFilePath()) || !vorn::ReadRestOfPlainFile(work, bytes))
         return;
-    const QByteArray bytes = work.readAll();
     work.close();
     (void)replaceFileContents(path, bytes);
 }

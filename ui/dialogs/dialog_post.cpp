@@ -49,13 +49,15 @@ QString defaultTemporaryFolder()
     return !desktop.isEmpty() && QDir(desktop).exists() ? desktop : QDir::tempPath();
 }
 
-// The whole file, or nothing when it cannot be read.
+// The whole file as it was when it was opened, or nothing when it cannot be
+// read whole.
 QByteArray readWholeFile(const QString& path)
 {
-    QFile file;
-    if (!vorn::OpenPlainFile(file, path))
+    vorn::CPlainFile file;
+    QByteArray bytes;
+    if (!vorn::OpenPlainFile(file, path) || !vorn::ReadRestOfPlainFile(file, bytes))
         return QByteArray();
-    return file.readAll();
+    return bytes;
 }
 
 } // namespace

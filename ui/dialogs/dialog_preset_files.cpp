@@ -173,7 +173,7 @@ DialogRestoreDialogSettings::IndexState DialogRestoreDialogSettings::loadIndex()
     const QString indexPath = folder() + QStringLiteral("files.json");
     if (!QFile::exists(indexPath))
         return IndexState::Missing;
-    QFile file;
+    vorn::CPlainFile file;
     if (!vorn::OpenPlainFile(file, indexPath, QIODevice::ReadOnly | QIODevice::Text))
         return IndexState::Unreadable;
     bool tooLong = false;

@@ -58,7 +58,7 @@ QString newPresetFileName()
            QStringLiteral(".json");
 }
 
-QByteArray readPresetFile(QFile& file, bool* outTooLong)
+QByteArray readPresetFile(QIODevice& file, bool* outTooLong)
 {
     if (outTooLong)
         *outTooLong = false;
@@ -89,7 +89,7 @@ QJsonDocument parsePresetBytes(QByteArray bytes, QJsonParseError* error)
 
 QJsonArray readIndex(const QString& folder)
 {
-    QFile file;
+    vorn::CPlainFile file;
     if (!vorn::OpenPlainFile(file, folder + QStringLiteral("files.json"), QIODevice::ReadOnly | QIODevice::Text))
         return QJsonArray();
     const QJsonDocument document = parsePresetBytes(readPresetFile(file));
@@ -123,7 +123,7 @@ namespace {
 void keepUnreadableIndex(const QString& folder)
 {
     // Only a file is copied: a device behind the name would never end.
-    QFile file;
+    vorn::CPlainFile file;
     if (!vorn::OpenPlainFile(file, folder + QStringLiteral("files.json")))
         return;
     bool tooLong = false;
@@ -239,7 +239,7 @@ void DialogSettingRestorableBase::restoreSettings(const QString& fileName)
     const QString path = dialog_presets::settingsFolder() + settingsKey() + fileName;
     if (fileName == QLatin1String("default.json") && !QFile::exists(path))
         return;
-    QFile file;
+    vorn::CPlainFile file;
     vorn::EWholeFileRead opened = vorn::EWholeFileRead::kRead;
     if (!vorn::OpenPlainFile(file, path, QIODevice::ReadOnly, &opened)) {
         // A pipe or a device under the name reads as nothing, as a file too

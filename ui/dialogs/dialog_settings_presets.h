@@ -13,7 +13,7 @@
 
 #include <functional>
 
-class QFile;
+class QIODevice;
 class QShowEvent;
 class QStandardItem;
 class QToolButton;
@@ -50,7 +50,7 @@ QString newPresetFileName();
 constexpr qint64 kMaxPresetFileBytes = qint64(64) << 20;
 // The bytes of an open preset or index file; nothing, with outTooLong set,
 // for a file longer than kMaxPresetFileBytes, which is not read further.
-QByteArray readPresetFile(QFile& file, bool* outTooLong = nullptr);
+QByteArray readPresetFile(QIODevice& file, bool* outTooLong = nullptr);
 
 // The bytes of a preset or of an index as JSON. A file padded with NULs (as
 // a crash while writing may leave it) reads up to the first NUL. JSON nested

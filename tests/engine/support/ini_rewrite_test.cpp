@@ -6,6 +6,7 @@
 // leaves the old file or the whole new one, and the program goes on.
 #include "engine/support/ini_rewrite.h"
 #include "support/capped_child.h"
+#include "support/changing_file.h"
 #include "support/failing_allocations.h"
 #include "support/fed_pipe.h"
 
@@ -17,11 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -178,17 +174,8 @@ TEST_F(IniRewriteTest, ReaderTakesNoMoreThanTheLimitOfAFileThatGrowsAsItIsRead)
 {
     const QByteArray head("[a]\nkey=7\n");
     const QString path = Put("growing.ini", head);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    std::atomic<bool> stop{false};
-    std::thread grower([&] {
-        while (!stop) {
-            (void)::ftruncate(fd, head.size());
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-            (void)::ftruncate(fd, off_t{1} << 30); // sparse
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-    });
+    const ::test::TChangingFile flipping(path, head, ::test::TChangingFile::EChange::kFlips);
+    ASSERT_TRUE(flipping.changing());
     constexpr int kReads = 200;
     const ::test::ChildRun run = ::test::runCapped(
         std::int64_t{512} << 20,
@@ -204,9 +191,6 @@ TEST_F(IniRewriteTest, ReaderTakesNoMoreThanTheLimitOfAFileThatGrowsAsItIsRead)
             return counts;
         },
         120000);
-    stop = true;
-    grower.join();
-    ::close(fd);
     ASSERT_TRUE(run.reported) << "a read did not end, or ran out of memory";
     EXPECT_EQ(run.values[0] + run.values[1], kReads);
     EXPECT_EQ(run.values[2], 0);

@@ -69,9 +69,9 @@ std::vector<ReaderCase> Readers(const QString& scratch)
              std::vector<std::uint8_t> out;
              return !ReadWholeFile(Wide(p), 1 << 20, out) && out.empty();
          }},
-        {"plain file as QFile", ".bin",
+        {"plain file as a device", ".bin",
          [](const QString& p) {
-             QFile file;
+             CPlainFile file;
              return !OpenPlainFile(file, p) && !file.isOpen();
          }},
         {"copy", ".png",
