@@ -221,6 +221,14 @@ constexpr long kPeakAllowanceKb = 96 * 1024;
 
 TEST_P(ChangingFileReaders, ReadsEndWithinWhatWasOpenedAndGiveTheWholeFileTheShortOneOrAFailure)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer the forked readers of a growing file stop
+    // without using the processor (JPEG, GIF) and the outline's peak takes
+    // in the sanitizer's own mappings; the table is read by the default
+    // build, where each child is capped and timed.
+    if (GetParam().change == ::test::TChangingFile::EChange::kGrows)
+        GTEST_SKIP() << "growing files are read by the default build only";
+#endif
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const ReaderCase& c : Readers(dir.path())) {
