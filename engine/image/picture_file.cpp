@@ -190,7 +190,11 @@ TPicture Decode(QIODevice& device, qint64 start, EPictureFormat found, TPicture 
     picture.bytes = DecodedBytes(picture.width, picture.height, format, names.bytesPerPixel);
     if (picture.SideTooLarge() || picture.bytes > picture.maxBytes)
         return Refused(picture, EPictureRead::TooLarge, QImageReader::UnknownError);
-    if (picture.bytes > kSmallPictureBytes && picture.bytes / kMaxDecodedBytesPerByte > device.size() - start)
+    // A picture of fewer than 8 bits a pixel decodes small, yet costs its
+    // whole 32-bit copy once opened: its pixels are held to the ratio too.
+    const std::int64_t pixels = static_cast<std::int64_t>(picture.width) * picture.height;
+    if (std::max(picture.bytes, Image32Bytes(picture.width, picture.height)) > kSmallPictureBytes &&
+        std::max(picture.bytes, pixels) / kMaxDecodedBytesPerByte > device.size() - start)
         return Refused(picture, EPictureRead::Unreadable, QImageReader::InvalidDataError);
 
     QImage image = PreparedPicture(picture.width, picture.height, format);

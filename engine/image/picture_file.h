@@ -43,12 +43,13 @@ namespace vorn {
 // in 16 bits a channel; a picture of 23000 x 23000 RGBA (2 GiB) does not.
 inline constexpr std::int64_t kMaxPictureBytes = std::int64_t{640} << 20;
 
-// A picture whose decoded pixels pass this many bytes must come with a file
-// or paste that could hold it: at least one byte for every
-// kMaxDecodedBytesPerByte decoded bytes. No whole picture of these formats
-// packs its pixels tighter (deflate, JPEG's smallest codes and GIF's longest
-// codes stay below two thirds of that), save a BMP whose run-length codes
-// skip most of it. A shorter one is cut short almost entirely, and decoding
+// A picture whose decoded pixels, or their whole 32-bit copy, pass this many
+// bytes must come with a file or paste that could hold it: at least one byte
+// for every kMaxDecodedBytesPerByte decoded bytes, and for as many pixels.
+// No whole picture of these formats packs its pixels tighter (deflate,
+// JPEG's smallest codes and GIF's longest codes stay below two thirds of
+// that; deflate over 1-bit rows, eight pixels a byte, about a half), save a
+// BMP whose run-length codes skip most of it. A shorter one is cut short almost entirely, and decoding
 // it would spend hundreds of megabytes and seconds on a few bytes for a
 // blank picture.
 inline constexpr std::int64_t kSmallPictureBytes = std::int64_t{64} << 20;

@@ -99,8 +99,8 @@ TEST(PictureFile_Limit, ADeclaredSizePastTheLimitIsRefusedBeforeDecoding)
     }
 }
 
-// The header of an uncompressed 32-bit BMP of that size, with no pixels.
-QByteArray bmpHeaderOnly(int width, int height)
+// The header of an uncompressed BMP of that size and depth, with no pixels.
+QByteArray bmpHeaderOnly(int width, int height, int bitCount = 32)
 {
     QByteArray bmp(54, '\0');
     uchar* b = reinterpret_cast<uchar*>(bmp.data());
@@ -112,7 +112,7 @@ QByteArray bmpHeaderOnly(int width, int height)
     qToLittleEndian<qint32>(width, b + 18);
     qToLittleEndian<qint32>(height, b + 22);
     qToLittleEndian<quint16>(1, b + 26);
-    qToLittleEndian<quint16>(32, b + 28);
+    qToLittleEndian<quint16>(static_cast<quint16>(bitCount), b + 28);
     return bmp;
 }
 
@@ -136,9 +136,11 @@ QByteArray gifOfEmptyFrame(int width, int height, int frameWidth = 0, int frameH
     return gif;
 }
 
-// A picture past 64 MiB decoded whose bytes could not hold it in any
-// encoding is not decoded: 54 bytes of BMP header used to make a 576 MB
-// image and spend seconds filling and converting it. Smaller pictures cut
+// A picture past 64 MiB decoded, or as a whole 32-bit copy, whose bytes
+// could not hold it in any encoding is not decoded: 54 bytes of BMP header
+// used to make a 576 MB image and spend seconds filling and converting it,
+// and a 1-bit header, decoded small, still cost that in its 32-bit copy
+// when the picture was opened. Smaller pictures cut
 // short still read as damaged, and a whole picture of the densest encoding
 // (zero rows through deflate, about a thousand to one) still reads. A GIF
 // is held to its screen, which Qt's reader decodes into, not only to the
@@ -153,6 +155,9 @@ TEST(PictureFile_Limit, APictureFarLargerThanItsBytesCouldHoldIsNotDecoded)
     };
     const Case cases[] = {
         {"BMP header of 12000 x 12000 alone", bmpHeaderOnly(12000, 12000), 12000, 12000, EPictureRead::Unreadable},
+        {"1-bit BMP header of 12000 x 12000 alone", bmpHeaderOnly(12000, 12000, 1), 12000, 12000,
+         EPictureRead::Unreadable},
+        {"zero 1-bit PNG of 12000 x 12000", ::test::zeroPng(12000, 12000, 1, 0), 12000, 12000, EPictureRead::Ok},
         {"GIF frame of 9000 x 9000 without pixel codes", gifOfEmptyFrame(9000, 9000), 9000, 9000,
          EPictureRead::Unreadable},
         {"GIF frame of 4 x 2 on a screen of 737 MB", gifOfEmptyFrame(9476, 19458, 4, 2), 9476, 19458,
