@@ -65,7 +65,16 @@ public:
         sentinelWatch_ = ::inotify_add_watch(watch_, sentinel_.constData(), IN_OPEN);
         if (fileWatch_ < 0 || sentinelWatch_ < 0)
             return;
-        thread_ = std::thread([this] { Run(); });
+        thread_ = std::thread([this] {
+            running_ = true;
+            Run();
+        });
+        // A thread starting up allocates (AddressSanitizer's start of a
+        // thread asks the allocator for memory under its locks), and a child
+        // forked meanwhile would find those locks held for ever. Once it
+        // runs, it allocates nothing.
+        while (!running_)
+            std::this_thread::yield();
     }
     ~TChangingFile()
     {
@@ -219,6 +228,7 @@ private:
     int sentinelWatch_ = -1;
     int open_ = 0;
     bool read_ = false;
+    std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
