@@ -22,6 +22,8 @@
 // Flipping: whether open or not, the file's length flips between its own
 // and a gigabyte (sparse) every few hundred microseconds: a reader may open
 // it short and find it long, or open it long and find it cut back.
+#include "support/running_thread.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -65,16 +67,8 @@ public:
         sentinelWatch_ = ::inotify_add_watch(watch_, sentinel_.constData(), IN_OPEN);
         if (fileWatch_ < 0 || sentinelWatch_ < 0)
             return;
-        thread_ = std::thread([this] {
-            running_ = true;
-            Run();
-        });
-        // A thread starting up allocates (AddressSanitizer's start of a
-        // thread asks the allocator for memory under its locks), and a child
-        // forked meanwhile would find those locks held for ever. Once it
-        // runs, it allocates nothing.
-        while (!running_)
-            std::this_thread::yield();
+        // Once it runs, the thread allocates nothing.
+        thread_ = RunningThread([this] { Run(); });
     }
     ~TChangingFile()
     {
@@ -228,7 +222,6 @@ private:
     int sentinelWatch_ = -1;
     int open_ = 0;
     bool read_ = false;
-    std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
