@@ -17,7 +17,8 @@ namespace vorn {
 // The tiles the layer's stores could not make so far.
 inline std::uint64_t MissedLayerTiles(const CMangaLayer& layer)
 {
-    return std::uint64_t{layer.store32.MissedTiles()} + layer.store8.MissedTiles() + layer.store1.MissedTiles();
+    return std::uint64_t{layer.store64.MissedTiles()} + layer.store32.MissedTiles() + layer.store8.MissedTiles()
+        + layer.store1.MissedTiles();
 }
 
 // The same over every store of the document that holds what a file keeps:
@@ -29,7 +30,7 @@ inline std::uint64_t MissedDocumentTiles(const CMangaDocument& document)
     std::uint64_t missed = 0;
     for (int i = 0; i < document.LayerCount(); ++i) {
         const CMangaLayer& layer = *document.GetLayer(i);
-        missed += MissedLayerTiles(layer) + layer.store64.MissedTiles();
+        missed += MissedLayerTiles(layer);
         for (int k = 0; k < layer.objects.Count(); ++k) {
             const CMangaVectorObject& object = *layer.objects.Get(k);
             missed += std::uint64_t{object.image32.MissedTiles()} + object.image8.MissedTiles()

@@ -55,4 +55,11 @@ std::int64_t TTiledWorkBuffer::MemoryUse() const
         + TileBytes(plane8C) + TileBytes(plane32B) + TileBytes(plane8D);
 }
 
+std::uint64_t TTiledWorkBuffer::MissedTiles() const
+{
+    return std::uint64_t{plane8A.MissedTiles()} + plane16.MissedTiles() + plane32A.MissedTiles()
+        + plane64.MissedTiles() + plane8B.MissedTiles() + plane8C.MissedTiles() + plane32B.MissedTiles()
+        + plane8D.MissedTiles();
+}
+
 } // namespace vorn

@@ -41,6 +41,9 @@ struct TTiledWorkBuffer {
 
     // Bytes of the allocated tiles of all eight planes.
     std::int64_t MemoryUse() const;
+    // Tiles the eight planes could not make so far: a plane that missed one
+    // leaves a gap in what a stroke puts on its target.
+    std::uint64_t MissedTiles() const;
 };
 
 } // namespace vorn

@@ -111,7 +111,7 @@ bool DrawInto(CBrushRenderer& renderer, TStrokePath& path, const TStrokeDrawPara
     if (!backup.Assign(store))
         return false;
     const CLayerTileWatch tiles(layer);
-    const std::uint64_t planesMissed = MissedPlaneTiles(work);
+    const std::uint64_t planesMissed = work.MissedTiles();
     attach(renderer, &store, &backup);
     bool drawn = true;
     try {
@@ -120,7 +120,7 @@ bool DrawInto(CBrushRenderer& renderer, TStrokePath& path, const TStrokeDrawPara
     } catch (const std::bad_alloc&) {
         drawn = false;
     }
-    if (drawn && tiles.Whole() && MissedPlaneTiles(work) == planesMissed && RecordedOrWithdrawn(history, [&] { return record(backup, dirty); })) {
+    if (drawn && tiles.Whole() && work.MissedTiles() == planesMissed && RecordedOrWithdrawn(history, [&] { return record(backup, dirty); })) {
         store.Compact(dirty);
         return true;
     }

@@ -395,16 +395,9 @@ int CStrokeTool::CommitStroke(const TStrokeSample& releaseSample)
     return 0;
 }
 
-std::uint64_t MissedPlaneTiles(const TTiledWorkBuffer& work)
-{
-    return std::uint64_t{work.plane8A.MissedTiles()} + work.plane16.MissedTiles() + work.plane32A.MissedTiles() +
-           work.plane64.MissedTiles() + work.plane8B.MissedTiles() + work.plane8C.MissedTiles() +
-           work.plane32B.MissedTiles() + work.plane8D.MissedTiles();
-}
-
 std::uint64_t CStrokeTool::TargetMissedTiles(const CMangaDocument& document) const
 {
-    const std::uint64_t missed = MissedPlaneTiles(document.workBuffer);
+    const std::uint64_t missed = document.workBuffer.MissedTiles();
     if (PaintsSelection()) {
         const CMangaSelection* mask = document.CurrentSelectionMask();
         return missed + (mask != nullptr ? mask->mask.MissedTiles() : 0);

@@ -20,16 +20,11 @@ class CMangaLayer;
 class CMangaToolController;
 class CMangaVectorObject;
 struct TStrokeSample;
-struct TTiledWorkBuffer;
 
 // Normalises (dx, dy) when it has a length; turns angle by pi when the
 // direction points the same way as it (positive dot product), so that a
 // point at anchor - d seen along angle lies on the far side of the anchor.
 void OrientAngleAway(double& dx, double& dy, double& angle);
-
-// Tiles the work buffer's planes could not make so far (stroke_commit.cpp):
-// a plane that missed one leaves a gap in what a stroke puts on its target.
-std::uint64_t MissedPlaneTiles(const TTiledWorkBuffer& work);
 
 // The margin a stroke's dirty area is widened by before its pixels are
 // recorded, committed or redrawn.

@@ -22,6 +22,8 @@
 // Flipping: whether open or not, the file's length flips between its own
 // and a gigabyte (sparse) every few hundred microseconds: a reader may open
 // it short and find it long, or open it long and find it cut back.
+#include "support/running_thread.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -65,7 +67,8 @@ public:
         sentinelWatch_ = ::inotify_add_watch(watch_, sentinel_.constData(), IN_OPEN);
         if (fileWatch_ < 0 || sentinelWatch_ < 0)
             return;
-        thread_ = std::thread([this] { Run(); });
+        // Once it runs, the thread allocates nothing.
+        thread_ = RunningThread([this] { Run(); });
     }
     ~TChangingFile()
     {

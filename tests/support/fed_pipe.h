@@ -2,6 +2,8 @@
 // A named pipe that a thread of this process keeps full for as long as the
 // object lives: a reader that opens it gets bytes without end, as from a
 // program that writes a settings file for ever.
+#include "support/running_thread.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -27,7 +29,7 @@ public:
         // waits, and a write never meets a pipe without a reader.
         fd_ = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd_ >= 0)
-            feeder_ = std::thread([this, line] {
+            feeder_ = RunningThread([this, line] {
                 while (!stop_) {
                     if (::write(fd_, line.constData(), static_cast<std::size_t>(line.size())) < 0)
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -30,6 +30,7 @@
 #include "engine/image/image8.h"
 #include "support/failing_allocations.h"
 #include "support/failing_new.h"
+#include "support/frame_and_picture.h"
 #include "support/multithreading_switch.h"
 
 #include <functional>
@@ -127,18 +128,16 @@ void TurnReady(EditFixture& f)
 {
     SelectAcross(f);
     CMangaMaterialList& materials = f.doc->GetLayer(0)->materials;
-    TMaterialState frame;
-    frame.x0 = 20;
-    frame.y0 = 30;
-    frame.x1 = 160;
-    frame.y1 = 90;
-    frame.fw = 3;
-    materials.AddFrame(frame, true, false);
-    TMaterialState picture;
-    picture.x = 200;
-    picture.y = 120;
-    picture.rot = 0.3;
-    materials.AddBitmap(Picture32(), picture, false);
+    TMaterialState placed;
+    placed.x0 = 20;
+    placed.y0 = 30;
+    placed.x1 = 160;
+    placed.y1 = 90;
+    placed.fw = 3;
+    placed.x = 200;
+    placed.y = 120;
+    placed.rot = 0.3;
+    AddFrameAndPicture(materials, Picture32(), placed);
     materials.ResizeOverlay(kDocW, kDocH);
     materials.Render();
 }

@@ -209,26 +209,27 @@ class ChangingFileReaders : public ::testing::TestWithParam<Change> {};
 
 #if defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer runs each read several times slower and holds freed
-// memory in its quarantine (256 MiB), which the peak counts.
+// memory in its quarantine (256 MiB by default), which the peak counts:
+// over ten reads it fills with what they all freed. Emptied after every
+// read, it holds no more than that read freed; with the margins and shadow
+// the sanitizer adds to every allocation, twice the budget of a read.
 constexpr int kReads = 10;
 constexpr int kReadsTimeoutMs = 240000;
-constexpr long kPeakAllowanceKb = (96 + 256) * 1024;
+constexpr long kPeakAllowanceKb = 2 * 96 * 1024;
+extern "C" void __sanitizer_purge_allocator();
+void EmptyQuarantine()
+{
+    __sanitizer_purge_allocator();
+}
 #else
 constexpr int kReads = 40;
 constexpr int kReadsTimeoutMs = 60000;
 constexpr long kPeakAllowanceKb = 96 * 1024;
+void EmptyQuarantine() {}
 #endif
 
 TEST_P(ChangingFileReaders, ReadsEndWithinWhatWasOpenedAndGiveTheWholeFileTheShortOneOrAFailure)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under AddressSanitizer the forked readers of a growing file stop
-    // without using the processor (JPEG, GIF) and the outline's peak takes
-    // in the sanitizer's own mappings; the table is read by the default
-    // build, where each child is capped and timed.
-    if (GetParam().change == ::test::TChangingFile::EChange::kGrows)
-        GTEST_SKIP() << "growing files are read by the default build only";
-#endif
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const ReaderCase& c : Readers(dir.path())) {
@@ -254,6 +255,7 @@ TEST_P(ChangingFileReaders, ReadsEndWithinWhatWasOpenedAndGiveTheWholeFileTheSho
                         changing.AwaitSound();
                         const QString read = c.read(path);
                         ++counts[read == whole ? 0 : read == kFailed || read == cut ? 1 : 2];
+                        EmptyQuarantine();
                     }
                     return counts;
                 },

@@ -15,6 +15,7 @@
 #include "engine/view/document_render.h"
 #include "tests/engine/document/document_fixture.h"
 #include "tests/support/failing_allocations.h"
+#include "tests/support/frame_and_picture.h"
 #include "tests/support/multithreading_switch.h"
 
 #include <gtest/gtest.h>
@@ -145,14 +146,12 @@ protected:
         placed.mulx = 0.6;
         placed.muly = 0.45;
         placed.rot = 0.3;
-        list.AddBitmap(tone, placed, false);
-        TMaterialState frame;
-        frame.x0 = 420;
-        frame.y0 = 260;
-        frame.x1 = 1000;
-        frame.y1 = 500;
-        frame.fw = 6;
-        list.AddFrame(frame, true, false);
+        placed.x0 = 420;
+        placed.y0 = 260;
+        placed.x1 = 1000;
+        placed.y1 = 500;
+        placed.fw = 6;
+        AddFrameAndPicture(list, tone, placed);
     }
 
     CMangaMaterialList& Materials() { return doc.GetLayer(0)->materials; }
@@ -161,7 +160,7 @@ protected:
     // placed.
     void Draw()
     {
-        Materials().Get(0)->RebuildLevels();
+        Materials().Get(1)->RebuildLevels();
         Materials().Render();
     }
 
