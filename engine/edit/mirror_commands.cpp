@@ -206,8 +206,10 @@ int TurnLayer(const TEditContext& context, bool horizontal)
         });
         if (!turns)
             return kUpdateNone;
-        context.history->RecordLayerRange(doc, members.front(), members.back(),
-                                          horizontal ? "Folder Mirror" : "Folder Upside Down");
+        RecordWholeOrThrow(*context.history, [&] {
+            return context.history->RecordLayerRange(doc, members.front(), members.back(),
+                                                     horizontal ? "Folder Mirror" : "Folder Upside Down");
+        });
         for (const int i : members) {
             CMangaLayer& member = *doc.GetLayer(i);
             if (doc.IsLockedInTree(i))
@@ -228,11 +230,11 @@ int TurnLayer(const TEditContext& context, bool horizontal)
     if ((layer->IsVector() || (layer->IsRaster() && !selected)) && TurnKeeps(*layer))
         return kUpdateNone;
     if (layer->IsVector()) {
-        context.history->RecordLayer(*layer, active, name);
+        RecordWholeOrThrow(*context.history, [&] { return context.history->RecordLayer(*layer, active, name); });
         TurnObjects(*layer, horizontal);
     } else if (layer->IsRaster()) {
         if (!selected) {
-            context.history->RecordLayer(*layer, active, name);
+            RecordWholeOrThrow(*context.history, [&] { return context.history->RecordLayer(*layer, active, name); });
             TurnStore(*layer, nullptr, horizontal);
         } else if (selection->shape != kSelectionOther) {
             TRect r = selection->mask.ContentBounds();
@@ -244,7 +246,9 @@ int TurnLayer(const TEditContext& context, bool horizontal)
                 return kUpdateNone;
         } else {
             const TRect r = selection->mask.ContentBounds();
-            context.history->RecordLayerAndSelection(*layer, active, *selection, name);
+            RecordWholeOrThrow(*context.history, [&] {
+                return context.history->RecordLayerAndSelection(*layer, active, *selection, name);
+            });
             const int dx = -layer->ofsx, dy = -layer->ofsy;
             if (layer->kind == kLayer32bpp)
                 MirrorSelectedPixels32(layer->store32, selection->mask, r, dx, dy, horizontal);
