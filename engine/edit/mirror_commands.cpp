@@ -6,6 +6,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/tile_copy.h"
 #include "engine/image/tiled_every_pixel.h"
@@ -234,8 +235,16 @@ int TurnLayer(const TEditContext& context, bool horizontal)
         TurnObjects(*layer, horizontal);
     } else if (layer->IsRaster()) {
         if (!selected) {
-            RecordWholeOrThrow(*context.history, [&] { return context.history->RecordLayer(*layer, active, name); });
-            TurnStore(*layer, nullptr, horizontal);
+            // A turn the layer cannot take whole goes back as the step holds
+            // it.
+            WriteWholeOrTakeBack(context, [&] {
+                if (!RecordedOrWithdrawn(*context.history,
+                                         [&] { return context.history->RecordLayer(*layer, active, name); }))
+                    return false;
+                const CLayerTileWatch watch(*layer);
+                TurnStore(*layer, nullptr, horizontal);
+                return watch.Whole();
+            });
         } else if (selection->shape != kSelectionOther) {
             TRect r = selection->mask.ContentBounds();
             r.x -= layer->ofsx;

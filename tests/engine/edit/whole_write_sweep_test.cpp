@@ -23,6 +23,7 @@
 #include "engine/edit/layer_transform_command.h"
 #include "engine/edit/material_commands.h"
 #include "engine/edit/merge_all_layers.h"
+#include "engine/edit/mirror_commands.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/selection_grow_commands.h"
 #include "engine/filter/filter_program.h"
@@ -478,6 +479,17 @@ const std::vector<TSweepCase>& Cases()
              SelectAll(c);
              return true;
          }},
+        // The whole layer recorded before it turns.
+        {"MirrorLayer8", [](EditFixture& f) { f.doc->SetActiveLayer(1); },
+         [](const TEditContext& c) { return MirrorLayer(c) != kUpdateNone; }},
+        // Recorded whole before the layers go; the wait cursor: checked
+        // allocations only.
+        {"DeleteLayersSelected", [](EditFixture& f) { f.SelectLayers({0, 2}); },
+         [](const TEditContext& c) {
+             DeleteLayers(c);
+             return true;
+         },
+         false},
         // The wait cursor: checked allocations only.
         {"SelectMove", SelectAcross,
          [](const TEditContext& c) {
