@@ -100,8 +100,8 @@ public:
     // name existing layers and masks. A writer that returns bool says
     // whether the step holds its payload: false when memory ran out for it
     // (the step is recorded all the same, and its undo would report an
-    // incomplete restore), so a command records inside RecordedOrWithdrawn
-    // and changes nothing when the step does not stand.
+    // incomplete restore), so that a command can withdraw the step, opened
+    // tentatively, before it changes anything.
     bool RecordDocument(const CMangaDocument& document, const std::string& name);
     void RecordResolution(int oldDpi, int newDpi, const std::string& name);
     void RecordBackground(const CMangaDocument& document, const std::string& name);
