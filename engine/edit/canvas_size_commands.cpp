@@ -4,6 +4,7 @@
 #include "engine/edit/document_commands.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 
 namespace vorn {
@@ -13,8 +14,8 @@ namespace {
 // The step every size command opens with.
 void RecordWholeDocument(const TEditContext& context)
 {
+    RecordWholeOrThrow(*context.history, [&] { return context.history->RecordDocument(*context.document, ""); });
     context.document->MarkModified();
-    context.history->RecordDocument(*context.document, "");
 }
 
 } // namespace
@@ -65,8 +66,8 @@ bool ChangeResolutionCommand(const TEditContext& context, int dpi)
 int TrimCanvasCommand(const TEditContext& context, bool deleteOutside, TProgressCallback progress)
 {
     const CWaitCursorScope wait;
+    RecordWholeOrThrow(*context.history, [&] { return context.history->RecordDocument(*context.document, ""); });
     context.document->modified = 1;
-    context.history->RecordDocument(*context.document, "");
     const int flags = TrimToSelection(context, deleteOutside, progress);
     return flags;
 }

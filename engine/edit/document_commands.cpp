@@ -289,7 +289,7 @@ int DeleteDraftLayers(const TEditContext& context)
         return kUpdateNone;
     {
         const CWaitCursorScope cursor;
-        context.history->RecordDocument(doc, "Delete Draft");
+        RecordWholeOrThrow(*context.history, [&] { return context.history->RecordDocument(doc, "Delete Draft"); });
     }
     if (doc.engineSettings)
         doc.engineSettings->drawSelectionOutline = false;

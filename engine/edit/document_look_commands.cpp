@@ -2,6 +2,7 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 
 namespace vorn {
@@ -28,7 +29,9 @@ bool ToggleTransparentBackground(const TEditContext& context)
 bool SetComicGuide(const TEditContext& context, const TComicGuide& guide)
 {
     CMangaDocument& document = *context.document;
-    context.history->RecordDocument(document, "Change ComicGuide");
+    RecordWholeOrThrow(*context.history, [&] {
+        return context.history->RecordDocument(document, "Change ComicGuide");
+    });
     document.comicGuide = guide;
     document.MarkModified();
     return true;

@@ -185,8 +185,10 @@ int FillSelection(const TEditContext& context, TBpp32 colour)
             std::optional<CLayerPixelStep> step;
             if (keepsAlpha)
                 step.emplace(*context.history, layer, index, r, kFillName);
-            else
-                RecordLayerPixels(*context.history, layer, r, index, kFillName);
+            else if (!RecordedOrWithdrawn(*context.history, [&] {
+                         return RecordLayerPixels(*context.history, layer, r, index, kFillName);
+                     }))
+                return false;
             const CLayerTileWatch watch(layer);
             switch (layer.kind) {
             case kLayer32bpp:
@@ -227,7 +229,8 @@ int ClearSelectionArea(const TEditContext& context)
         const TRect held = StoreTileBounds(layer);
         if (held.width <= 0 || held.height <= 0)
             return;
-        RecordLayerPixels(*context.history, layer, held, index, kClearName);
+        RecordWholeOrThrow(*context.history,
+                           [&] { return RecordLayerPixels(*context.history, layer, held, index, kClearName); });
         EmptyStore(layer);
         NotifyLayerCleared(document, layer);
         document.ClearWorkBuffer();
@@ -257,7 +260,9 @@ int ClearSelectionAreaLayers(const TEditContext& context)
     if (indices.empty())
         return kUpdateNone;
     WriteWholeOrTakeBack(context, [&] {
-        context.history->RecordLayerList(document, indices, kClearName);
+        if (!RecordedOrWithdrawn(*context.history,
+                                 [&] { return context.history->RecordLayerList(document, indices, kClearName); }))
+            return false;
         bool whole = true;
         for (int i : indices) {
             CMangaLayer& layer = *document.GetLayer(i);

@@ -4,6 +4,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/selection.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/paint_target.h"
 #include "engine/history/manga_history.h"
 
 namespace vorn {
@@ -19,31 +20,19 @@ TRect FilterArea(const CMangaDocument& document, const CMangaLayer& layer)
     return TRect(0, 0, layer.GetWidth(), layer.GetHeight());
 }
 
-void RecordLayerUndo(const TEditContext& context, const std::string& name)
+bool RecordLayerUndo(const TEditContext& context, const std::string& name)
 {
     const CMangaLayer* layer = context.document->ActiveLayer();
-    if (layer && layer->IsRaster())
-        RecordLayerUndo(context, name, FilterArea(*context.document, *layer));
+    return !layer || !layer->IsRaster() || RecordLayerUndo(context, name, FilterArea(*context.document, *layer));
 }
 
-void RecordLayerUndo(const TEditContext& context, const std::string& name, const TRect& area)
+bool RecordLayerUndo(const TEditContext& context, const std::string& name, const TRect& area)
 {
     CMangaDocument& document = *context.document;
     const CMangaLayer* layer = document.ActiveLayer();
     if (!layer || !layer->IsRaster())
-        return;
-    const int index = document.ActiveIndex();
-    switch (layer->kind) {
-    case kLayer32bpp:
-        context.history->RecordPixels32(layer->store32, area, index, name);
-        break;
-    case kLayer8bpp:
-        context.history->RecordPixels8(layer->store8, area, index, name);
-        break;
-    default:
-        context.history->RecordPixels1(layer->store1, area, index, name);
-        break;
-    }
+        return true;
+    return RecordLayerPixels(*context.history, *layer, area, document.ActiveIndex(), name);
 }
 
 void CompactCurrentLayer(const TEditContext& context)

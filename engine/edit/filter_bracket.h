@@ -27,9 +27,11 @@ TRect FilterArea(const CMangaDocument& document, const CMangaLayer& layer);
 // Records the store's tiles under the filter area (kind 4, 5 or 6) with the
 // name. Needs context.document and context.history. A filter whose writes
 // reach past the filter area (whole mosaic cells) records the area it may
-// write instead, in layer coordinates.
-void RecordLayerUndo(const TEditContext& context, const std::string& name);
-void RecordLayerUndo(const TEditContext& context, const std::string& name, const TRect& area);
+// write instead, in layer coordinates. False when the step could not take
+// the pixels for lack of memory (it is recorded all the same); true when
+// the step holds them or nothing was recorded.
+bool RecordLayerUndo(const TEditContext& context, const std::string& name);
+bool RecordLayerUndo(const TEditContext& context, const std::string& name, const TRect& area);
 // Frees every uniform tile of the whole store into its fill value, then
 // notifies the change over the filter area, or over the given one.
 void CompactCurrentLayer(const TEditContext& context);

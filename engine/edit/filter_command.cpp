@@ -64,7 +64,7 @@ bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TPro
     CTentativeStep tentative(*edit.history);
     std::optional<CLayerPixelStep> step;
     if (grey ? HoldsTilesIn(layer->store8, area) : HoldsTilesIn(layer->store32, area))
-        RecordLayerUndo(edit, "", area);
+        RecordWholeOrThrow(*edit.history, [&] { return RecordLayerUndo(edit, "", area); });
     else
         step.emplace(*edit.history, *layer, document.ActiveIndex(), area, "");
     // A tile the run could not make leaves a hole in its result.

@@ -7,6 +7,7 @@
 #include "engine/document/material_list.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/line.h"
 #include "engine/support/units.h"
@@ -266,7 +267,9 @@ bool DivideFrameByLine(const TEditContext& context, int x0, int y0, int x1, int 
     }
     if (cuts.empty() || layer->objects.Count() + static_cast<int>(cuts.size()) > kVectorObjectCapacity)
         return false;
-    context.history->RecordLayer(*layer, doc.ActiveIndex(), "Div Frame");
+    RecordWholeOrThrow(*context.history, [&] {
+        return context.history->RecordLayer(*layer, doc.ActiveIndex(), "Div Frame");
+    });
     for (const TCut& c : cuts) {
         CMangaVectorObject& frame = *c.frame;
         const double width = frame.r;
@@ -359,7 +362,9 @@ bool DivideMaterialFrameByLine(const TEditContext& context, int x0, int y0, int 
     }
     if (cuts.empty() || list.Count() + static_cast<int>(cuts.size()) > kMaterialCapacity)
         return false;
-    context.history->RecordLayer(*layer, doc.ActiveIndex(), "Div Frame (Material)");
+    RecordWholeOrThrow(*context.history, [&] {
+        return context.history->RecordLayer(*layer, doc.ActiveIndex(), "Div Frame (Material)");
+    });
     doc.MarkModified();
     std::vector<CMangaMaterial*> changed;
     for (const TCut& c : cuts) {
@@ -469,7 +474,9 @@ bool DivideFrameGrid(const TEditContext& context, int x, int y, int rows, int co
         return false;
     if (layer.objects.Count() + rows * columns - 1 > kVectorObjectCapacity)
         return false;
-    context.history->RecordLayer(layer, doc.ActiveIndex(), "Div Frame (Vector)");
+    RecordWholeOrThrow(*context.history, [&] {
+        return context.history->RecordLayer(layer, doc.ActiveIndex(), "Div Frame (Vector)");
+    });
     const double width = found->r;
     for (int j = 0; j < rows; ++j) {
         for (int i = 0; i < columns; ++i) {
@@ -504,7 +511,9 @@ bool DivideMaterialFrameGrid(const TEditContext& context, int rows, int columns)
     const int cw = CellSize(b.width, columns, gaps.x), ch = CellSize(b.height, rows, gaps.y);
     if (cw <= 0 || ch <= 0 || list.Count() + rows * columns - 1 > kMaterialCapacity)
         return false;
-    context.history->RecordLayer(*layer, doc.ActiveIndex(), "Div Frame (Vector)");
+    RecordWholeOrThrow(*context.history, [&] {
+        return context.history->RecordLayer(*layer, doc.ActiveIndex(), "Div Frame (Vector)");
+    });
     const TBpp32 colour = item->state.color;
     const int fw = item->state.fw;
     for (int j = 0; j < rows; ++j) {
@@ -551,7 +560,9 @@ bool DivideFrameRectAt(const TEditContext& context, int x, int y, bool horizonta
     int first = horizontalCut ? y - b.y : x - b.x;
     if (engine.frameGapUnit == 1 && (horizontalCut ? engine.frameGapY : engine.frameGapX) % 2 != 0)
         --first;
-    context.history->RecordLayer(layer, doc.ActiveIndex(), "Div Frame");
+    RecordWholeOrThrow(*context.history, [&] {
+        return context.history->RecordLayer(layer, doc.ActiveIndex(), "Div Frame");
+    });
     CMangaVectorObject* part = doc.AddVectorObject(&layer, index);
     if (!part || !part->Assign(*found, &doc))
         return true;

@@ -82,6 +82,18 @@ std::uint32_t BackupMissedTiles(CMangaDocument& document, const CMangaLayer& lay
     return document.Backup1().MissedTiles();
 }
 
+// The backup of the layer's depth back to the layer's pixels, as the
+// notifications keep it, after a drawing that did not land.
+void ResyncBackup(CMangaDocument& document, const CMangaLayer& layer)
+{
+    if (layer.kind == kLayer32bpp)
+        (void)document.Backup32().Assign(layer.store32);
+    else if (layer.kind == kLayer8bpp)
+        (void)document.Backup8().Assign(layer.store8);
+    else
+        (void)document.Backup1().Assign(layer.store1);
+}
+
 } // namespace
 
 void DrawGradation(const TEditContext& context, int x0, int y0, int x1, int y1, TProgressCallback progress)
@@ -126,14 +138,7 @@ void DrawGradation(const TEditContext& context, int x0, int y0, int x1, int y1, 
     // A drawing with tiles the backup could not make has holes.
     const bool holes = BackupMissedTiles(document, layer) != missed;
     if (!drawn || holes) {
-        // The backup goes back to the layer's pixels, as the notifications
-        // keep it.
-        if (layer.kind == kLayer32bpp)
-            (void)document.Backup32().Assign(layer.store32);
-        else if (layer.kind == kLayer8bpp)
-            (void)document.Backup8().Assign(layer.store8);
-        else
-            (void)document.Backup1().Assign(layer.store1);
+        ResyncBackup(document, layer);
         if (holes)
             throw std::bad_alloc();
         return;
@@ -146,7 +151,12 @@ void DrawGradation(const TEditContext& context, int x0, int y0, int x1, int y1, 
     if (same)
         return;
     WriteWholeOrTakeBack(context, [&] {
-        RecordLayerPixels(*context.history, layer, s.where.area, document.ActiveIndex(), "Gradation");
+        if (!RecordedOrWithdrawn(*context.history, [&] {
+                return RecordLayerPixels(*context.history, layer, s.where.area, document.ActiveIndex(), "Gradation");
+            })) {
+            ResyncBackup(document, layer);
+            return false;
+        }
         if (layer.kind == kLayer32bpp)
             return TakeDrawing(layer.store32, document.Backup32(), s.where.area);
         if (layer.kind == kLayer8bpp)
@@ -181,7 +191,7 @@ void DrawGradation2(const TEditContext& context, int x0, int y0, int x1, int y1,
                            GradationTableTiles32(document.Backup32(), s.where, s.line, table, progress);
         const bool holes = document.Backup32().MissedTiles() != missed;
         if (!drawn || holes) {
-            (void)document.Backup32().Assign(layer.store32);
+            ResyncBackup(document, layer);
             if (holes)
                 throw std::bad_alloc();
             return;
@@ -189,7 +199,12 @@ void DrawGradation2(const TEditContext& context, int x0, int y0, int x1, int y1,
         if (SameTiledPixels(document.Backup32(), layer.store32, area))
             return;
         WriteWholeOrTakeBack(context, [&] {
-            RecordLayerPixels(*context.history, layer, area, document.ActiveIndex(), name);
+            if (!RecordedOrWithdrawn(*context.history, [&] {
+                    return RecordLayerPixels(*context.history, layer, area, document.ActiveIndex(), name);
+                })) {
+                ResyncBackup(document, layer);
+                return false;
+            }
             return TakeDrawing(layer.store32, document.Backup32(), area);
         });
         NotifyLayerRectChanged(document, layer, area);
@@ -203,7 +218,10 @@ void DrawGradation2(const TEditContext& context, int x0, int y0, int x1, int y1,
     if (colours.MissedTiles() != 0)
         throw std::bad_alloc();
     WriteWholeOrTakeBack(context, [&] {
-        RecordLayerPixels(*context.history, layer, area, document.ActiveIndex(), name);
+        if (!RecordedOrWithdrawn(*context.history, [&] {
+                return RecordLayerPixels(*context.history, layer, area, document.ActiveIndex(), name);
+            }))
+            return false;
         const CLayerTileWatch watch(layer);
         if (layer.kind == kLayer8bpp) {
             TPaintOp8 op;

@@ -6,6 +6,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/layer_property_commands.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 
 #include <cmath>
@@ -102,7 +103,9 @@ int MoveVectorObjects(const TEditContext& context, CMangaLayer& layer, int index
         else if (moved.size() == 1)
             context.history->RecordVectorObject(*list.Get(moved[0]), index, moved[0], "Move Vector");
         else
-            context.history->RecordDocument(document, "Move Vector");
+            RecordWholeOrThrow(*context.history, [&] {
+                return context.history->RecordDocument(document, "Move Vector");
+            });
         for (const int i : moved) {
             CMangaVectorObject& object = *list.Get(i);
             if (alike) {

@@ -4,6 +4,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/layer_table_order.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 
 #include <algorithm>
@@ -93,7 +94,9 @@ void CombineLayersInFolder(const TEditContext& context)
     if (selection.empty() || document.LayerCount() >= kMaxLayerCount)
         return;
     CWaitCursorScope wait;
-    context.history->RecordDocument(document, "Combine In Folder");
+    RecordWholeOrThrow(*context.history, [&] {
+        return context.history->RecordDocument(document, "Combine In Folder");
+    });
     std::vector<int> ids;
     for (int i : selection)
         ids.push_back(document.GetLayer(i)->id);

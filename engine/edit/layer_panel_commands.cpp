@@ -6,6 +6,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/layer_property_commands.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/rect.h"
 
@@ -95,7 +96,9 @@ bool EntrenchLayerEffect(const TEditContext& context, int layerIndex)
         return false;
     {
         const CWaitCursorScope wait;
-        context.history->RecordLayer(*layer, layerIndex, "Layer Rasterize");
+        RecordWholeOrThrow(*context.history, [&] {
+            return context.history->RecordLayer(*layer, layerIndex, "Layer Rasterize");
+        });
         layer->EntrenchHalftone(&document);
         const bool wide = layer->kind == kLayer32bpp;
         const int w = wide ? layer->store32.width : layer->store8.width;

@@ -5,6 +5,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/merge_all_layers.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
@@ -147,7 +148,7 @@ void ConvertActiveLayer(const TEditContext& context, std::uint32_t target, const
     if (!layer || document.IsLockedInTree(index) || !ConversionApplies(*layer, target))
         return;
     CWaitCursorScope wait;
-    context.history->RecordLayer(*layer, index, undoName);
+    RecordWholeOrThrow(*context.history, [&] { return context.history->RecordLayer(*layer, index, undoName); });
     (void)convert(document, layer);
     document.InvalidateAllCompositeTiles();
     document.MarkAllDirty();
@@ -218,7 +219,9 @@ void DuplicateSingleLayer(const TEditContext& context)
     if (!document.ActiveIsLeafOrEmptyFolder()) {
         // A folder copied in part is taken back with its step.
         WriteWholeOrTakeBack(context, [&] {
-            context.history->RecordDocument(document, "Folder (Duplicate)");
+            if (!RecordedOrWithdrawn(*context.history,
+                                     [&] { return context.history->RecordDocument(document, "Folder (Duplicate)"); }))
+                return false;
             return document.DuplicateActive(&index) != nullptr;
         });
         FinishStructureChange(document, index);
@@ -237,7 +240,9 @@ void DuplicateLayerSelection(const TEditContext& context)
     if (document.GetSelectedLayerIndices().empty())
         return;
     WriteWholeOrTakeBack(context, [&] {
-        context.history->RecordDocument(document, "Layers (Duplicate)");
+        if (!RecordedOrWithdrawn(*context.history,
+                                 [&] { return context.history->RecordDocument(document, "Layers (Duplicate)"); }))
+            return false;
         document.DuplicateSelectedLayers();
         return true;
     });
@@ -268,7 +273,8 @@ void DeleteSingleLayer(const TEditContext& context)
         return;
     const int index = document.ActiveIndex();
     if (layer->IsFolder()) {
-        context.history->RecordDocument(document, "Layer (Deletes)");
+        RecordWholeOrThrow(*context.history,
+                           [&] { return context.history->RecordDocument(document, "Layer (Deletes)"); });
         document.DeleteLayer(index);
         FinishStructureChange(document, document.ActiveIndex());
         return;
@@ -286,7 +292,7 @@ void DeleteLayerSelection(const TEditContext& context)
     CMangaDocument& document = *context.document;
     if (document.GetSelectedLayerIndices().empty())
         return;
-    context.history->RecordDocument(document, "Layer (Deletes)");
+    RecordWholeOrThrow(*context.history, [&] { return context.history->RecordDocument(document, "Layer (Deletes)"); });
     document.DeleteSelectedLayers();
     FinishStructureChange(document, document.ActiveIndex());
 }
@@ -306,7 +312,10 @@ void MergeDown(const TEditContext& context)
     CWaitCursorScope wait;
     // A lower layer that cannot take the whole upper one gets both back.
     WriteWholeOrTakeBack(context, [&] {
-        context.history->RecordMergeDown(*upper, index, *lower, index - 1, false, "Merge Down");
+        if (!RecordedOrWithdrawn(*context.history, [&] {
+                return context.history->RecordMergeDown(*upper, index, *lower, index - 1, false, "Merge Down");
+            }))
+            return false;
         const CLayerTileWatch watch(*lower);
         if (!document.MergeDown(index)) {
             // Nothing merged: only the step goes.
@@ -326,7 +335,7 @@ void MergeFolder(const TEditContext& context)
     if (!document.CanMergeFolder() || document.IsLockedInTree(document.ActiveIndex()))
         return;
     CWaitCursorScope wait;
-    context.history->RecordDocument(document, "Merge Folder");
+    RecordWholeOrThrow(*context.history, [&] { return context.history->RecordDocument(document, "Merge Folder"); });
     document.MergeActiveFolder();
     FinishStructureChange(document, document.ActiveIndex());
 }

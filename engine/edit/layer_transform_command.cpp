@@ -7,6 +7,7 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/floating_draw.h"
 #include "engine/edit/free_transform.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/parallel_indices.h"
@@ -186,7 +187,9 @@ int TransformLayer(const TEditContext& context, CFreeTransform& transform, int i
             // Members the transform cannot reach whole leave every member as
             // the record holds it.
             whole = WrittenWholeOrTakenBack(context, [&] {
-                context.history->RecordLayerRange(doc, first, last, kUndoName);
+                if (!RecordedOrWithdrawn(*context.history,
+                                         [&] { return context.history->RecordLayerRange(doc, first, last, kUndoName); }))
+                    return false;
                 for (int i = first; i <= last; ++i) {
                     CMangaLayer& member = *doc.GetLayer(i);
                     if (!doc.IsVisibleInTree(i) || doc.IsLockedInTree(i) || !member.IsRaster())
@@ -216,11 +219,17 @@ int TransformLayer(const TEditContext& context, CFreeTransform& transform, int i
         // A result the layer cannot take whole leaves the layer as the
         // record holds it.
         whole = WrittenWholeOrTakenBack(context, [&] {
-            context.history->RecordLayer(*layer, active, kUndoName);
+            const TRect& r = transform.sourceRect;
+            if (!RecordedOrWithdrawn(*context.history,
+                                     [&] { return context.history->RecordLayer(*layer, active, kUndoName); })) {
+                // The lent store stays: the layer is as before the lift.
+                if (lent)
+                    layer->UpdateLevelsInRect(r.x - ofsx, r.y - ofsy, r.width, r.height);
+                return false;
+            }
             if (lent)
                 transform.TakeBackOriginal(*layer);
             const CLayerTileWatch watch(*layer);
-            const TRect& r = transform.sourceRect;
             const TRect local(r.x - ofsx, r.y - ofsy, r.width, r.height);
             TPaintOp8 cut8;
             cut8.mode = EPaintMode::kSubtract;

@@ -12,6 +12,7 @@
 #include "engine/edit/filter_bracket.h"
 #include "engine/edit/ink_values.h"
 #include "engine/edit/paint_target.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/edit/whole_write.h"
 #include "engine/filter/texture_fill.h"
 #include "engine/history/manga_history.h"
@@ -159,7 +160,8 @@ void RasterizeMaterials(const TEditContext& context, const std::string& undoName
     if (!layer || !layer->materials.HasItems())
         return;
     CMangaDocument& document = *context.document;
-    context.history->RecordLayer(*layer, document.ActiveIndex(), undoName);
+    RecordWholeOrThrow(*context.history,
+                       [&] { return context.history->RecordLayer(*layer, document.ActiveIndex(), undoName); });
     document.MarkModified();
     const TiledImage32& overlay = layer->materials.overlay;
     const int x = -layer->ofsx;
@@ -213,23 +215,12 @@ bool FillTextureWhole(const TEditContext& context, const TiledImage32* pattern32
     const int index = document.ActiveIndex();
     const TDabDither* dither = &DitherOf(document);
     const bool whole = WrittenWholeOrTakenBack(context, [&] {
-        TiledImage32* t32 = nullptr;
-        TiledImage8* t8 = nullptr;
-        TiledImage1* t1 = nullptr;
-        switch (layer->kind) {
-        case kLayer32bpp:
-            context.history->RecordPixels32(layer->store32, area, index, name);
-            t32 = &layer->store32;
-            break;
-        case kLayer8bpp:
-            context.history->RecordPixels8(layer->store8, area, index, name);
-            t8 = &layer->store8;
-            break;
-        default:
-            context.history->RecordPixels1(layer->store1, area, index, name);
-            t1 = &layer->store1;
-            break;
-        }
+        if (!RecordedOrWithdrawn(*context.history,
+                                 [&] { return RecordLayerPixels(*context.history, *layer, area, index, name); }))
+            return false;
+        TiledImage32* t32 = layer->kind == kLayer32bpp ? &layer->store32 : nullptr;
+        TiledImage8* t8 = layer->kind == kLayer8bpp ? &layer->store8 : nullptr;
+        TiledImage1* t1 = layer->kind == kLayer1bpp ? &layer->store1 : nullptr;
         const CLayerTileWatch watch(*layer);
         if (pattern32)
             FillTexture32(t32, t8, t1, area, mask, pattern32, params, dither);

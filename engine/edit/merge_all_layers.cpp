@@ -3,6 +3,7 @@
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
 
@@ -96,7 +97,8 @@ bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFla
     // step and the document as it was.
     CTentativeStep step(*history);
     try {
-        history->RecordDocument(document, undoName);
+        if (!RecordedOrWithdrawn(*history, [&] { return history->RecordDocument(document, undoName); }))
+            return false;
         if (ReplaceByMerged(document, merged, options))
             return true;
     } catch (const std::bad_alloc&) {

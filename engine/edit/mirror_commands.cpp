@@ -6,6 +6,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/tile_copy.h"
 #include "engine/image/tiled_every_pixel.h"
@@ -206,8 +207,10 @@ int TurnLayer(const TEditContext& context, bool horizontal)
         });
         if (!turns)
             return kUpdateNone;
-        context.history->RecordLayerRange(doc, members.front(), members.back(),
-                                          horizontal ? "Folder Mirror" : "Folder Upside Down");
+        RecordWholeOrThrow(*context.history, [&] {
+            return context.history->RecordLayerRange(doc, members.front(), members.back(),
+                                                     horizontal ? "Folder Mirror" : "Folder Upside Down");
+        });
         for (const int i : members) {
             CMangaLayer& member = *doc.GetLayer(i);
             if (doc.IsLockedInTree(i))
@@ -228,12 +231,20 @@ int TurnLayer(const TEditContext& context, bool horizontal)
     if ((layer->IsVector() || (layer->IsRaster() && !selected)) && TurnKeeps(*layer))
         return kUpdateNone;
     if (layer->IsVector()) {
-        context.history->RecordLayer(*layer, active, name);
+        RecordWholeOrThrow(*context.history, [&] { return context.history->RecordLayer(*layer, active, name); });
         TurnObjects(*layer, horizontal);
     } else if (layer->IsRaster()) {
         if (!selected) {
-            context.history->RecordLayer(*layer, active, name);
-            TurnStore(*layer, nullptr, horizontal);
+            // A turn the layer cannot take whole goes back as the step holds
+            // it.
+            WriteWholeOrTakeBack(context, [&] {
+                if (!RecordedOrWithdrawn(*context.history,
+                                         [&] { return context.history->RecordLayer(*layer, active, name); }))
+                    return false;
+                const CLayerTileWatch watch(*layer);
+                TurnStore(*layer, nullptr, horizontal);
+                return watch.Whole();
+            });
         } else if (selection->shape != kSelectionOther) {
             TRect r = selection->mask.ContentBounds();
             r.x -= layer->ofsx;
@@ -244,7 +255,9 @@ int TurnLayer(const TEditContext& context, bool horizontal)
                 return kUpdateNone;
         } else {
             const TRect r = selection->mask.ContentBounds();
-            context.history->RecordLayerAndSelection(*layer, active, *selection, name);
+            RecordWholeOrThrow(*context.history, [&] {
+                return context.history->RecordLayerAndSelection(*layer, active, *selection, name);
+            });
             const int dx = -layer->ofsx, dy = -layer->ofsy;
             if (layer->kind == kLayer32bpp)
                 MirrorSelectedPixels32(layer->store32, selection->mask, r, dx, dy, horizontal);

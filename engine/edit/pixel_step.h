@@ -184,6 +184,17 @@ bool RecordedOrWithdrawn(CMangaHistory& history, TRecord&& record)
     return held;
 }
 
+// RecordedOrWithdrawn for a command that records before it changes
+// anything: a step that does not stand ends the command, with nothing
+// changed, by a bad_alloc, which the event dispatch reports as memory
+// running out.
+template <class TRecord>
+void RecordWholeOrThrow(CMangaHistory& history, TRecord&& record)
+{
+    if (!RecordedOrWithdrawn(history, std::forward<TRecord>(record)))
+        throw std::bad_alloc();
+}
+
 class CLayerPixelStep {
 public:
     // Before the store changes; `area` (layer coordinates) is what the step

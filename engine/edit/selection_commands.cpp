@@ -49,8 +49,10 @@ TTarget Resolve(const TEditContext& context)
 void Record(const TEditContext& context, const TTarget& t, const std::string& name)
 {
     const TiledImage8& mask = t.selection->mask;
-    context.history->RecordSelection(mask, TRect(0, 0, mask.width, mask.height), t.document->masks.CurrentIndex(),
-                                     t.selection->shape, name);
+    RecordWholeOrThrow(*context.history, [&] {
+        return context.history->RecordSelection(mask, TRect(0, 0, mask.width, mask.height),
+                                                t.document->masks.CurrentIndex(), t.selection->shape, name);
+    });
 }
 
 // Pixels [x, x + count) of row y of a store; positions outside it read 0.
@@ -170,7 +172,7 @@ void TakeFrom1(TiledImage8& mask, const TiledImage1& store, int ofsx, int ofsy, 
 
 } // namespace
 
-CSelectionStep::CSelectionStep(const TEditContext& context, const CMangaSelection& selection, const TRect& area,
+CSelectionStep::CSelectionStep(const TEditContext& context, CMangaSelection& selection, const TRect& area,
                                std::string name)
     : context_(context), selection_(selection), area_(area), name_(std::move(name)), shape_(selection.shape)
 {
@@ -178,7 +180,9 @@ CSelectionStep::CSelectionStep(const TEditContext& context, const CMangaSelectio
     const bool kept = KeepTiles(before_, mask, area);
     if (!kept) {
         before_.Free();
-        context.history->RecordSelection(mask, area, context.document->masks.CurrentIndex(), shape_, name_);
+        RecordWholeOrThrow(*context.history, [&] {
+            return context.history->RecordSelection(mask, area, context.document->masks.CurrentIndex(), shape_, name_);
+        });
         recorded_ = true;
     }
 }
@@ -189,7 +193,13 @@ bool CSelectionStep::Commit()
         return true;
     if (SameTiledPixels(before_, selection_.mask, area_))
         return false;
-    context_.history->RecordSelection(before_, area_, context_.document->masks.CurrentIndex(), shape_, name_);
+    if (!RecordedOrWithdrawn(*context_.history, [&] {
+            return context_.history->RecordSelection(before_, area_, context_.document->masks.CurrentIndex(), shape_,
+                                                     name_);
+        })) {
+        ExchangeTiles(selection_.mask, before_, area_);
+        throw std::bad_alloc();
+    }
     recorded_ = true;
     return true;
 }
@@ -200,10 +210,13 @@ void SelectClear(const TEditContext& context)
     // Nothing selected: nothing to take away, and no step that changes nothing.
     if (!t || !SelectionInUse(t.selection))
         return;
-    Record(context, t, "Select (Clear)");
-    t.selection->Clear();
-    t.selection->shape = kSelectionNone;
-    NotifySelectionCleared(*t.document, *t.selection);
+    WriteWholeOrTakeBack(context, [&] {
+        Record(context, t, "Select (Clear)");
+        t.selection->Clear();
+        t.selection->shape = kSelectionNone;
+        NotifySelectionCleared(*t.document, *t.selection);
+        return true;
+    });
 }
 
 void SelectAll(const TEditContext& context)
@@ -212,13 +225,17 @@ void SelectAll(const TEditContext& context)
     if (!t)
         return;
     TiledImage8& mask = t.selection->mask;
-    CSelectionStep step(context, *t.selection, TRect(0, 0, mask.width, mask.height), "Select (All)");
-    mask.Fill(255);
-    if (!step.Commit())
-        return;
-    t.selection->outline.BuildRect(mask, 0, 0, mask.width, mask.height);
-    t.selection->shape = kSelectionAll;
-    NotifySelectionFilled(*t.document, *t.selection);
+    // An outline that cannot be built takes the step back with the mask.
+    WriteWholeOrTakeBack(context, [&] {
+        CSelectionStep step(context, *t.selection, TRect(0, 0, mask.width, mask.height), "Select (All)");
+        mask.Fill(255);
+        if (!step.Commit())
+            return true;
+        t.selection->outline.BuildRect(mask, 0, 0, mask.width, mask.height);
+        t.selection->shape = kSelectionAll;
+        NotifySelectionFilled(*t.document, *t.selection);
+        return true;
+    });
 }
 
 void SelectToRect(const TEditContext& context)
@@ -227,16 +244,20 @@ void SelectToRect(const TEditContext& context)
     if (!t)
         return;
     CEngineBusyScope busy;
-    Record(context, t, "Select (to Rect)");
-    TiledImage8& mask = t.selection->mask;
-    TRect b = mask.ContentBounds();
-    mask.Clear();
-    b.ClipToSize(mask.width, mask.height);
-    if (b.width > 0 && b.height > 0)
-        (void)mask.FillRect(b.x, b.y, b.width, b.height, 255);
-    t.selection->outline.BuildRect(mask, b.x, b.y, b.width, b.height);
-    t.selection->shape = kSelectionRectangle;
-    NotifySelectionRegionChanged(*t.document, *t.selection, b.x, b.y, b.width, b.height);
+    WriteWholeOrTakeBack(context, [&] {
+        Record(context, t, "Select (to Rect)");
+        TiledImage8& mask = t.selection->mask;
+        TRect b = mask.ContentBounds();
+        const std::uint32_t missed = mask.MissedTiles();
+        mask.Clear();
+        b.ClipToSize(mask.width, mask.height);
+        if (b.width > 0 && b.height > 0)
+            (void)mask.FillRect(b.x, b.y, b.width, b.height, 255);
+        t.selection->outline.BuildRect(mask, b.x, b.y, b.width, b.height);
+        t.selection->shape = kSelectionRectangle;
+        NotifySelectionRegionChanged(*t.document, *t.selection, b.x, b.y, b.width, b.height);
+        return mask.MissedTiles() == missed;
+    });
 }
 
 void SelectInverse(const TEditContext& context)
@@ -244,21 +265,25 @@ void SelectInverse(const TEditContext& context)
     const TTarget t = Resolve(context);
     if (!t)
         return;
-    Record(context, t, "Select (Inverse)");
-    TiledImage8& mask = t.selection->mask;
-    for (int r = 0; r < mask.tilesDown; ++r) {
-        for (int c = 0; c < mask.tilesAcross; ++c) {
-            // An absent tile inverts its fill and stays absent: nothing to
-            // allocate, nothing that can fail.
-            if (mask.FindTile(c, r))
-                (void)mask.GetTile(c, r)->BitOp(3, 0);
-            else
-                mask.SetTileFill(c, r, static_cast<TBpp8>(255 - mask.TileFill(c, r)));
+    // An outline that cannot be built takes the step back with the mask.
+    WriteWholeOrTakeBack(context, [&] {
+        Record(context, t, "Select (Inverse)");
+        TiledImage8& mask = t.selection->mask;
+        for (int r = 0; r < mask.tilesDown; ++r) {
+            for (int c = 0; c < mask.tilesAcross; ++c) {
+                // An absent tile inverts its fill and stays absent: nothing
+                // to allocate, nothing that can fail.
+                if (mask.FindTile(c, r))
+                    (void)mask.GetTile(c, r)->BitOp(3, 0);
+                else
+                    mask.SetTileFill(c, r, static_cast<TBpp8>(255 - mask.TileFill(c, r)));
+            }
         }
-    }
-    t.selection->outline.Build(mask);
-    t.selection->shape = kSelectionOther;
-    NotifySelectionRegionChanged(*t.document, *t.selection, 0, 0, mask.width, mask.height);
+        t.selection->outline.Build(mask);
+        t.selection->shape = kSelectionOther;
+        NotifySelectionRegionChanged(*t.document, *t.selection, 0, 0, mask.width, mask.height);
+        return true;
+    });
 }
 
 void SelectGauss(const TEditContext& context, int radius, TProgressCallback progress)
@@ -370,8 +395,11 @@ void SelectMove(const TEditContext& context, int dx, int dy)
     if (!t || (dx == 0 && dy == 0) || !SelectionInUse(t.selection))
         return;
     CWaitCursorScope wait;
-    Record(context, t, "Select (Move)");
-    (void)MoveMask(*t.document, *t.selection, dx, dy, EPaintMode::kOr);
+    // A mask that cannot be moved whole goes back as the step holds it.
+    WriteWholeOrTakeBack(context, [&] {
+        Record(context, t, "Select (Move)");
+        return MoveMask(*t.document, *t.selection, dx, dy, EPaintMode::kOr);
+    });
 }
 
 int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
@@ -398,15 +426,16 @@ int CopyMoveSelected(const TEditContext& context, CFreeTransform& transform)
     // them, the pasted-back pixels where they were lifted.
     const bool folder = layer->IsFolder();
     const bool whole = WrittenWholeOrTakenBack(context, [&] {
-        if (folder) {
+        const bool recorded = RecordedOrWithdrawn(*context.history, [&] {
             // Every member and the selection change: one whole-document step.
-            context.history->RecordDocument(doc, move ? "Move Selected" : "Copy Selected");
-        } else if (move && selection) {
-            context.history->RecordSelectionCopy(*layer, doc.ActiveIndex(), *selection, area, "Move Selected");
-        } else {
-            context.history->RecordSelectionMove(*layer, doc.ActiveIndex(), area, "Copy Selected");
-        }
-        if (!transform.ApplyToLayer(doc))
+            if (folder)
+                return context.history->RecordDocument(doc, move ? "Move Selected" : "Copy Selected");
+            if (move && selection)
+                return context.history->RecordSelectionCopy(*layer, doc.ActiveIndex(), *selection, area,
+                                                            "Move Selected");
+            return context.history->RecordSelectionMove(*layer, doc.ActiveIndex(), area, "Copy Selected");
+        });
+        if (!recorded || !transform.ApplyToLayer(doc))
             return false;
         if (!move || !selection)
             return true;

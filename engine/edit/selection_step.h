@@ -12,6 +12,10 @@
 // When the copy cannot be had the step is recorded at once, before the
 // change, and counts as a change.
 //
+// A step that cannot hold the mask for lack of memory is withdrawn and
+// std::bad_alloc thrown: from the constructor before anything changed, from
+// Commit once the kept copy is back in the mask.
+//
 // Need context.document and context.history. Application thread.
 #include "engine/image/image8.h"
 #include "engine/image/tiled_image.h"
@@ -29,8 +33,7 @@ class CSelectionStep {
 public:
     // Before the mask changes; `area` is what the step restores (clipped to
     // the mask by the record).
-    CSelectionStep(const TEditContext& context, const CMangaSelection& selection, const TRect& area,
-                   std::string name);
+    CSelectionStep(const TEditContext& context, CMangaSelection& selection, const TRect& area, std::string name);
     CSelectionStep(const CSelectionStep&) = delete;
     CSelectionStep& operator=(const CSelectionStep&) = delete;
 
@@ -42,7 +45,7 @@ public:
 
 private:
     const TEditContext& context_;
-    const CMangaSelection& selection_;
+    CMangaSelection& selection_;
     TRect area_;
     std::string name_;
     std::int32_t shape_ = 0;

@@ -37,9 +37,10 @@ bool NewCopyInRect(TiledImage<T>*& out, const TiledImage<T>& store, const TRect&
     out = new (std::nothrow) TiledImage<T>();
     if (!out || !out->Resize(r.width > 0 ? r.width : 0, r.height > 0 ? r.height : 0))
         return false;
+    // A tile the copy could not make leaves a hole that would restore as
+    // empty pixels.
     typename TiledImage<T>::PaintOp copy;
-    (void)out->Blit(copy, -r.x, -r.y, store);
-    return true;
+    return out->Blit(copy, -r.x, -r.y, store) && out->MissedTiles() == 0;
 }
 
 } // namespace

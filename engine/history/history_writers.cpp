@@ -15,13 +15,13 @@ THistoryRecord* CMangaHistory::Open(std::int32_t kind, const std::string& name)
     return rec;
 }
 
-void CMangaHistory::RecordDocument(const CMangaDocument& document, const std::string& name)
+bool CMangaHistory::RecordDocument(const CMangaDocument& document, const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryDocument, name);
     rec->document = new (std::nothrow) TDocumentSnapshot();
-    if (rec->document)
-        (void)rec->document->CaptureAll(document);
+    const bool held = rec->document && rec->document->CaptureAll(document);
     Commit();
+    return held;
 }
 
 void CMangaHistory::RecordResolution(int oldDpi, int newDpi, const std::string& name)
@@ -81,55 +81,58 @@ bool CMangaHistory::RecordPixels1(const TiledImage1& store, const TRect& r, int 
     return RecordPixels(*this, kHistoryPixels1, &THistoryRecord::tiles1, &THistoryRecord::held1, store, r, layerIndex, name, compression);
 }
 
-void CMangaHistory::RecordSelection(const TiledImage8& mask, const TRect& r, int maskIndex, int shape,
+bool CMangaHistory::RecordSelection(const TiledImage8& mask, const TRect& r, int maskIndex, int shape,
                                     const std::string& name)
 {
     THistoryRecord* rec = Open(kHistorySelection, name);
     rec->rect = r;
     rec->args[0] = maskIndex;
     rec->selectionShape = shape;
-    (void)StreamOf(rec->tiles8, mask, &r, compression);
+    const bool held = StreamOf(rec->tiles8, mask, &r, compression);
     Commit();
+    return held;
 }
 
-void CMangaHistory::RecordLayer(const CMangaLayer& layer, int layerIndex, const std::string& name)
+bool CMangaHistory::RecordLayer(const CMangaLayer& layer, int layerIndex, const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryLayer, name);
     rec->args[0] = layerIndex;
-    (void)SnapshotOf(rec->layer, layer);
+    const bool held = SnapshotOf(rec->layer, layer);
     Commit();
+    return held;
 }
 
-void CMangaHistory::RecordLayerAndSelection(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask,
+bool CMangaHistory::RecordLayerAndSelection(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask,
                                             const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryLayerAndSelection, name);
     rec->args[0] = layerIndex;
-    (void)SnapshotOf(rec->layer, layer);
-    (void)StreamOf(rec->tiles8, mask.mask, nullptr, compression);
+    const bool layerHeld = SnapshotOf(rec->layer, layer);
+    const bool maskHeld = StreamOf(rec->tiles8, mask.mask, nullptr, compression);
     Commit();
+    return layerHeld && maskHeld;
 }
 
-void CMangaHistory::RecordLayerRange(const CMangaDocument& document, int first, int last, const std::string& name)
+bool CMangaHistory::RecordLayerRange(const CMangaDocument& document, int first, int last, const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryLayerRange, name);
     rec->args[0] = first;
     rec->args[1] = last;
     rec->document = new (std::nothrow) TDocumentSnapshot();
-    if (rec->document)
-        (void)rec->document->CaptureRange(document, first, last);
+    const bool held = rec->document && rec->document->CaptureRange(document, first, last);
     Commit();
+    return held;
 }
 
-void CMangaHistory::RecordLayerList(const CMangaDocument& document, const std::vector<int>& indices,
+bool CMangaHistory::RecordLayerList(const CMangaDocument& document, const std::vector<int>& indices,
                                     const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryLayerList, name);
     rec->list.assign(indices.begin(), indices.end());
     rec->document = new (std::nothrow) TDocumentSnapshot();
-    if (rec->document)
-        (void)rec->document->CaptureList(document, indices);
+    const bool held = rec->document && rec->document->CaptureList(document, indices);
     Commit();
+    return held;
 }
 
 void CMangaHistory::RecordLayerAdded(int layerIndex, const std::string& name)
@@ -184,38 +187,41 @@ void CMangaHistory::RecordLayerFlags(const CMangaDocument& document, const std::
     Commit();
 }
 
-void CMangaHistory::RecordSelectionCopy(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask,
+bool CMangaHistory::RecordSelectionCopy(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask,
                                         const TRect& r, const std::string& name)
 {
     THistoryRecord* rec = Open(kHistorySelectionCopy, name);
     rec->rect = r;
     rec->args[0] = layerIndex;
     rec->selectionShape = mask.shape;
-    (void)PixelsInRect(*rec, layer, r);
-    (void)CopyOf(rec->mask8, mask.mask);
+    const bool pixelsHeld = PixelsInRect(*rec, layer, r);
+    const bool maskHeld = CopyOf(rec->mask8, mask.mask);
     Commit();
+    return pixelsHeld && maskHeld;
 }
 
-void CMangaHistory::RecordSelectionMove(const CMangaLayer& layer, int layerIndex, const TRect& r,
+bool CMangaHistory::RecordSelectionMove(const CMangaLayer& layer, int layerIndex, const TRect& r,
                                         const std::string& name)
 {
     THistoryRecord* rec = Open(kHistorySelectionMove, name);
     rec->rect = r;
     rec->args[0] = layerIndex;
-    (void)PixelsInRect(*rec, layer, r);
+    const bool held = PixelsInRect(*rec, layer, r);
     Commit();
+    return held;
 }
 
-void CMangaHistory::RecordMergeDown(const CMangaLayer& upper, int upperIndex, const CMangaLayer& lower,
+bool CMangaHistory::RecordMergeDown(const CMangaLayer& upper, int upperIndex, const CMangaLayer& lower,
                                     int lowerIndex, bool flag, const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryMergeDown, name);
     rec->args[0] = upperIndex;
     rec->args[1] = lowerIndex;
     rec->args[2] = flag ? 1 : 0;
-    (void)SnapshotOf(rec->layer, upper);
-    (void)SnapshotOf(rec->layer2, lower);
+    const bool upperHeld = SnapshotOf(rec->layer, upper);
+    const bool lowerHeld = SnapshotOf(rec->layer2, lower);
     Commit();
+    return upperHeld && lowerHeld;
 }
 
 void CMangaHistory::RecordDocumentTransform(int transform, const std::string& name)

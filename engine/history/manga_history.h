@@ -97,24 +97,24 @@ public:
     // --- Writers -------------------------------------------------------------
     // Each records one step before the change it names (the "added" kinds
     // after it), with the caller's undo name stored unchanged. Indices must
-    // name existing layers and masks. Writers report nothing: a payload that
-    // could not be captured for lack of memory makes the undo of the step
-    // report an incomplete restore.
-    void RecordDocument(const CMangaDocument& document, const std::string& name);
+    // name existing layers and masks. A writer that returns bool says
+    // whether the step holds its payload: false when memory ran out for it
+    // (the step is recorded all the same, and its undo would report an
+    // incomplete restore), so that a command can withdraw the step, opened
+    // tentatively, before it changes anything.
+    bool RecordDocument(const CMangaDocument& document, const std::string& name);
     void RecordResolution(int oldDpi, int newDpi, const std::string& name);
     void RecordBackground(const CMangaDocument& document, const std::string& name);
     // Nothing is recorded for the all-zero rectangle.
-    // The pixel writers say whether the step holds the pixels: false when
-    // memory ran out for them (the step is recorded all the same).
     bool RecordPixels32(const TiledImage32& store, const TRect& r, int layerIndex, const std::string& name);
     bool RecordPixels8(const TiledImage8& store, const TRect& r, int layerIndex, const std::string& name);
     bool RecordPixels1(const TiledImage1& store, const TRect& r, int layerIndex, const std::string& name);
-    void RecordSelection(const TiledImage8& mask, const TRect& r, int maskIndex, int shape, const std::string& name);
-    void RecordLayer(const CMangaLayer& layer, int layerIndex, const std::string& name);
-    void RecordLayerAndSelection(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask,
+    bool RecordSelection(const TiledImage8& mask, const TRect& r, int maskIndex, int shape, const std::string& name);
+    bool RecordLayer(const CMangaLayer& layer, int layerIndex, const std::string& name);
+    bool RecordLayerAndSelection(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask,
                                  const std::string& name);
-    void RecordLayerRange(const CMangaDocument& document, int first, int last, const std::string& name);
-    void RecordLayerList(const CMangaDocument& document, const std::vector<int>& indices, const std::string& name);
+    bool RecordLayerRange(const CMangaDocument& document, int first, int last, const std::string& name);
+    bool RecordLayerList(const CMangaDocument& document, const std::vector<int>& indices, const std::string& name);
     void RecordLayerAdded(int layerIndex, const std::string& name);
     void RecordLayerDeleted(const CMangaLayer& layer, int layerIndex, const std::string& name);
     // The layer at `moved` goes to `to`.
@@ -125,9 +125,9 @@ public:
                                const std::string& name);
     void RecordLayerFlags(const CMangaDocument& document, const std::vector<int>& indices, const std::string& name);
     // The layer's pixels inside r and the whole mask, which the copy moves.
-    void RecordSelectionCopy(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask, const TRect& r,
+    bool RecordSelectionCopy(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask, const TRect& r,
                              const std::string& name);
-    void RecordSelectionMove(const CMangaLayer& layer, int layerIndex, const TRect& r, const std::string& name);
+    bool RecordSelectionMove(const CMangaLayer& layer, int layerIndex, const TRect& r, const std::string& name);
     // The layer's content moved by (dx, dy), recorded before the move with
     // the store's placement, which the undo puts back exactly.
     void RecordLayerOffset(const CMangaLayer& layer, int layerIndex, int dx, int dy, const std::string& name);
@@ -136,7 +136,7 @@ public:
     void RecordLayersOffset(const CMangaDocument& document, const std::vector<int>& indices, int dx, int dy,
                             const std::string& name);
     // Both layers of a merge down; flag is kept as args[2].
-    void RecordMergeDown(const CMangaLayer& upper, int upperIndex, const CMangaLayer& lower, int lowerIndex, bool flag,
+    bool RecordMergeDown(const CMangaLayer& upper, int upperIndex, const CMangaLayer& lower, int lowerIndex, bool flag,
                          const std::string& name);
     // 0 turn clockwise, 1 counter-clockwise, 2 half turn, 3 mirror, 4 upside
     // down.

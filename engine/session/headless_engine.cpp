@@ -10,6 +10,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/layer_order_commands.h"
 #include "engine/edit/layer_structure_commands.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
 #include "engine/support/interface_style.h"
@@ -156,13 +157,15 @@ void CHeadlessEngine::RotateOrFlip(int code)
 
 bool CHeadlessEngine::ResizeCanvas(int width, int height, int anchor)
 {
-    history->RecordDocument(*document, "");
+    if (!RecordedOrWithdrawn(*history, [&] { return history->RecordDocument(*document, ""); }))
+        return false;
     return document->ResizeCanvas(width, height, anchor, true, nullptr);
 }
 
 bool CHeadlessEngine::ResizeImage(int width, int height)
 {
-    history->RecordDocument(*document, "");
+    if (!RecordedOrWithdrawn(*history, [&] { return history->RecordDocument(*document, ""); }))
+        return false;
     return document->ResizeImage(width, height, nullptr);
 }
 
@@ -190,7 +193,8 @@ void CHeadlessEngine::AddFolder()
 
 CMangaLayer* CHeadlessEngine::AddLayer32Recorded()
 {
-    history->RecordDocument(*document, "");
+    if (!RecordedOrWithdrawn(*history, [&] { return history->RecordDocument(*document, ""); }))
+        return nullptr;
     if (CMangaLayer* active = document->ActiveLayer())
         active->locked = 1;
     int index = 0;
@@ -224,13 +228,13 @@ void CHeadlessEngine::MergeDown()
     CMangaLayer* lower = i >= 1 ? document->GetLayer(i - 1) : nullptr;
     if (!upper || !lower)
         return;
-    history->RecordMergeDown(*upper, i, *lower, i - 1, false, "");
+    RecordWholeOrThrow(*history, [&] { return history->RecordMergeDown(*upper, i, *lower, i - 1, false, ""); });
     document->MergeDown(i);
 }
 
 void CHeadlessEngine::MergeFolder()
 {
-    history->RecordDocument(*document, "");
+    RecordWholeOrThrow(*history, [&] { return history->RecordDocument(*document, ""); });
     document->MergeActiveFolder();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/edit/filter_command.h"
 #include "engine/edit/filter_pattern.h"
 #include "engine/edit/material_commands.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/filter/colour_adjust.h"
 #include "engine/filter/filter_context.h"
 #include "engine/filter/mosaic.h"
@@ -115,7 +116,7 @@ void CHeadlessEngine::ApplyExtractLine(int low, int mid, int high, bool toEightB
     if (!layer)
         return;
     const TEditContext edit = controller->EditContext();
-    history->RecordLayer(*layer, document->ActiveIndex(), "");
+    RecordWholeOrThrow(*history, [&] { return history->RecordLayer(*layer, document->ActiveIndex(), ""); });
     ExtractLine32(context, ExtractLevel(low, mid, high), layer->store32);
     (void)document->ConvertLayerTo8bpp(layer, false, nullptr);
     CompactCurrentLayer(edit);

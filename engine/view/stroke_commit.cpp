@@ -346,9 +346,8 @@ int CStrokeTool::CommitStroke(const TStrokeSample& releaseSample)
     } else if (recorded && whole && selection) {
         if (mask != nullptr) {
             whole = RecordedOrWithdrawn(*hist, [&] {
-                hist->RecordSelection(document->savedSelection, dirty, document->masks.CurrentIndex(),
-                                      kSelectionOther, name);
-                return true;
+                return hist->RecordSelection(document->savedSelection, dirty, document->masks.CurrentIndex(),
+                                             kSelectionOther, name);
             });
         }
         if (mask != nullptr && whole) {

@@ -21,10 +21,13 @@
 #include "engine/edit/gradient_kernels.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/layer_transform_command.h"
+#include "engine/edit/material_commands.h"
 #include "engine/edit/merge_all_layers.h"
+#include "engine/edit/mirror_commands.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/selection_grow_commands.h"
 #include "engine/filter/filter_program.h"
+#include "engine/filter/texture_fill.h"
 #include "engine/image/image1.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
@@ -282,21 +285,21 @@ const std::vector<TSweepCase>& Cases()
              transform.offsetY = 35;
              return TransformLayer(c, transform, 1) == kUpdateMoved;
          },
-         true, false},
+         true, true},
         // Scaled down, the commit reads the floating pixels' levels.
         {"TransformHalvedSelected32",
          [](EditFixture& f) {
              f.doc->SetActiveLayer(0);
              SelectAcross(f);
          },
-         TransformHalved, true, false},
-        {"TransformHalvedFolder", FillFolder, TransformHalved, true, false},
+         TransformHalved, true, true},
+        {"TransformHalvedFolder", FillFolder, TransformHalved, true, true},
         {"TransformHalvedFolderSelected",
          [](EditFixture& f) {
              FillFolder(f);
              SelectAcross(f);
          },
-         TransformHalved, true, false},
+         TransformHalved, true, true},
         {"MoveFolderSelected",
          [](EditFixture& f) {
              FillFolder(f);
@@ -310,7 +313,7 @@ const std::vector<TSweepCase>& Cases()
              transform.AddDrag(70, 35);
              return CopyMoveSelected(c, transform) == kUpdateMoved;
          },
-         true, false},
+         true, true},
         // These take the wait cursor, whose Qt code does not survive an
         // allocation that throws: checked allocations only.
         {"Gradation32", [](EditFixture& f) { ReadyGradation(f, 0); },
@@ -344,14 +347,14 @@ const std::vector<TSweepCase>& Cases()
              MergeDown(c);
              return true;
          },
-         false, false},
+         false, true},
         {"MergeAllPreserving", [](EditFixture&) {},
          [](const TEditContext& c) {
              TMergeAllChoice choice;
              choice.preserveUnmerged = true;
              return MergeAllLayersCommand(c, choice);
          },
-         true, false},
+         true, true},
         // Every layer and the selection turn, or none does. A quarter turn
         // and a mirror are turned back by different codes. The wait cursor
         // again: checked allocations only.
@@ -383,7 +386,7 @@ const std::vector<TSweepCase>& Cases()
              MergeDown(c);
              return true;
          },
-         false, false},
+         false, true},
         // A copy of a layer is in the list before its step is recorded.
         {"DuplicateLayer", [](EditFixture& f) { f.doc->SetActiveLayer(0); },
          [](const TEditContext& c) {
@@ -398,6 +401,101 @@ const std::vector<TSweepCase>& Cases()
              return c.document->AddLayer8(&index, true, 0) != nullptr;
          },
          true, false, false},
+        // Recorded before the whole layer changes, in a history that streams
+        // every step: its pixel records have no copy to fall back on when
+        // the stream cannot be had.
+        {"FillWhole32Streamed",
+         [](EditFixture& f) {
+             f.history.holdTiles = false;
+             f.doc->SetActiveLayer(0);
+         },
+         [](const TEditContext& c) { return FillSelection(c, 0xff20a040u) != kUpdateNone; }},
+        {"ClearWhole8Streamed",
+         [](EditFixture& f) {
+             f.history.holdTiles = false;
+             f.doc->SetActiveLayer(1);
+         },
+         [](const TEditContext& c) { return ClearSelectionArea(c) != kUpdateNone; }},
+        {"ClearLayersSelected",
+         [](EditFixture& f) {
+             f.SelectLayers({0, 1, 2});
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) {
+             ClearSelectionAreaLayers(c);
+             return true;
+         }},
+        {"TextureFill8Streamed",
+         [](EditFixture& f) {
+             f.history.holdTiles = false;
+             f.doc->SetActiveLayer(1);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) {
+             TiledImage8 ink;
+             if (!ink.Resize(3, 2))
+                 return false;
+             ink.SetPixel(1, 0, 255);
+             ink.SetPixel(2, 1, 90);
+             if (ink.MissedTiles() != 0)
+                 return false;
+             TTextureParams params;
+             params.repeat = true;
+             FillTextureOp(c, nullptr, &ink, nullptr, params);
+             return true;
+         }},
+        {"Mosaic32Streamed",
+         [](EditFixture& f) {
+             f.history.holdTiles = false;
+             f.doc->SetActiveLayer(0);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) { return ApplyLayerFilter(c, TMosaicFilter{50, 50, true}); }},
+        {"Gradation32Streamed",
+         [](EditFixture& f) {
+             f.history.holdTiles = false;
+             ReadyGradation(f, 0);
+         },
+         [](const TEditContext& c) {
+             DrawGradation(c, 0, 0, kDocW, kDocH, nullptr);
+             return true;
+         },
+         false},
+        // Selection steps: the whole mask recorded before it changes, or
+        // the area kept and recorded after.
+        {"SelectClear", SelectAcross,
+         [](const TEditContext& c) {
+             SelectClear(c);
+             return true;
+         }},
+        {"SelectInverse", SelectAcross,
+         [](const TEditContext& c) {
+             SelectInverse(c);
+             return true;
+         }},
+        {"SelectAll", [](EditFixture& f) { f.SelectRect(40, 30, 60, 50); },
+         [](const TEditContext& c) {
+             SelectAll(c);
+             return true;
+         }},
+        // The whole layer recorded before it turns.
+        {"MirrorLayer8", [](EditFixture& f) { f.doc->SetActiveLayer(1); },
+         [](const TEditContext& c) { return MirrorLayer(c) != kUpdateNone; }},
+        // Recorded whole before the layers go; the wait cursor: checked
+        // allocations only.
+        {"DeleteLayersSelected", [](EditFixture& f) { f.SelectLayers({0, 2}); },
+         [](const TEditContext& c) {
+             DeleteLayers(c);
+             return true;
+         },
+         false},
+        // The wait cursor: checked allocations only.
+        {"SelectMove", SelectAcross,
+         [](const TEditContext& c) {
+             SelectMove(c, 40, 25);
+             return true;
+         },
+         false},
     };
     return cases;
 }
