@@ -305,7 +305,7 @@ bool CMangaLayer::Assign(const CMangaLayer& other, CMangaDocument* doc)
         break;
     }
     if (other.materials.HasItems())
-        materials.Assign(other.materials);
+        ok = materials.Assign(other.materials) && ok;
     ComputeHistogram();
     return ok;
 }

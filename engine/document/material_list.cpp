@@ -2,6 +2,7 @@
 
 #include "engine/image/image32.h"
 #include "engine/support/numeric.h"
+#include "engine/support/pixel_values.h"
 
 #include <cmath>
 #include <limits>
@@ -44,42 +45,50 @@ CMangaMaterial* CMangaMaterialList::InsertNew(int index)
     return items.InsertNew(index);
 }
 
-void CMangaMaterialList::InsertBitmap(int index, const CImage32& pixels, const TMaterialState& state, bool render)
+bool CMangaMaterialList::InsertBitmap(int index, const CImage32& pixels, const TMaterialState& state, bool render)
 {
-    CMangaMaterial* item = InsertNew(index);
-    if (!item)
-        return;
-    (void)CopyImageToTiled32(item->image, pixels);
-    item->RebuildLevels();
-    item->state = state;
+    TiledImage32 copy;
+    const std::uint32_t missed = copy.MissedTiles();
+    if (!CopyImageToTiled32(copy, pixels) || copy.MissedTiles() != missed)
+        return false;
+    if (!InsertTaking(index, copy, state))
+        return false;
     if (render)
         Render();
+    return true;
 }
 
-void CMangaMaterialList::AddBitmap(const CImage32& pixels, const TMaterialState& state, bool render)
+bool CMangaMaterialList::AddBitmap(const CImage32& pixels, const TMaterialState& state, bool render)
 {
-    InsertBitmap(-1, pixels, state, render);
+    return InsertBitmap(-1, pixels, state, render);
 }
 
-void CMangaMaterialList::AddBitmapFromTiled(const TiledImage32& pixels, const TMaterialState& state, bool render)
+bool CMangaMaterialList::AddBitmapFromTiled(const TiledImage32& pixels, const TMaterialState& state, bool render)
 {
     // Tile for tile: a plain copy of the whole picture on the way would take
     // four bytes a pixel even where the store holds only fill values.
     TiledImage32 copy;
-    if (copy.Assign(pixels))
-        AddBitmapTakingTiles(copy, state, render);
+    return copy.Assign(pixels) && AddBitmapTakingTiles(copy, state, render);
 }
 
-void CMangaMaterialList::AddBitmapTakingTiles(TiledImage32& pixels, const TMaterialState& state, bool render)
+bool CMangaMaterialList::AddBitmapTakingTiles(TiledImage32& pixels, const TMaterialState& state, bool render)
 {
-    CMangaMaterial* item = InsertNew(-1);
-    if (!item)
-        return;
-    (void)TakeTiles(item->image, pixels);
-    item->RebuildLevels();
-    item->state = state;
+    if (!InsertTaking(-1, pixels, state))
+        return false;
     if (render)
         Render();
+    return true;
+}
+
+bool CMangaMaterialList::InsertTaking(int index, TiledImage32& pixels, const TMaterialState& state)
+{
+    CMangaMaterial* item = InsertNew(index);
+    if (!item)
+        return false;
+    item->image.SwapContent(pixels);
+    item->RebuildLevels();
+    item->state = state;
+    return true;
 }
 
 void CMangaMaterialList::InsertFrame(int index, const TMaterialState& state, bool isRect, bool render)
@@ -98,18 +107,29 @@ void CMangaMaterialList::AddFrame(const TMaterialState& state, bool isRect, bool
     InsertFrame(-1, state, isRect, render);
 }
 
-void CMangaMaterialList::Assign(const CMangaMaterialList& other)
+bool CMangaMaterialList::Assign(const CMangaMaterialList& other)
 {
     if (&other == this)
-        return;
-    items.Clear();
+        return true;
+    // Copied into a list aside, whose items then change hands: taking them
+    // over asks for no memory.
+    CMangaMaterialList copy;
     for (int i = 0; i < other.Count(); ++i) {
         const CMangaMaterial& source = *other.Get(i);
-        if (source.type == kMaterialBitmap)
-            AddBitmapFromTiled(source.image, source.state, false);
-        else
-            AddFrame(source.state, source.type == kMaterialFrameRect, false);
+        if (source.type == kMaterialBitmap) {
+            if (!copy.AddBitmapFromTiled(source.image, source.state, false))
+                return false;
+        } else {
+            copy.AddFrame(source.state, source.type == kMaterialFrameRect, false);
+        }
     }
+    const int current = copy.items.list.current;
+    items.Clear();
+    while (copy.items.Count() > 0) {
+        (void)items.list.Add(copy.items.list.TakeAt(0));
+        (void)items.selected.Add(copy.items.selected.TakeAt(0));
+    }
+    items.list.current = current;
     ResizeOverlay(other.overlay.width, other.overlay.height);
     // The other overlay is these items drawn: copied, as drawing them again
     // (for every undo record of a layer with tones) can take seconds.
@@ -117,6 +137,7 @@ void CMangaMaterialList::Assign(const CMangaMaterialList& other)
         (void)RecomputeLevels32(levels);
     else
         Render();
+    return true;
 }
 
 void CMangaMaterialList::Clear()
@@ -198,10 +219,20 @@ void CMangaMaterialList::GreyBitmaps()
         CMangaMaterial& item = *Get(i);
         if (item.type != kMaterialBitmap)
             continue;
+        // A position held as a fill value turns grey as a fill value first,
+        // then gets its tile made from it: a tile that cannot be made leaves
+        // the grey fill, which reads the same, so no part stays in colour.
         for (int row = 0; row < item.image.tilesDown; ++row)
-            for (int col = 0; col < item.image.tilesAcross; ++col)
-                if (CImage32* tile = item.image.GetTile(col, row))
+            for (int col = 0; col < item.image.tilesAcross; ++col) {
+                if (CImage32* tile = item.image.tiles[row * item.image.tilesAcross + col]) {
                     (void)tile->BitOp(kBitOpGrey, 0);
+                    continue;
+                }
+                const TBpp32 fill = item.image.TileFill(col, row);
+                const auto l = static_cast<std::uint32_t>(LuminanceOf(fill));
+                item.image.SetTileFill(col, row, (fill & 0xff000000u) | l << 16 | l << 8 | l);
+                (void)item.image.GetTile(col, row);
+            }
         item.RebuildLevels();
     }
 }

@@ -46,17 +46,22 @@ public:
 
     // --- Insertion: the new item becomes current and the only selected one;
     // a full list changes nothing. Index -1 or outside the list appends.
-    void InsertBitmap(int index, const CImage32& pixels, const TMaterialState& state, bool render);
-    void AddBitmap(const CImage32& pixels, const TMaterialState& state, bool render);
-    void AddBitmapFromTiled(const TiledImage32& pixels, const TMaterialState& state, bool render);
-    // The item takes the store's tiles (TakeTiles), leaving it empty.
-    void AddBitmapTakingTiles(TiledImage32& pixels, const TMaterialState& state, bool render);
+    // A bitmap's pixels are copied whole before the item goes in: false, the
+    // list unchanged, when the list is full or the copy could not be had.
+    [[nodiscard]] bool InsertBitmap(int index, const CImage32& pixels, const TMaterialState& state, bool render);
+    bool AddBitmap(const CImage32& pixels, const TMaterialState& state, bool render);
+    bool AddBitmapFromTiled(const TiledImage32& pixels, const TMaterialState& state, bool render);
+    // The item takes the store's content, leaving it empty; false, the store
+    // kept, when the list is full.
+    bool AddBitmapTakingTiles(TiledImage32& pixels, const TMaterialState& state, bool render);
     void InsertFrame(int index, const TMaterialState& state, bool isRect, bool render);
     void AddFrame(const TMaterialState& state, bool isRect, bool render);
 
     // --- Whole list ---
     // This list becomes a copy of other, its overlay and levels included.
-    void Assign(const CMangaMaterialList& other);
+    // The items are copied aside first: false, this list unchanged, when one
+    // could not be copied whole.
+    bool Assign(const CMangaMaterialList& other);
     // Every item removed, then rendered.
     void Clear();
     // Overlay sized to w x h and its levels emptied; draws nothing.
@@ -65,7 +70,9 @@ public:
     void OffsetItems(int dx, int dy, int w, int h);
     // Image rescaled about the document origin.
     void ScaleItems(double sx, double sy);
-    // Bitmap pixels turned to grey (alpha kept); the caller renders.
+    // Bitmap pixels turned to grey (alpha kept), every tile made; a position
+    // whose tile cannot be made keeps its fill value, greyed. Cannot fail
+    // partway. The caller renders.
     void GreyBitmaps();
     // Whole document turned or mirrored (codes of RotateOrFlip: 0 right,
     // 1 left, 2 left to right, 3 upside down, 4 half turn) on a canvas that
@@ -123,6 +130,8 @@ public:
 
 private:
     CMangaMaterial* InsertNew(int index);
+    // A bitmap item at index taking the store's content; false when full.
+    bool InsertTaking(int index, TiledImage32& pixels, const TMaterialState& state);
     // RenderCharged without the levels: the overlay emptied and the items
     // drawn into it; outDrawnWhole false when an item's drawing ran short,
     // a scaled picture's levels have holes or the overlay missed a tile.

@@ -114,8 +114,10 @@ bool RunRecorded(const TEditContext& tools, const CMangaFilterProgram& program, 
 } // namespace
 
 bool RunFilterProgramOnCurrentLayer(CMangaFilterProgram& program, CMangaDocument* document, const TEditContext* tools,
-                                    const TBpp32* fore, const TBpp32* back)
+                                    const TBpp32* fore, const TBpp32* back, bool* outOfMemory)
 {
+    if (outOfMemory)
+        *outOfMemory = false;
     if (!program.IsLoaded()) {
         program.SetErrorText("no filter program is loaded");
         return false;
@@ -147,8 +149,11 @@ bool RunFilterProgramOnCurrentLayer(CMangaFilterProgram& program, CMangaDocument
     bool ran = false;
     const bool whole = layer->kind == kLayer32bpp ? RunRecorded(*tools, program, *layer, layer->store32, run, ran)
                                                    : RunRecorded(*tools, program, *layer, layer->store8, run, ran);
-    if (!whole)
+    if (!whole) {
         program.SetErrorText("not enough memory: the layer is left as it was");
+        if (outOfMemory)
+            *outOfMemory = true;
+    }
     return whole && ran;
 }
 

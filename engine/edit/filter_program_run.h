@@ -16,10 +16,11 @@ struct TEditContext;
 // program's progress answer leaves the layer exactly as it was and records
 // nothing (with an edit context); so does a run that could not make a tile
 // it wrote or ran out of memory, or whose step could not be recorded, which
-// gives false with "not enough memory: the layer is left as it was". Other layer kinds give
-// "Unsupported Layer Type: <kind>" as the program's error text and change
-// nothing.
+// gives false with "not enough memory: the layer is left as it was" and,
+// with outOfMemory, true stored there (false otherwise). Other layer kinds
+// give "Unsupported Layer Type: <kind>" as the program's error text and
+// change nothing.
 bool RunFilterProgramOnCurrentLayer(CMangaFilterProgram& program, CMangaDocument* document, const TEditContext* tools,
-                                    const TBpp32* fore, const TBpp32* back);
+                                    const TBpp32* fore, const TBpp32* back, bool* outOfMemory = nullptr);
 
 } // namespace vorn

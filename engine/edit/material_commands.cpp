@@ -16,6 +16,7 @@
 #include "engine/edit/whole_write.h"
 #include "engine/filter/texture_fill.h"
 #include "engine/history/manga_history.h"
+#include "engine/history/undo_redo_step.h"
 
 #include <new>
 
@@ -50,13 +51,26 @@ bool AddMaterial(const TEditContext& context, CImage32& image, int x, int y)
     TMaterialState state;
     state.x = x;
     state.y = y;
-    layer->materials.AddBitmap(image, state, true);
+    // A picture that cannot be copied whole adds nothing.
+    CMangaMaterialList& materials = layer->materials;
+    if (!materials.AddBitmap(image, state, false))
+        throw std::bad_alloc();
     // Recorded after the add, with the pixels a redo needs: copied from the
-    // new item tile for tile, not through another copy of the picture.
-    const CMangaMaterial* added = layer->materials.GetCurrent();
-    TiledImage32 none;
-    context.history->RecordMaterialAdded(*layer, context.document->ActiveIndex(), added ? added->image : none,
-                                         "Add Material");
+    // new item tile for tile, not through another copy of the picture. An
+    // item whose step cannot be had goes again; the overlay, drawn with it
+    // or not, is drawn again before it shows.
+    CTentativeStep step(*context.history);
+    try {
+        context.history->RecordMaterialAdded(*layer, context.document->ActiveIndex(), materials.GetCurrent()->image,
+                                             "Add Material");
+        materials.Render();
+    } catch (const std::bad_alloc&) {
+        if (context.history->TentativeRecord())
+            (void)context.history->WithdrawStep();
+        materials.items.RemoveAt(materials.items.CurrentIndex());
+        materials.overlayIncomplete = true;
+        throw;
+    }
     context.document->MarkModified();
     return true;
 }

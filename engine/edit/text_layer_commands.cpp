@@ -1,23 +1,29 @@
 #include "engine/edit/text_layer_commands.h"
 
+#include "engine/document/layer_tile_watch.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/vector_object.h"
 #include "engine/history/manga_history.h"
+#include "engine/history/undo_redo_step.h"
 #include "engine/text/text_style.h"
+
+#include <new>
 
 namespace vorn {
 
 namespace {
 
-void TakeStyle(CMangaDocument& document, CMangaLayer& layer, const TTextStyle& style)
+// False when the text could not be drawn whole.
+bool TakeStyle(CMangaDocument& document, CMangaLayer& layer, const TTextStyle& style)
 {
     layer.textStyle = style;
     layer.color = style.color;
-    (void)layer.RenderText(layer.textStyle);
+    const bool drawn = layer.RenderText(layer.textStyle);
     layer.name = layer.textStyle.GetFirstLine();
     layer.MarkModified();
     document.MarkModified();
+    return drawn;
 }
 
 } // namespace
@@ -27,9 +33,20 @@ bool CommitNewTextLayer(CMangaDocument& document, CMangaHistory& history, int la
     CMangaLayer* layer = document.GetLayer(layerIndex);
     if (!layer || layer->kind != kLayerText)
         return false;
-    history.RecordLayerAdded(layerIndex, kUndoAddText);
-    TakeStyle(document, *layer, style);
-    return true;
+    // The text is drawn before the step is recorded, so that a layer whose
+    // text has holes, or whose step cannot be had, goes again as on Cancel.
+    CTentativeStep step(history);
+    try {
+        const CLayerTileWatch watch(*layer);
+        if (!TakeStyle(document, *layer, style) || !watch.Whole())
+            throw std::bad_alloc();
+        history.RecordLayerAdded(layerIndex, kUndoAddText);
+        return true;
+    } catch (const std::bad_alloc&) {
+        (void)history.WithdrawStep();
+        document.RemoveAddedLayer(layerIndex, layerIndex > 0 ? layerIndex - 1 : 0);
+        throw;
+    }
 }
 
 bool CommitTextLayerEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex, const CMangaLayer& before,

@@ -19,7 +19,10 @@ inline constexpr char kUndoText[] = "Text";
 // A new text layer at layerIndex (added by the text tool) takes the style:
 // the step "Layer (Add Text)" is recorded, the text rendered and the layer
 // named after the first line. False, nothing recorded, when the index is
-// not a text layer.
+// not a text layer. A text that cannot be drawn whole, or memory running out
+// before the step stands, takes the layer out again as a Cancel would (the
+// layer below it active) with nothing recorded, and the call ends with a
+// bad_alloc, as memory running out does.
 [[nodiscard]] bool CommitNewTextLayer(CMangaDocument& document, CMangaHistory& history, int layerIndex,
                                       const TTextStyle& style);
 // An existing text layer: restored from `before` (the copy kept when the

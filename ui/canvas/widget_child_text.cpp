@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -89,10 +90,17 @@ void WidgetChild::placeNewText(double releaseX, double releaseY)
     dialog->textEdit->setFocus();
 
     const bool accepted = dialog->exec() == QDialog::Accepted;
+    bool outOfMemory = false;
     if (accepted && dialog->hasText()) {
         vorn::TTextStyle style = layer->textStyle;
         dialog->getTextStyle(style);
-        (void)vorn::CommitNewTextLayer(*doc, *history, index, style);
+        try {
+            (void)vorn::CommitNewTextLayer(*doc, *history, index, style);
+        } catch (const std::bad_alloc&) {
+            // The layer went again as on Cancel; told once the panels no
+            // longer show it.
+            outOfMemory = true;
+        }
     } else {
         // An empty text layer would be an invisible layer no undo step
         // holds: it goes as on Cancel.
@@ -103,6 +111,8 @@ void WidgetChild::placeNewText(double releaseX, double releaseY)
     requestFullRepaint();
     if (mainWindow)
         mainWindow->updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
+    if (outOfMemory)
+        throw std::bad_alloc();
 }
 
 bool WidgetChild::editTextAtPointer()

@@ -1,9 +1,10 @@
 // Filter > Script: runs a filter program chosen from disk over the active
-// layer. A program that fails to load or run changes nothing visible beyond
-// what it had done before failing, which undo takes back; its Lua messages
-// go to the debug output, where the program's log lines go too. A program
-// that runs long shows a progress window whose Cancel stops it and leaves
-// the layer as it was, with no undo step.
+// layer. A program that fails to load or run leaves the layer as it was,
+// with no undo step, and the painter reads why: the program's own error, or
+// the out-of-memory message when memory ran out. The program's log lines go
+// to the debug output. A program that runs long shows a progress window
+// whose Cancel stops it and leaves the layer as it was, with no undo step
+// and no message.
 #include "app/update_flags.h"
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/edit_frame.h"
@@ -15,12 +16,14 @@
 #include "platform/wait_cursor.h"
 #include "ui/kit/document_edit_context.h"
 #include "ui/kit/file_dialogs.h"
+#include "ui/canvas/open_messages.h"
 #include "ui/kit/widget_processing.h"
 #include "ui/shell/main_window.h"
 #include "ui_main_window.h"
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QMessageBox>
 
 #include <cstdint>
 #include <string>
@@ -61,6 +64,8 @@ void MainWindow::registerFilterScript()
             return;
         const std::string text(bytes.begin(), bytes.end());
         vorn::CMangaFilterProgram program(&logLine, 0);
+        // Told once the progress window is gone.
+        QString failure;
         {
             // The program's hook keeps the window painting and offers
             // Cancel; the busy engine keeps timers, auto-save and commands
@@ -68,15 +73,23 @@ void MainWindow::registerFilterScript()
             const CancellableProcessingScope processing(tr("Filter Script"));
             program.SetProgress(processingProgress);
             const vorn::CEngineBusyScope busy;
-            if (!program.Load(text.c_str()))
-                return;
-            vorn::CWaitCursorScope wait;
-            const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
-            const vorn::TBpp32 fore = tools.ForeColor() | 0xff000000u;
-            const vorn::TBpp32 back = tools.BackColor() | 0xff000000u;
-            const vorn::TEditContext context = editContextOf(window);
-            (void)vorn::RunFilterProgramOnCurrentLayer(program, context.document, &context, &fore, &back);
+            if (program.Load(text.c_str())) {
+                vorn::CWaitCursorScope wait;
+                const vorn::CToolSettings& tools = *vorn::GetEngineContext()->tools;
+                const vorn::TBpp32 fore = tools.ForeColor() | 0xff000000u;
+                const vorn::TBpp32 back = tools.BackColor() | 0xff000000u;
+                const vorn::TEditContext context = editContextOf(window);
+                bool outOfMemory = false;
+                if (!vorn::RunFilterProgramOnCurrentLayer(program, context.document, &context, &fore, &back,
+                                                          &outOfMemory))
+                    failure = outOfMemory ? openOutOfMemoryText() : QString::fromStdString(program.GetErrorText());
+            } else {
+                failure = QString::fromStdString(program.GetErrorText());
+            }
         }
         updatePanels(UpdateFlags::CHILD_R | UpdateFlags::NAVI_R | UpdateFlags::LAYER_R);
+        // The painter stopped it: nothing to tell.
+        if (!failure.isEmpty() && !program.WasCancelled())
+            QMessageBox::warning(this, tr("Filter Script"), failure);
     });
 }

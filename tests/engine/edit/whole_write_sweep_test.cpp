@@ -26,11 +26,14 @@
 #include "engine/edit/mirror_commands.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/selection_grow_commands.h"
+#include "engine/edit/text_layer_commands.h"
 #include "engine/filter/filter_program.h"
 #include "engine/filter/texture_fill.h"
 #include "engine/image/image1.h"
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
+#include "engine/text/gdi/text_engine_win.h"
+#include "engine/text/text_style.h"
 #include "support/failing_allocations.h"
 #include "support/failing_new.h"
 #include "support/frame_and_picture.h"
@@ -125,6 +128,22 @@ bool RunNoiseProgram(const TEditContext& c)
     return RunFilterProgramOnCurrentLayer(program, c.document, &c, &fore, &back);
 }
 
+// The noise program's run, which under refused tiles can fail only for
+// memory: it must say that it was memory that ran out, whenever it fails.
+bool RunNoiseProgramTellingMemory(const TEditContext& c)
+{
+    CMangaFilterProgram program;
+    if (!program.Load("function main() fs_perlin(FS_PERLIN_WT_NORMAL, FS_PERLIN_ZT_FIXED, 9, 7, 1, 0, 3, 0.5, "
+                      "0.3, 2.5) end"))
+        return false;
+    const TBpp32 fore = 0xff000000u;
+    const TBpp32 back = 0xffffffffu;
+    bool outOfMemory = true;
+    const bool ran = RunFilterProgramOnCurrentLayer(program, c.document, &c, &fore, &back, &outOfMemory);
+    EXPECT_NE(ran, outOfMemory) << program.GetErrorText();
+    return ran;
+}
+
 // A selection, and a frame and a picture among the material items of the
 // 32-bit layer, so the turn has an overlay to draw.
 void TurnReady(EditFixture& f)
@@ -170,6 +189,20 @@ bool TransformHalved(const TEditContext& c)
     transform.offsetX = 70;
     transform.offsetY = 35;
     return TransformLayer(c, transform, 1) == kUpdateMoved;
+}
+
+// A text layer as the text tool makes one: added, then committed with the
+// dialog's text (made before, as the dialog has it); false when either says
+// it failed.
+bool AddTextLayerAndCommit(const TEditContext& c)
+{
+    TTextStyle style;
+    style.engine = GetGdiTextEngine();
+    style.lines = {L"Balloon", L"text"};
+    int index = -1;
+    if (!c.document->AddTextLayer(&index, true))
+        return false;
+    return CommitNewTextLayer(*c.document, *c.history, index, style);
 }
 
 const std::vector<TSweepCase>& Cases()
@@ -496,6 +529,16 @@ const std::vector<TSweepCase>& Cases()
              return true;
          },
          false},
+        // A new text layer stands with its text drawn whole and its step,
+        // or goes again with nothing recorded.
+        {"NewTextLayer", [](EditFixture&) {}, AddTextLayerAndCommit},
+        // A run that fails for memory says so, for the painter to be told.
+        {"FilterProgramTellsMemory32",
+         [](EditFixture& f) {
+             f.doc->SetActiveLayer(0);
+             SelectAcross(f);
+         },
+         RunNoiseProgramTellingMemory, false},
     };
     return cases;
 }

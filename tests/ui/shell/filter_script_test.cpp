@@ -1,8 +1,9 @@
 // Filter > Script through the real menu: a program chosen from disk filters
 // the active layer as one undo step; one that does not compile changes
-// nothing and records nothing; hostile programs are stopped within their
-// budget and leave the program working; a long one shows a progress window
-// whose Cancel leaves the layer as it was without an undo step.
+// nothing, records nothing and shows the painter its error; hostile programs
+// are stopped within their budget, say why and leave the program working; a
+// long one shows a progress window whose Cancel leaves the layer as it was
+// without an undo step or a message.
 #include "canvas_window_fixture.h"
 
 #include "support/artifacts.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -69,9 +71,16 @@ TEST_F(FilterScriptTest, FilterScriptFiltersTheLayerAsOneUndoStep)
     const vorn::CMangaHistory& history = *child->editor().History();
     const int steps = history.count;
 
+    QString told;
+    test::answerNextModal<QMessageBox>([&](QMessageBox* box) {
+        told = box->text();
+        box->accept();
+    });
     runScript("broken.lua", "function main( fs_inverse() end");
     EXPECT_EQ(layerPixels(*child), before);
     EXPECT_EQ(history.count, steps) << "a program that does not load records nothing";
+    EXPECT_TRUE(told.contains(QStringLiteral(":1:"))) << "the painter reads Lua's error: "
+                                                                 << told.toStdString();
 
     runInvert();
     EXPECT_EQ(history.count, steps + 1);
@@ -146,7 +155,10 @@ TEST_F(FilterScriptTest, HostileFilterProgramsAreStoppedAndTheProgramGoesOn)
         const std::int64_t start = vorn::ElapsedMs();
         runScript("hostile" + std::to_string(++written) + ".lua", program);
         EXPECT_LT(vorn::ElapsedMs() - start, 5000);
-        EXPECT_TRUE(watch.seen.isEmpty()) << watch.seen.join(QLatin1Char(' ')).toStdString();
+        // The one dialog is the message saying why it stopped: no progress
+        // window came up for it.
+        EXPECT_EQ(watch.seen, QStringList{QStringLiteral("QMessageBox")})
+            << watch.seen.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(layerPixels(*child), before) << "the layer is as it was";
         EXPECT_FALSE(vorn::GetEngineBusy());
     }
