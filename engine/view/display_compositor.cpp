@@ -138,6 +138,12 @@ bool MendShownLevels(CMangaDocument& document)
             layer.RebuildLevels();
             mended = true;
         }
+        // The edge result shows in place of the layer's store, and its
+        // levels in place of the layer's.
+        if (layer.effect != 0 && layer.edgeLevels.incomplete) {
+            layer.RenderEdgeEffect(nullptr);
+            mended = true;
+        }
         if (layer.materials.overlayIncomplete || layer.materials.levels.incomplete) {
             (void)layer.materials.MendOverlay();
             mended = true;
@@ -147,6 +153,18 @@ bool MendShownLevels(CMangaDocument& document)
     if (selection && selection->levels.incomplete) {
         (void)MendLevels8(selection->levels);
         mended = true;
+    }
+    COnionSkin* onion = document.onionSkin.get();
+    if (onion && (onion->previousLevels.incomplete || onion->nextLevels.incomplete)) {
+        (void)onion->MendInks();
+        mended = true;
+    }
+    for (int k = 0; document.topImages && k < document.topImages->Count(); ++k) {
+        TTopImage& entry = *document.topImages->GetImage(k);
+        if (entry.levels.incomplete) {
+            (void)MendLevels32(entry.levels);
+            mended = true;
+        }
     }
     return mended;
 }
