@@ -45,8 +45,10 @@ void ComposeStripTask(void* param);
 // that a view never keeps showing a hole or the pixels from before a
 // change; what still cannot be made whole is tried again next time. On the
 // thread that owns the document, before a walk. True when something was
-// recomputed: pictures kept from earlier walks may then be stale.
-bool MendShownLevels(CMangaDocument& document);
+// recomputed: pictures kept from earlier walks may then be stale. paced:
+// for a caller that composes again and again (the canvas): within a second
+// of a try that left something incomplete nothing is tried, and false.
+bool MendShownLevels(CMangaDocument& document, bool paced = true);
 
 // What a layer walk draws besides the layers' own pixels.
 struct TLayerWalk {
