@@ -115,7 +115,12 @@ CImage32* CCompositeBandBlocks::Band(int b)
         first_ = b;
         held_ = std::min(blockBands_, endBand_ - b);
         CImageBand rows(block_, 0, kCompositeBandRows * held_);
+        const std::uint32_t shortBefore = document_.compositor->ShortComposites();
         CompositeRowsParallel(rows, document_, options_, b, nullptr);
+        if (document_.compositor->ShortComposites() != shortBefore) {
+            held_ = 0;
+            return nullptr;
+        }
     }
     band_ = std::make_unique<CImageBand>(block_, kCompositeBandRows * (b - first_), kCompositeBandRows);
     return band_.get();
@@ -153,8 +158,9 @@ bool CompositeToQImage(QImage& out, CMangaDocument& document, const TCompositeOp
     TPaintOp32 keep;
     keep.mode = EPaintMode::kEraseInverse;
     // A worker whose chunk could not be had skips its chunks: counted, the
-    // picture is then refused.
+    // picture is then refused, as it is when a composite went short.
     std::atomic<int> written{0};
+    const std::uint32_t shortBefore = document.compositor->ShortComposites();
     ForCompositeItems(*document.compositor, options, right, bands, false, nullptr,
                       [&](int slot, int x, int band, const CImage32& chunk) {
         written.fetch_add(1, std::memory_order_relaxed);
@@ -179,7 +185,8 @@ bool CompositeToQImage(QImage& out, CMangaDocument& document, const TCompositeOp
         }
     });
     const int across = (right + kCompositeItemColumns - 1) / kCompositeItemColumns;
-    if (written.load() != across * static_cast<int>(bands.size()))
+    if (written.load() != across * static_cast<int>(bands.size())
+        || document.compositor->ShortComposites() != shortBefore)
         return false;
     out = picture;
     return true;

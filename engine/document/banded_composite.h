@@ -7,6 +7,7 @@
 // The document must not change while they run, and no other composite of it
 // may run meanwhile. With the options' colour transform the transforms are
 // built on the calling thread before the bands start.
+#include "engine/document/compose_buffer.h"
 #include "engine/document/compositor.h"
 #include "engine/image/image_band.h"
 #include "engine/image/tiled_image.h"
@@ -63,7 +64,9 @@ public:
     // False when not even one band's memory could be had.
     bool Ready() const { return blockBands_ > 0; }
     // Band b, valid until the next call; its block is composited when the
-    // band is not held. Null outside 0 .. endBand - 1 or when not ready.
+    // band is not held. Null outside 0 .. endBand - 1, when not ready, or
+    // when its block could not be composited whole (a chunk or a buffer of
+    // the composite could not be had): a writer then has no band to write.
     CImage32* Band(int b);
 
 private:
@@ -73,7 +76,7 @@ private:
     int blockBands_ = 0;
     int first_ = 0;
     int held_ = 0;
-    CImage32 block_;
+    CComposeBuffer block_;
     std::unique_ptr<CImageBand> band_;
 };
 
@@ -84,7 +87,7 @@ private:
 // size) each pixel first loses opacity where the mask is not full, as a copy
 // of the selection is cut out (kEraseInverse). False, `out` untouched, for
 // an empty box or one outside the document, or when the memory of the
-// picture or of a chunk could not be had.
+// picture, of a chunk or of a buffer the composite needed could not be had.
 [[nodiscard]] bool CompositeToQImage(QImage& out, CMangaDocument& document, const TCompositeOptions& options,
                                      const TRect& box, const TiledImage8* cut, QImage::Format format);
 

@@ -1,5 +1,5 @@
 // Colours and layers at a point of the picture: the eyedropper's and the
-// fill tools' samples of the composite (one row composited per pick), the
+// fill tools' samples of the composite (one pixel composited per pick), the
 // layer-walking pixel of small previews and the layers that show at a point.
 // The layer-walking pixel leaves out vector objects and material overlays;
 // the layers at a point count the material items and vector objects that
@@ -10,6 +10,8 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/onion_skin.h"
 #include "engine/support/pixel_values.h"
+
+#include <new>
 
 namespace vorn {
 namespace {
@@ -27,11 +29,23 @@ TBpp32 OverWhite(TBpp32 c)
     return d;
 }
 
-TBpp32 PickRow(CMangaDocument& doc, const TCompositeOptions& options, int x, int y)
+// The one pixel composited into a one-pixel image, which holds its pixel
+// without an allocation of its own; only the buffers of folders, clipping
+// groups and vector layers, sized to it, need memory. A composite that could
+// not have one of them ends the pick as memory running out: its pixel would
+// be another colour than the picture's.
+TBpp32 PickPixel(CMangaDocument& doc, const TCompositeOptions& options, int x, int y)
 {
-    CImage32 row(doc.width, 1);
-    doc.compositor->CompositeBand(row, options, y, 0);
-    return row.GetPixel(x, 0);
+    // Beside the canvas nothing is composited, as a row of the canvas's
+    // width has no pixel there.
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(doc.width))
+        return 0;
+    CImage32 pixel;
+    const std::uint32_t shortBefore = doc.compositor->ShortComposites();
+    doc.compositor->CompositeBand(pixel, options, y, -x);
+    if (doc.compositor->ShortComposites() != shortBefore)
+        throw std::bad_alloc();
+    return pixel.GetPixel(0, 0);
 }
 
 TCompositeOptions RawOptions(const CMangaDocument& doc)
@@ -114,12 +128,12 @@ TBpp32 CMangaDocument::PickCompositeColor(int x, int y)
     options.background = kOpaqueWhite;
     options.forceBlackOrWhite = true;
     options.ignoreHalftone = true;
-    return PickRow(*this, options, x, y);
+    return PickPixel(*this, options, x, y);
 }
 
 TBpp32 CMangaDocument::PickCompositeColorRaw(int x, int y)
 {
-    return PickRow(*this, RawOptions(*this), x, y);
+    return PickPixel(*this, RawOptions(*this), x, y);
 }
 
 TBpp32 CMangaDocument::PickCompositeColorOverWhite(int x, int y, bool monoBlack, bool excludeDrafts)
@@ -127,7 +141,7 @@ TBpp32 CMangaDocument::PickCompositeColorOverWhite(int x, int y, bool monoBlack,
     TCompositeOptions options = RawOptions(*this);
     options.forceBlack = monoBlack;
     options.includeDrafts = !excludeDrafts;
-    return OverWhite(PickRow(*this, options, x, y));
+    return OverWhite(PickPixel(*this, options, x, y));
 }
 
 TBpp32 CMangaDocument::GetActivePixel32(int x, int y, bool* is32) const

@@ -3,6 +3,7 @@
 // rows that flood fills and automatic selection read pixel by pixel. Tiles
 // and rows are composited once and kept until released: no edit refreshes
 // them, so their readers release them when done.
+#include "engine/document/compose_buffer.h"
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/image/line_draw.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace vorn {
 namespace {
@@ -109,21 +111,27 @@ CImage32* CMangaDocument::GetCompositeTile(int col, int row)
         return nullptr;
     const bool present = compositeTiles.FindTile(col, row) != nullptr;
     CImage32* tile = compositeTiles.GetTile(col, row);
-    if (present)
+    if (present || !tile)
         return tile;
-    if (tile)
-        compositor->CompositeBand(*tile, QueryCompositeOptions(), row, -kTileSize * col);
+    const std::uint32_t shortBefore = compositor->ShortComposites();
+    compositor->CompositeBand(*tile, QueryCompositeOptions(), row, -kTileSize * col);
+    // A tile composited without a buffer it needed is not kept: it would be
+    // handed out as whole from then on.
+    if (compositor->ShortComposites() != shortBefore) {
+        compositeTiles.ClearTile(col, row);
+        return nullptr;
+    }
     return tile;
 }
 
-TBpp32 CMangaDocument::GetCompositePixel(int x, int y)
+std::optional<TBpp32> CMangaDocument::GetCompositePixel(int x, int y)
 {
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(width)
         || static_cast<unsigned>(y) >= static_cast<unsigned>(height))
         return 0;
     if (const CImage32* tile = GetCompositeTile(x / kTileSize, y / kTileSize))
         return tile->GetPixel(x % kTileSize, y % kTileSize);
-    return compositeTiles.TileFill(x / kTileSize, y / kTileSize);
+    return std::nullopt;
 }
 
 const TBpp32* CMangaDocument::GetCompositeRow(int y, bool withSelection)
@@ -135,11 +143,14 @@ const TBpp32* CMangaDocument::GetCompositeRow(int y, bool withSelection)
     const CMangaSelection* selection = CurrentSelectionMask();
     if (withSelection && !selection)
         return nullptr;
-    CImage32 band(width, kRowBand);
-    if (band.width != width || band.height != kRowBand)
-        return spareRow.get();
+    CComposeBuffer band;
+    if (!band.Resize(width, kRowBand))
+        return nullptr;
     const int b = y / kRowBand;
+    const std::uint32_t shortBefore = compositor->ShortComposites();
     compositor->CompositeBand(band, QueryCompositeOptions(), b, 0);
+    if (compositor->ShortComposites() != shortBefore)
+        return nullptr;
     if (withSelection) {
         TPaintOp32 op;
         op.mode = EPaintMode::kPushFromMiddle;
@@ -156,8 +167,7 @@ const TBpp32* CMangaDocument::GetCompositeRow(int y, bool withSelection)
         if (entry)
             std::copy(band.PixelPtrFast(0, r), band.PixelPtrFast(0, r) + width, entry);
     }
-    const TBpp32* row = compositeRows[static_cast<std::size_t>(y)];
-    return row ? row : spareRow.get();
+    return compositeRows[static_cast<std::size_t>(y)];
 }
 
 void CMangaDocument::ReleaseCompositeTiles()

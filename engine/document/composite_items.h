@@ -8,6 +8,7 @@
 // busy to the end; tiled stores allow one writer per tile row, so there a
 // worker takes a whole band and composites it chunk by chunk.
 #include "engine/compose/colour_manager.h"
+#include "engine/document/compose_buffer.h"
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/support/parallel_indices.h"
@@ -38,7 +39,7 @@ void ForCompositeItems(CMangaCompositor& compositor, const TCompositeOptions& op
     const int chunksPerItem = wholeBands ? across : 1;
     const int itemsPerBand = across / chunksPerItem;
     const int count = itemsPerBand * static_cast<int>(bands.size());
-    std::vector<CImage32> scratch(TParallelFuncParam::kSlotCount);
+    std::vector<CComposeBuffer> scratch(TParallelFuncParam::kSlotCount);
     ParallelForIndices(count, maxWorkers, [&](int worker, int k) {
         CImage32& chunk = scratch[static_cast<std::size_t>(worker)];
         if (!chunk.Resize(kCompositeItemColumns, kCompositeItemRows)) {

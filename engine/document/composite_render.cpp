@@ -107,7 +107,7 @@ int CMangaCompositor::CompositeAll(CImage32& target, const TCompositeOptions& op
 {
     // Chunk by chunk, as the renders on every core go: a band of the whole
     // width outgrows the core's cache and goes back to memory once per layer.
-    CImage32 chunk;
+    CComposeBuffer chunk;
     const bool chunked = chunk.Resize(kCompositeItemColumns, kCompositeItemRows);
     const int last = target.height / kCompositeBandRows;
     for (int b = 0; b <= last; ++b) {
@@ -131,7 +131,11 @@ void CMangaCompositor::CompositeBandRows(CImage32& target, const TCompositeOptio
     if (target.height - top >= kCompositeBandRows && CImageBand::CanBand(target)) {
         CImageBand rows(target, top, kCompositeBandRows);
         Composite(rows, options, band, 0, slot);
-    } else if (target.height > top && scratch.Resize(target.width, kCompositeBandRows)) {
+    } else if (target.height > top) {
+        if (!scratch.Resize(target.width, kCompositeBandRows)) {
+            NoteShortComposite();
+            return;
+        }
         Composite(scratch, options, band, 0, slot);
         (void)target.Copy(0, top, scratch);
     }
@@ -173,7 +177,11 @@ bool CMangaCompositor::CompositeBandToTiled(TiledImage32& target, int band, cons
     if (!document)
         return false;
     EmptyToSize(target, document->width, kCompositeBandRows);
-    CImage32 scratch(document->width, kCompositeBandRows);
+    CComposeBuffer scratch;
+    if (!scratch.Resize(document->width, kCompositeBandRows)) {
+        NoteShortComposite();
+        return std::int64_t{document->height} >= std::int64_t{kCompositeBandRows} * band;
+    }
     Composite(scratch, options, band, 0, -1);
     TPaintOp32 op;
     (void)BlitImage32ToTiled32All(op, target, 0, 0, scratch);
@@ -184,7 +192,11 @@ bool CMangaCompositor::CompositeBandToTiled(TiledImage32& target, int band, cons
 void CMangaCompositor::CompositeToTiled8(TiledImage8& target, const TiledImage8* areaMask,
                                          const TCompositeOptions& options, TBpp32 keyColour)
 {
-    CImage32 scratch(kCompositeBandRows, kCompositeBandRows);
+    CComposeBuffer scratch;
+    if (!scratch.Resize(kCompositeBandRows, kCompositeBandRows)) {
+        NoteShortComposite();
+        return;
+    }
     TPaintOp8 op;
     op.mode = EPaintMode::kSelectByColour;
     op.selectColour = keyColour;

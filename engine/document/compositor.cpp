@@ -9,6 +9,7 @@
 #include "engine/compose/colour_manager.h"
 #include "engine/compose/pending_columns.h"
 #include "engine/document/clip_groups.h"
+#include "engine/document/compose_buffer.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/onion_skin.h"
 #include "engine/document/top_image_list.h"
@@ -259,7 +260,7 @@ TPaintOp32 RoleOp(const CMangaLayer& layer, int role, int alpha, TBpp32 colour, 
 bool DrawVectorObjects(CMangaLayer& layer, CImage32& dest, TPaintOp32& op, const TCompositeOptions& options,
                        int xOffset, int yOrigin, int slot, const CImage32& target)
 {
-    CImage32 scratch;
+    CComposeBuffer scratch;
     if (!scratch.Resize(target.width, target.height))
         return false;
     scratch.Fill(0);

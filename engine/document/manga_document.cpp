@@ -123,7 +123,6 @@ CMangaDocument::TCanvasBuffers CMangaDocument::MakeCanvasBuffers(int w, int h) c
     // Room also for the grid the cache keeps when it cannot take the size.
     buffers.valid.reserve(std::max(tiles(w) * tiles(h), static_cast<std::size_t>(compositeCache.tileCount)));
     buffers.rows.assign(static_cast<std::size_t>(h), nullptr);
-    buffers.spareRow.reset(new TBpp32[static_cast<std::size_t>(w)]());
     return buffers;
 }
 
@@ -143,7 +142,6 @@ void CMangaDocument::SetSize(int w, int h, TCanvasBuffers buffers) noexcept
     compositeValid.assign(static_cast<std::size_t>(compositeCache.tilesAcross) * compositeCache.tilesDown, false);
     compositeRows.swap(buffers.rows);
     compositeRowCount = h;
-    spareRow = std::move(buffers.spareRow);
     (void)workBuffer.Resize(w, h);
     (void)backup32.Resize(w, h);
     (void)backup8.Resize(w, h);

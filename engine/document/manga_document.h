@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,6 @@ public:
     TiledImage32 compositeTiles;
     std::vector<TBpp32*> compositeRows;
     std::int32_t compositeRowCount = 0;
-    std::unique_ptr<TBpp32[]> spareRow;
     // Each given this document; owned.
     std::unique_ptr<COnionSkin> onionSkin;
     std::unique_ptr<CMangaCompositor> compositor;
@@ -130,7 +130,6 @@ public:
     struct TCanvasBuffers {
         std::vector<bool> valid;
         std::vector<TBpp32*> rows;
-        std::unique_ptr<TBpp32[]> spareRow;
     };
     TCanvasBuffers MakeCanvasBuffers(int w, int h) const;
     void SetSize(int w, int h, TCanvasBuffers buffers) noexcept;
@@ -457,14 +456,16 @@ public:
     bool RefreshNextCompositeCacheTile(int* percent);
     // Tile (col, row) of the composite over transparency, composited the
     // first time it is asked for and kept until ReleaseCompositeTiles; null
-    // outside the grid or when it cannot be made. Edits do not refresh it.
+    // outside the grid or when it cannot be made whole. Edits do not refresh
+    // it.
     CImage32* GetCompositeTile(int col, int row);
-    // 0 outside the canvas.
-    TBpp32 GetCompositePixel(int x, int y);
+    // 0 outside the canvas; none when its tile cannot be made whole.
+    std::optional<TBpp32> GetCompositePixel(int x, int y);
     // Row y of the composite over transparency (64 rows are composited at a
     // time), with withSelection the selection shown over it. Null outside
-    // the canvas or with withSelection and no selection mask; spareRow when
-    // a buffer cannot be made.
+    // the canvas, with withSelection and no selection mask, or when the row
+    // cannot be composited whole or kept for lack of memory: a reader must
+    // tell these apart by the first two.
     const TBpp32* GetCompositeRow(int y, bool withSelection);
     // Frees the composite tiles and rows; whoever reads them releases them
     // when done.
@@ -475,6 +476,8 @@ public:
     // out becomes size.width x size.height nearest samples of source by
     // ComputePixel.
     void RenderCompositePreview(const TRect& source, const TRect& size, CImage32& out) const;
+    // The picks composite the one pixel; when a buffer the composite needs
+    // cannot be had they throw bad_alloc rather than give another colour.
     // The flattened colour over white, 1- and 8-bit layers in black or white.
     TBpp32 PickCompositeColor(int x, int y);
     // The composite over the document background (transparent with the

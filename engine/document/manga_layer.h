@@ -9,6 +9,7 @@
 // Application thread only, except that compositing tasks each use their own
 // worker slot's buffer and flags (slots 0..11).
 #include "engine/blend/paint_op.h"
+#include "engine/document/compose_buffer.h"
 #include "engine/document/halftone_screen.h"
 #include "engine/document/layer_props.h"
 #include "engine/document/material_list.h"
@@ -98,8 +99,8 @@ public:
     TiledImage32 edgeResult;
     TTilePyramid32 edgeLevels;
     CImage32 vectorViewImage;
-    CImage32 folderBuffers[kSlotCount];
-    CImage32 clipBuffers[kSlotCount];
+    CComposeBuffer folderBuffers[kSlotCount];
+    CComposeBuffer clipBuffers[kSlotCount];
     TRect clipBufferRects[kSlotCount];
 
     CMangaLayer();

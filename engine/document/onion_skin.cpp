@@ -112,8 +112,19 @@ int COnionSkin::PrevFrameIndex() const
 void COnionSkin::UpdateNeighbourFrames(int k)
 {
     const int f = FrameOfLayer(k);
-    BuildFrameInk(f - 1, previousInk, previousLevels);
-    BuildFrameInk(f + 1, nextInk, nextLevels);
+    previousInkFrame = f - 1;
+    nextInkFrame = f + 1;
+    BuildFrameInk(previousInkFrame, previousInk, previousLevels);
+    BuildFrameInk(nextInkFrame, nextInk, nextLevels);
+}
+
+bool COnionSkin::MendInks()
+{
+    if (previousLevels.incomplete)
+        BuildFrameInk(previousInkFrame, previousInk, previousLevels);
+    if (nextLevels.incomplete)
+        BuildFrameInk(nextInkFrame, nextInk, nextLevels);
+    return !previousLevels.incomplete && !nextLevels.incomplete;
 }
 
 void COnionSkin::BuildFrameInk(int frame, TiledImage8& ink, TTilePyramid8& levels)
@@ -127,26 +138,33 @@ void COnionSkin::BuildFrameInk(int frame, TiledImage8& ink, TTilePyramid8& level
 
 void COnionSkin::BuildInk(CMangaLayer& layer, TiledImage8& ink, TTilePyramid8& levels)
 {
+    const std::uint32_t shortBefore = document->compositor->ShortComposites();
     TiledImage32 render;
     document->compositor->RenderLayerToTiled(render, layer);
     ink.Clear();
+    const std::uint32_t inkMissed = ink.MissedTiles();
+    bool sized = true;
     if (ink.width != render.width || ink.height != render.height)
-        (void)ink.Resize(render.width, render.height);
+        sized = ink.Resize(render.width, render.height);
     TPaintOp8 op;
     op.mode = EPaintMode::kColourNormal;
     (void)BlitTiled32To8(op, ink, 0, 0, render, 0, 0, render.width, render.height);
     ink.CompactAll();
     levels.base = &ink;
-    (void)ResizeLevels8(levels);
+    sized = ResizeLevels8(levels) && sized;
     (void)RecomputeLevels8(levels);
+    const bool inkWhole = sized && render.MissedTiles() == 0 && ink.MissedTiles() == inkMissed
+        && document->compositor->ShortComposites() == shortBefore;
+    levels.incomplete = levels.incomplete || !inkWhole;
 }
 
 void COnionSkin::ClearInk(TiledImage8& ink, TTilePyramid8& levels)
 {
     ink.Clear();
     levels.base = &ink;
-    (void)ResizeLevels8(levels);
+    const bool sized = ResizeLevels8(levels);
     (void)RecomputeLevels8(levels);
+    levels.incomplete = levels.incomplete || !sized;
 }
 
 void TFrameList::Build(const COnionSkin& skin)

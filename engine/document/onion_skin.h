@@ -33,11 +33,15 @@ public:
     // Frame 0 is shown under every frame.
     bool baseFrame = false;
     // Coverage of frames currentFrame - 1 and currentFrame + 1, with their
-    // reduced levels (level 0 is the ink itself).
+    // reduced levels (level 0 is the ink itself). A pyramid is incomplete
+    // also when its ink could not be made whole.
     TiledImage8 previousInk;
     TiledImage8 nextInk;
     TTilePyramid8 previousLevels;
     TTilePyramid8 nextLevels;
+    // The frames the inks were last built from (-1: cleared).
+    std::int32_t previousInkFrame = -1;
+    std::int32_t nextInkFrame = -1;
 
     explicit COnionSkin(CMangaDocument* doc);
     COnionSkin(const COnionSkin&) = delete;
@@ -67,8 +71,13 @@ public:
     void BuildFrameInk(int frame, TiledImage8& ink, TTilePyramid8& levels);
     // The layer's render (its visibility, opacity and mode not applied; a
     // folder as its contents' composite) as ink amounts, (255 - luminance)
-    // weighted by alpha, uniform tiles compacted, levels rebuilt.
+    // weighted by alpha, uniform tiles compacted, levels rebuilt. Where a
+    // tile or a buffer of the render could not be had, the levels are left
+    // incomplete.
     void BuildInk(CMangaLayer& layer, TiledImage8& ink, TTilePyramid8& levels);
+    // The inks whose levels are incomplete built again from their frames;
+    // true when both are whole now.
+    bool MendInks();
     // Empties the ink, keeping its size, and its levels.
     void ClearInk(TiledImage8& ink, TTilePyramid8& levels);
 };

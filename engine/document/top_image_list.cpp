@@ -37,13 +37,15 @@ bool TTopImage::SetImage(const CImage32& source)
     }
     TPaintOp32 op;
     op.mode = EPaintMode::kOr;
+    const std::uint32_t missed = image.MissedTiles();
     TBpp32* row = image.RowBuffer();
     for (int ry = 0; ry < h; ++ry) {
         image.ReadRow(row, 0, ry, w);
         BlendRow32To32(op, source.ConstPixelPtrFast(0, ry), 0, row, 0, w);
         image.WriteRow(row, 0, ry, w);
     }
-    return RebuildLevels();
+    // A row segment whose tile could not be made would be a hole.
+    return RebuildLevels() && image.MissedTiles() == missed;
 }
 
 bool TTopImage::Assign(const TTopImage& other)

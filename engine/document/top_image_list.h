@@ -31,7 +31,9 @@ public:
 
     // The pixels become the source's (tiles only where a 128-pixel row
     // segment holds a non-zero pixel) and the levels their reductions. False,
-    // with the entry emptied, when the store or its levels cannot be sized.
+    // with the entry emptied, when the store or its levels cannot be sized,
+    // and when a tile of the store could not be made. Levels that missed a
+    // tile are left incomplete (MendLevels32).
     [[nodiscard]] bool SetImage(const CImage32& source);
     // A copy of the other entry: size, tiles, fill values, levels, position.
     // False when some store could not be sized or copied.

@@ -10,10 +10,13 @@
 #include "engine/edit/leak_check.h"
 #include "engine/edit/mask_antialias.h"
 #include "engine/edit/selection_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/filter/morphology.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/dialog_wait.h"
 
+#include <cstdint>
+#include <new>
 #include <string>
 
 namespace vorn {
@@ -136,6 +139,9 @@ bool SelectAuto(const TEditContext& context, int x, int y, int combine, int expa
         (void)DilateTiled8(region, expand, progress);
     if (settings.wandAA)
         (void)AntialiasMaskEdges(region, region.TileBounds());
+    // A region with a tile left out would select less than it found.
+    if (region.MissedTiles() != 0)
+        throw std::bad_alloc();
 
     const CWaitCursorScope cursor;
     const TRect bounds = region.TileBounds();
@@ -150,9 +156,14 @@ bool SelectAuto(const TEditContext& context, int x, int y, int combine, int expa
         undoArea = TRect(0, 0, selection->mask.width, selection->mask.height);
     }
     // The record keeps the shape the selection has now, so that undo gives
-    // back a rectangle selection as a rectangle.
-    CSelectionStep step(context, *selection, undoArea, name);
-    (void)CombineIntoSelection(doc, *selection, region, ox, oy, combine, false, &step);
+    // back a rectangle selection as a rectangle. A mask that cannot make a
+    // tile the region needs is taken back with its step.
+    WriteWholeOrTakeBack(context, [&] {
+        const std::uint32_t missed = selection->mask.MissedTiles();
+        CSelectionStep step(context, *selection, undoArea, name);
+        (void)CombineIntoSelection(doc, *selection, region, ox, oy, combine, false, &step);
+        return selection->mask.MissedTiles() == missed;
+    });
     return true;
 }
 

@@ -25,6 +25,8 @@ namespace vorn {
 struct TEditContext;
 
 // True when a region was found, whether or not it changed the selection.
+// When memory runs out before the region or the selection is whole it ends
+// with bad_alloc, the selection and the undo list as they were.
 bool SelectAuto(const TEditContext& context, int x, int y, int combine, int expand, TProgressCallback progress);
 // The same search on the 1-bit store of the second layer from the bottom,
 // without an undo step: nothing when that layer's bit at the point is set,

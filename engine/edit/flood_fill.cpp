@@ -39,13 +39,25 @@ struct TTiledSource {
     Row RowAt(int y) const { return Row(store, y); }
 };
 
+// The fill asks only for rows inside the source, so a row that is not there
+// could not be had for lack of memory: the fill cannot tell its region and
+// ends as memory running out, where reading the row as empty would fill or
+// select another region than the picture shows.
+template <class P>
+const P* RowOrOutOfMemory(const P* row)
+{
+    if (!row)
+        throw std::bad_alloc();
+    return row;
+}
+
 struct TCompositeSource {
     using Row = CPlainRow<TBpp32>;
     CMangaDocument& document;
     bool markSelection;
     int Width() const { return document.width; }
     int Height() const { return document.height; }
-    Row RowAt(int y) const { return Row(document.GetCompositeRow(y, markSelection)); }
+    Row RowAt(int y) const { return Row(RowOrOutOfMemory(document.GetCompositeRow(y, markSelection))); }
 };
 
 struct TMaskRowsSource {
@@ -53,7 +65,7 @@ struct TMaskRowsSource {
     TMaskRowCache& cache;
     int Width() const { return cache.source ? cache.source->width : 0; }
     int Height() const { return cache.rowCount; }
-    Row RowAt(int y) const { return Row(cache.Row(y)); }
+    Row RowAt(int y) const { return Row(RowOrOutOfMemory(cache.Row(y))); }
 };
 
 struct TSameBit {
@@ -98,6 +110,13 @@ bool ScanlineFill(const Source& source, const Same& same, TiledImage8& region, i
     const int h = source.Height();
     const int left = clip ? std::max(clip->x, 0) : 0;
     const int rightEnd = clip ? std::min(clip->x + clip->width, w) : w;
+    // A span the region could not make a tile for would leave the region
+    // short while the fill reports it found.
+    const std::uint32_t missed = region.MissedTiles();
+    const auto whole = [&region, missed] {
+        if (region.MissedTiles() != missed)
+            throw std::bad_alloc();
+    };
     std::vector<TSeedPoint> queue;
     queue.push_back(TSeedPoint{x, y});
     TRect painted;
@@ -136,10 +155,13 @@ bool ScanlineFill(const Source& source, const Same& same, TiledImage8& region, i
         (void)region.FillSpan(x0, x1, p.y, fillValue, 255);
         if (areaLimit) {
             painted.Unite(TRect(x0, p.y, x1 - x0 + 1, 1));
-            if (static_cast<std::int64_t>(painted.width) * painted.height >= *areaLimit)
+            if (static_cast<std::int64_t>(painted.width) * painted.height >= *areaLimit) {
+                whole();
                 return false;
+            }
         }
     }
+    whole();
     return true;
 }
 
@@ -150,19 +172,12 @@ bool SeedInside(int x, int y, int w, int h)
 
 } // namespace
 
-bool TMaskRowCache::Attach(const TiledImage8& mask)
+void TMaskRowCache::Attach(const TiledImage8& mask)
 {
     Release();
+    rows.resize(static_cast<std::size_t>(mask.height));
     source = &mask;
     rowCount = mask.height;
-    zeroRow.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(RowBufferLength())]());
-    if (!zeroRow) {
-        source = nullptr;
-        rowCount = 0;
-        return false;
-    }
-    rows.resize(static_cast<std::size_t>(rowCount));
-    return true;
 }
 
 int TMaskRowCache::RowBufferLength() const
@@ -187,15 +202,13 @@ const std::uint8_t* TMaskRowCache::Row(int y)
         if (buffer)
             (void)source->ReadRow(buffer.get(), 0, r, source->width);
     }
-    const auto& row = rows[static_cast<std::size_t>(y)];
-    return row ? row.get() : zeroRow.get();
+    return rows[static_cast<std::size_t>(y)].get();
 }
 
 void TMaskRowCache::Release()
 {
     rows.clear();
     rows.shrink_to_fit();
-    zeroRow.reset();
     source = nullptr;
     rowCount = 0;
 }
@@ -230,14 +243,17 @@ bool FloodFillTiled32(const TiledImage32& source, TiledImage8& region, int x, in
 bool FloodFillComposite(CMangaDocument& document, TiledImage8& region, int x, int y, std::uint8_t fillValue,
                         int tolerance, bool markSelection, const TRect* clip, const int* areaLimit)
 {
-    if (!SeedInside(x, y, document.width, document.height))
+    if (!SeedInside(x, y, document.width, document.height) || (markSelection && !document.CurrentSelectionMask()))
         return false;
-    const TCompositeSource source{document, markSelection};
-    const TBpp32* seedRow = document.GetCompositeRow(y, markSelection);
-    if (!seedRow)
-        return false;
-    const TSameColour same{seedRow[x], tolerance};
-    return ScanlineFill(source, same, region, x, y, fillValue, clip, areaLimit);
+    try {
+        const TCompositeSource source{document, markSelection};
+        const TSameColour same{source.RowAt(y).At(x), tolerance};
+        return ScanlineFill(source, same, region, x, y, fillValue, clip, areaLimit);
+    } catch (const std::bad_alloc&) {
+        // Whatever rows were made go back before the caller hears of it.
+        document.ReleaseCompositeTiles();
+        throw;
+    }
 }
 
 bool FloodFillMaskRows(TMaskRowCache& cache, TiledImage8& region, int x, int y, std::uint8_t fillValue,
@@ -246,10 +262,7 @@ bool FloodFillMaskRows(TMaskRowCache& cache, TiledImage8& region, int x, int y, 
     const TMaskRowsSource source{cache};
     if (!SeedInside(x, y, source.Width(), source.Height()))
         return false;
-    const std::uint8_t* seedRow = cache.Row(y);
-    if (!seedRow)
-        return false;
-    const TSameLevel same{seedRow[x], tolerance};
+    const TSameLevel same{source.RowAt(y).At(x), tolerance};
     return ScanlineFill(source, same, region, x, y, fillValue, clip, areaLimit);
 }
 

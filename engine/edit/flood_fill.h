@@ -25,7 +25,9 @@
 //
 // Result: false when the seed lies outside the source (mask untouched) or
 // the area limit stopped the fill; true when the queue ran out. The seed
-// queue grows with the number of runs met and has no fixed bound.
+// queue grows with the number of runs met and has no fixed bound. A span
+// the region mask could not make a tile for ends the fill with bad_alloc:
+// the mask would not hold the region it reports.
 // Application thread; no locks.
 #include "engine/image/tiled_image.h"
 #include "engine/support/pixel_types.h"
@@ -40,21 +42,20 @@ namespace vorn {
 class CMangaDocument;
 
 // Row-at-a-time reads of an 8-bit tiled mask, cached in aligned blocks of 64
-// rows. A row whose buffer cannot be allocated reads as all 0.
+// rows.
 struct TMaskRowCache {
     static constexpr int kBlockRows = 64;
 
     const TiledImage8* source = nullptr; // not owned
     int rowCount = 0;
     std::vector<std::unique_ptr<std::uint8_t[]>> rows;
-    std::unique_ptr<std::uint8_t[]> zeroRow;
 
-    // Ready to read source; false when the zero row cannot be allocated.
-    [[nodiscard]] bool Attach(const TiledImage8& mask);
+    // Ready to read source; bad_alloc when the table of rows cannot be had.
+    void Attach(const TiledImage8& mask);
     // Row y of the source (absent tiles read as their fill); null when y
-    // lies outside.
+    // lies outside or its buffer cannot be allocated.
     const std::uint8_t* Row(int y);
-    // Frees every row buffer, the table and the zero row.
+    // Frees every row buffer and the table.
     void Release();
 
 private:
@@ -69,10 +70,14 @@ bool FloodFillTiled32(const TiledImage32& source, TiledImage8& region, int x, in
                       int tolerance, const TRect* clip);
 // Over the document's composite rows (CMangaDocument::GetCompositeRow with
 // markSelection); the caller releases them afterwards with
-// ReleaseCompositeTiles. A row that is not available is not examined; an
-// unavailable seed row gives false.
+// ReleaseCompositeTiles. False also with markSelection and no selection
+// mask. A row the fill needs that cannot be composited whole or kept ends
+// it with bad_alloc, the rows already made released: the region would be
+// another than the picture shows.
 bool FloodFillComposite(CMangaDocument& document, TiledImage8& region, int x, int y, std::uint8_t fillValue,
                         int tolerance, bool markSelection, const TRect* clip, const int* areaLimit);
+// Over the cache's rows; a row it needs that cannot be allocated ends the
+// fill with bad_alloc, as above.
 bool FloodFillMaskRows(TMaskRowCache& cache, TiledImage8& region, int x, int y, std::uint8_t fillValue,
                        int tolerance, const TRect* clip, const int* areaLimit);
 

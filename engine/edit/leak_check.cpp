@@ -574,8 +574,8 @@ bool SecondFill(const TLeakChain& chain, TiledImage8& s, TiledImage8& out, int x
         if (!EmptyLike(out, s))
             return false;
         TMaskRowCache cache;
-        if (cache.Attach(s))
-            (void)FloodFillMaskRows(cache, out, x, y, 255, 1, nullptr, nullptr);
+        cache.Attach(s);
+        (void)FloodFillMaskRows(cache, out, x, y, 255, 1, nullptr, nullptr);
         cache.Release();
         Combine(s, out, EPaintMode::kOr);
         return true;

@@ -88,8 +88,11 @@ bool WriteCmykRows(const std::wstring& path, CMangaDocument& document, const CIm
     for (int y0 = 0; y0 < h; y0 += kCompositeBandRows) {
         const int rows = std::min(kCompositeBandRows, h - y0);
         CImage32* band = bands.Band(y0 / kCompositeBandRows);
-        if (!band)
-            break;
+        if (!band) {
+            file.Discard();
+            document.ReleaseCompositeTiles();
+            return result(EPsdError::kOutOfMemory);
+        }
         if (document.checkerBG)
             (void)band->BitOp(4, 0xffffffffu);
         for (int r = 0; r < rows; ++r) {

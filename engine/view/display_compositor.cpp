@@ -23,6 +23,7 @@
 #include "engine/view/transformed_pixel_display.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <type_traits>
 
@@ -36,6 +37,13 @@ constexpr TBpp32 kOnionTintRed = 0xffff0000u;
 constexpr TBpp32 kOnionTintGreen = 0xff00ff00u;
 
 enum EDestination { kDestNormal = 0, kDestClipped = 1, kDestMask = 2, kDestGroupBase = 3 };
+
+// While memory stays short a try to mend the shown stores fails again, and
+// each try recomputes whole stores: for a large page with an edge effect
+// that takes seconds. A canvas composes on every move of the pointer, so
+// after a try that left something incomplete it tries again only after
+// this pause, and shows what the stores hold meanwhile.
+constexpr std::chrono::milliseconds kMendRetryPause{1000};
 
 // Rows of one band of ComposeParallel: half a tile, so that a band holds
 // whole cells of one tile row and a view gives the workers several bands
@@ -127,26 +135,59 @@ TPaintOp32 DestinationOp(const CMangaLayer& layer, int dest, int alpha, int slot
 
 } // namespace
 
-bool MendShownLevels(CMangaDocument& document)
+namespace {
+
+// The stores MendShownLevels looks after that are incomplete, each
+// recomputed first when mend is set; whether there was one.
+bool VisitIncomplete(CMangaDocument& document, bool mend)
 {
-    bool mended = false;
+    bool found = false;
+    const auto visit = [&](bool incomplete, auto&& recompute) {
+        if (!incomplete)
+            return;
+        found = true;
+        if (mend)
+            recompute();
+    };
     for (int i = 0; i < document.LayerCount(); ++i) {
         CMangaLayer& layer = *document.GetLayer(i);
         // The layer's own rebuild also redraws what it derives from the
         // levels (thumbnail, edge effect, halftone dots).
-        if (layer.levels32.incomplete || layer.levels8.incomplete || layer.levels1.incomplete) {
-            layer.RebuildLevels();
-            mended = true;
-        }
-        if (layer.materials.overlayIncomplete || layer.materials.levels.incomplete) {
-            (void)layer.materials.MendOverlay();
-            mended = true;
-        }
+        visit(layer.levels32.incomplete || layer.levels8.incomplete || layer.levels1.incomplete,
+              [&] { layer.RebuildLevels(); });
+        // The edge result shows in place of the layer's store, and its
+        // levels in place of the layer's.
+        visit(layer.effect != 0 && layer.edgeLevels.incomplete, [&] { layer.RenderEdgeEffect(nullptr); });
+        visit(layer.materials.overlayIncomplete || layer.materials.levels.incomplete,
+              [&] { (void)layer.materials.MendOverlay(); });
     }
     CMangaSelection* selection = document.CurrentSelectionMask();
-    if (selection && selection->levels.incomplete) {
-        (void)MendLevels8(selection->levels);
-        mended = true;
+    visit(selection && selection->levels.incomplete, [&] { (void)MendLevels8(selection->levels); });
+    COnionSkin* onion = document.onionSkin.get();
+    visit(onion && (onion->previousLevels.incomplete || onion->nextLevels.incomplete),
+          [&] { (void)onion->MendInks(); });
+    for (int k = 0; document.topImages && k < document.topImages->Count(); ++k) {
+        TTopImage& entry = *document.topImages->GetImage(k);
+        visit(entry.levels.incomplete, [&] { (void)MendLevels32(entry.levels); });
+    }
+    return found;
+}
+
+} // namespace
+
+bool MendShownLevels(CMangaDocument& document, bool paced)
+{
+    using TClock = std::chrono::steady_clock;
+    // The last try that left a store incomplete, on the thread that owns
+    // the documents.
+    static thread_local bool lastTryFailed = false;
+    static thread_local TClock::time_point lastTry{};
+    if (paced && lastTryFailed && TClock::now() - lastTry < kMendRetryPause)
+        return false;
+    const bool mended = VisitIncomplete(document, true);
+    if (mended) {
+        lastTryFailed = VisitIncomplete(document, false);
+        lastTry = TClock::now();
     }
     return mended;
 }

@@ -39,13 +39,16 @@ struct TComposeTask {
 // TComposeTask. The task's slot is its place in the batch.
 void ComposeStripTask(void* param);
 
-// The reduced levels the walk reads (layers', the selection's) and the
-// material overlays recomputed where an earlier update could not make a
-// tile, so that a view never keeps showing a hole or the pixels from before
-// a change; what still cannot be made whole is tried again next time. On
-// the thread that owns the document, before a walk. True when something was
-// recomputed: pictures kept from earlier walks may then be stale.
-bool MendShownLevels(CMangaDocument& document);
+// The reduced levels the walk reads (layers', their edge results', the
+// selection's, the onion-skin inks' and the top images') and the material
+// overlays recomputed where an earlier update could not make a tile, so
+// that a view never keeps showing a hole or the pixels from before a
+// change; what still cannot be made whole is tried again next time. On the
+// thread that owns the document, before a walk. True when something was
+// recomputed: pictures kept from earlier walks may then be stale. paced:
+// for a caller that composes again and again (the canvas): within a second
+// of a try that left something incomplete nothing is tried, and false.
+bool MendShownLevels(CMangaDocument& document, bool paced = true);
 
 // What a layer walk draws besides the layers' own pixels.
 struct TLayerWalk {

@@ -137,7 +137,8 @@ void RenderDocumentThroughView(CMangaView& view, CImage32& target, double scale,
     CMangaDocument* doc = view.document;
     if (!doc)
         return;
-    (void)MendShownLevels(*doc);
+    // A picture that may be kept (a thumbnail, a snapshot) always tries.
+    (void)MendShownLevels(*doc, false);
     CViewTransform transform(&view);
     transform.SetZoom(scale);
     const double zoom = transform.zoom;

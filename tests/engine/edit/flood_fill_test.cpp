@@ -163,7 +163,7 @@ TEST(FloodFill_MaskRows, EqualsTheTiledKernelOnRandomMasks)
         ASSERT_TRUE(a.Resize(300, 150));
         ASSERT_TRUE(b.Resize(300, 150));
         TMaskRowCache cache;
-        ASSERT_TRUE(cache.Attach(source));
+        cache.Attach(source);
         ASSERT_TRUE(FloodFillTiled8(source, a, x, y, 255, tolerance, nullptr));
         ASSERT_TRUE(FloodFillMaskRows(cache, b, x, y, 255, tolerance, nullptr, nullptr));
         cache.Release();

@@ -9,6 +9,7 @@
 
 #include "engine/brush/tool_settings.h"
 #include "engine/document/material_list.h"
+#include "engine/edit/auto_select.h"
 #include "engine/edit/clipboard_commands.h"
 #include "engine/edit/document_commands.h"
 #include "engine/edit/edit_frame.h"
@@ -203,6 +204,14 @@ bool AddTextLayerAndCommit(const TEditContext& c)
     if (!c.document->AddTextLayer(&index, true))
         return false;
     return CommitNewTextLayer(*c.document, *c.history, index, style);
+}
+
+// Folder 5 composited in its own buffer (not passed through) and the fill
+// tools' target layer active.
+void CompositedFolder(EditFixture& f)
+{
+    f.doc->GetLayer(5)->mode = kBlendNormal;
+    f.doc->SetActiveLayer(0);
 }
 
 const std::vector<TSweepCase>& Cases()
@@ -539,6 +548,15 @@ const std::vector<TSweepCase>& Cases()
              SelectAcross(f);
          },
          RunNoiseProgramTellingMemory, false},
+        // The region is found in the composite of every layer, a folder's
+        // buffer among its pieces, row by row: a row or buffer that cannot
+        // be had must not read as transparent. Seeded on transparency, so
+        // such a row would widen the region. The wait cursor again: checked
+        // allocations only.
+        {"SelectAutoComposite", CompositedFolder,
+         [](const TEditContext& c) { return SelectAuto(c, 250, 180, 0, 0, nullptr); }, false},
+        {"MergeAll", CompositedFolder,
+         [](const TEditContext& c) { return MergeAllLayersCommand(c, TMergeAllChoice{}); }, true, false},
     };
     return cases;
 }
