@@ -2,13 +2,13 @@
 // a copy of a whole list or a greying refused in turn, the list either
 // says it failed and stays as it was, or says it worked and holds every
 // picture whole. A picture with a tile missing must never pass for a copy.
+// (This program's failing operator new comes from layer_tile_watch_test.cpp.)
 #include "engine/document/material_list.h"
 
 #include "engine/image/image32.h"
 
 #include "tests/engine/document/material_states.h"
 #include "tests/support/failing_allocations.h"
-#include "tests/support/failing_new.h"
 #include "tests/support/multithreading_switch.h"
 
 #include <gtest/gtest.h>

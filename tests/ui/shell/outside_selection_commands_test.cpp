@@ -49,6 +49,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -367,7 +368,19 @@ protected:
             edit->setText(path);
             static_cast<QDialog*>(d)->accept();
         });
+        // Run on a layer the programs cannot filter, the command says so.
+        const int kind = document().ActiveLayer()->kind;
+        QString told;
+        if (kind != vorn::kLayer32bpp && kind != vorn::kLayer8bpp) {
+            test::answerNextModal<QMessageBox>([&told](QMessageBox* box) {
+                told = box->text();
+                box->accept();
+            });
+        }
         const bool ran = trigger(&Ui_MainWindow::action_FilterScript);
+        if (kind != vorn::kLayer32bpp && kind != vorn::kLayer8bpp) {
+            EXPECT_FALSE(told.isEmpty()) << "the painter was not told why the script did not run";
+        }
         setNativeFileDialogs(true);
         return ran;
     }
