@@ -118,7 +118,7 @@ void ReadyGradation(EditFixture& f, int layer)
 }
 
 // Noise over the selection, on tiles the layer has not made yet.
-bool RunNoiseProgram(const TEditContext& c)
+bool RunNoise(const TEditContext& c, bool* outOfMemory)
 {
     CMangaFilterProgram program;
     if (!program.Load("function main() fs_perlin(FS_PERLIN_WT_NORMAL, FS_PERLIN_ZT_FIXED, 9, 7, 1, 0, 3, 0.5, "
@@ -126,23 +126,24 @@ bool RunNoiseProgram(const TEditContext& c)
         return false;
     const TBpp32 fore = 0xff000000u;
     const TBpp32 back = 0xffffffffu;
-    return RunFilterProgramOnCurrentLayer(program, c.document, &c, &fore, &back);
+    const bool ran = RunFilterProgramOnCurrentLayer(program, c.document, &c, &fore, &back, outOfMemory);
+    if (outOfMemory) {
+        EXPECT_NE(ran, *outOfMemory) << program.GetErrorText();
+    }
+    return ran;
+}
+
+bool RunNoiseProgram(const TEditContext& c)
+{
+    return RunNoise(c, nullptr);
 }
 
 // The noise program's run, which under refused tiles can fail only for
 // memory: it must say that it was memory that ran out, whenever it fails.
 bool RunNoiseProgramTellingMemory(const TEditContext& c)
 {
-    CMangaFilterProgram program;
-    if (!program.Load("function main() fs_perlin(FS_PERLIN_WT_NORMAL, FS_PERLIN_ZT_FIXED, 9, 7, 1, 0, 3, 0.5, "
-                      "0.3, 2.5) end"))
-        return false;
-    const TBpp32 fore = 0xff000000u;
-    const TBpp32 back = 0xffffffffu;
     bool outOfMemory = true;
-    const bool ran = RunFilterProgramOnCurrentLayer(program, c.document, &c, &fore, &back, &outOfMemory);
-    EXPECT_NE(ran, outOfMemory) << program.GetErrorText();
-    return ran;
+    return RunNoise(c, &outOfMemory);
 }
 
 // A selection, and a frame and a picture among the material items of the
