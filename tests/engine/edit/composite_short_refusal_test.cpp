@@ -1,5 +1,6 @@
 // The commands that read the whole composite into an image of their own
-// (the flattened page, the selection by colour), run once with each of their checked allocations
+// (the flattened page, the selection by colour, the boundary the leak
+// check fills within), run once with each of their checked allocations
 // refused in turn: a composite that went short of a buffer must end the
 // command as failed, never as a picture with the part left out. (The
 // program's failing operator new comes from whole_write_sweep_test.cpp.)
@@ -8,6 +9,7 @@
 #include "engine/brush/tool_settings.h"
 #include "engine/document/compositor.h"
 #include "engine/document/flatten.h"
+#include "engine/edit/leak_check.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/image/image32.h"
 #include "engine/image/tiled_image.h"
@@ -150,6 +152,34 @@ TEST_F(CompositeShortRefusal, SelectRangeSelectsFromTheWholePictureOrChangesNoth
         }
         EXPECT_TRUE(after == whole) << "allocation " << at << " of " << used
                                     << " refused, the selection was made from a picture with holes";
+    }
+    EXPECT_GT(failures, 0);
+}
+
+TEST_F(CompositeShortRefusal, LeakBoundaryIsWholeOrRunsOutOfMemory)
+{
+    const TMultithreading serial(false);
+    const auto build = [&](TiledImage8& boundary) {
+        CImage32 tile(kTileSize, kTileSize);
+        doc->compositor->CompositeTile(tile, TCompositeOptions{}, 0, 0);
+        BuildCompositeBoundary(*doc, boundary, 60, 50, 1, nullptr, nullptr);
+    };
+    TiledImage8 whole;
+    const int used = CountAllocations([&] { build(whole); }, EAllocations::kChecked);
+    const std::vector<std::uint8_t> wholePixels = MaskPixels(whole);
+    ASSERT_GT(std::count(wholePixels.begin(), wholePixels.end(), 255), 1000);
+    ASSERT_GT(used, 0);
+
+    int failures = 0;
+    for (int at = 0; at < used; ++at) {
+        TiledImage8 boundary;
+        const TRefusedRun run = RunRefusingOnly(at, [&] { build(boundary); }, EAllocations::kChecked);
+        if (run.threw) {
+            ++failures;
+            continue;
+        }
+        EXPECT_TRUE(MaskPixels(boundary) == wholePixels)
+            << "allocation " << at << " of " << used << " refused, the boundary has holes";
     }
     EXPECT_GT(failures, 0);
 }
