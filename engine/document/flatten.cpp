@@ -3,12 +3,14 @@
 #include "engine/compose/crop_marks.h"
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/banded_composite.h"
+#include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/image/tiled_image_traits.h"
 #include "engine/support/dialog_wait.h"
 #include "engine/support/units.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vorn {
 namespace {
@@ -191,9 +193,21 @@ TRect SelectionBounds(const TiledImage8& mask)
     return TRect(left, top, right - left + 1, bottom - top + 1);
 }
 
-void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlattenOptions& options)
+bool FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlattenOptions& options)
 {
     CDialogWaitScope wait;
+    // A band composited without a buffer it needed lacks a part; the page
+    // is then not handed out at all.
+    const std::uint32_t shortBefore = document.compositor ? document.compositor->ShortComposites() : 0;
+    const std::uint32_t missedBefore = target.MissedTiles();
+    const auto whole = [&] {
+        if (target.MissedTiles() == missedBefore
+            && (!document.compositor || document.compositor->ShortComposites() == shortBefore))
+            return true;
+        target.Clear();
+        (void)target.Resize(0, 0);
+        return false;
+    };
     const int W = document.width;
     const int H = document.height;
 
@@ -202,14 +216,14 @@ void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlat
         options.cropType == kCropSelection && selection ? SelectionBounds(selection->mask) : TRect();
     if (box.width > 0) {
         if (!EmptyToSize(target, box.width, box.height))
-            return;
+            return false;
         CompositeToTiledAt(target, document, options.composite, box, -box.x, -box.y);
         const TiledImage8& mask = selection->mask;
         TPaintOp32 cut;
         cut.mode = EPaintMode::kEraseInverse;
         (void)BlitTiled8To32(cut, target, -box.x, -box.y, mask, 0, 0, mask.width, mask.height);
         target.CompactAll();
-        return;
+        return whole();
     }
 
     // The page the canvas is centred in: the canvas itself unless the guide
@@ -245,13 +259,14 @@ void FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlat
         }
     }
     if (!EmptyToSize(target, w, h))
-        return;
+        return false;
     if (w == W && h == H)
         (void)document.compositor->CompositeToTiledWithProgress(target, options.composite, 0, H, nullptr);
     else
         CompositeToTiledAt(target, document, options.composite, TRect(0, 0, W, H), (w - W) / 2, (h - H) / 2);
     if (marks)
         DrawCropMarks(guide, target, dpi);
+    return whole();
 }
 
 } // namespace vorn

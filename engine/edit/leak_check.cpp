@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace vorn {
@@ -349,17 +351,25 @@ void BuildCompositeBoundary(CMangaDocument& document, TiledImage8& boundary, int
                             const TRect* bands, const TiledImage8* near)
 {
     const CStopwatchSlot timing(kSlotBoundary);
+    // A boundary with holes, from a band composited without a buffer it
+    // needed or a tile it could not have, would let the fill leak through
+    // lines that are there: the command ends as memory running out, before
+    // anything changed.
     if (!boundary.Resize(document.width, document.height))
-        return;
+        throw std::bad_alloc();
     TCompositeOptions options;
     options.background = document.checkerBG ? 0 : document.bgColor;
     options.tolerance = tolerance;
     options.folderId = -1;
     const TBpp32 seed = document.PickCompositeColorRaw(x, y);
-    if (near && document.compositor)
+    const std::uint32_t missedBefore = boundary.MissedTiles();
+    const std::uint32_t shortBefore = document.compositor->ShortComposites();
+    if (near)
         document.compositor->CompositeToTiled8(boundary, near, options, seed);
     else
         CompositeToTiled8(boundary, document, options, seed, bands, nullptr);
+    if (boundary.MissedTiles() != missedBefore || document.compositor->ShortComposites() != shortBefore)
+        throw std::bad_alloc();
 }
 
 void PruneByReference(TiledImage8& x, const TiledImage8& reference)

@@ -54,7 +54,8 @@ bool CopyLayerToCanvas8(const CMangaLayer& layer, int w, int h, TiledImage8& out
 bool CopyLayerToCanvas1(const CMangaLayer& layer, int w, int h, TiledImage1& out);
 // The composite against its colour at (x, y) over the document background,
 // whole canvas, or only the 128-row bands meeting *bands, or only the tiles
-// next to a tile of *near with content.
+// next to a tile of *near with content. std::bad_alloc when memory ran out
+// for the boundary or a part of the composite.
 void BuildCompositeBoundary(CMangaDocument& document, TiledImage8& boundary, int x, int y, int tolerance,
                             const TRect* bands, const TiledImage8* near);
 

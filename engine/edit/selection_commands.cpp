@@ -357,17 +357,23 @@ void SelectRange(const TEditContext& context)
         return;
     CEngineBusyScope busy;
     TiledImage8& mask = t.selection->mask;
-    CSelectionStep step(context, *t.selection, TRect(0, 0, mask.width, mask.height), "Select (Range)");
     const TBpp32 colour = context.toolSettings->ForeColor() | 0xff000000u;
-    mask.Clear();
+    // The new selection is made aside and takes the mask's place only when
+    // the whole picture was read: a band composited without a buffer it
+    // needed, or a tile the selection could not have, would select from a
+    // picture with holes.
+    TiledImage8 found;
+    if (!found.Resize(mask.width, mask.height))
+        throw std::bad_alloc();
     // The composite the pixel queries read, made chunk by chunk on every
-    // core; a band's chunks go to one worker, which alone writes the mask's
-    // tile row.
+    // core; a band's chunks go to one worker, which alone writes the tile
+    // row.
     const TCompositeOptions options = QueryCompositeOptions();
-    std::vector<int> bands(static_cast<std::size_t>(std::max(0, mask.tilesDown)));
+    std::vector<int> bands(static_cast<std::size_t>(std::max(0, found.tilesDown)));
     std::iota(bands.begin(), bands.end(), 0);
-    const int width = std::min(mask.width, t.document->width);
-    const int height = std::min(mask.height, t.document->height);
+    const int width = std::min(found.width, t.document->width);
+    const int height = std::min(found.height, t.document->height);
+    const std::uint32_t shortBefore = t.document->compositor->ShortComposites();
     ForCompositeItems(*t.document->compositor, options, width, bands, true, nullptr,
                       [&](int, int x0, int band, const CImage32& chunk) {
                           const int columns = std::min(chunk.width, width - x0);
@@ -375,10 +381,14 @@ void SelectRange(const TEditContext& context)
                               const int y = band * chunk.height + r;
                               for (int i = 0; i < columns; ++i)
                                   if (chunk.GetPixelFast(i, r) == colour)
-                                      mask.SetPixel(x0 + i, y, 255);
+                                      found.SetPixel(x0 + i, y, 255);
                           }
                       });
     t.document->ReleaseCompositeTiles();
+    if (t.document->compositor->ShortComposites() != shortBefore || found.MissedTiles() != 0)
+        throw std::bad_alloc();
+    CSelectionStep step(context, *t.selection, TRect(0, 0, mask.width, mask.height), "Select (Range)");
+    mask.SwapContent(found);
     if (!step.Commit())
         return;
     t.selection->shape = kSelectionOther;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace {
@@ -54,10 +55,11 @@ WidgetChild* makeRasterizedCopy(DocumentWindow& source, WindowServices& services
 
     const vorn::CWaitCursorScope wait;
     vorn::TiledImage32 flat;
-    vorn::FlattenDocument(flat, *document, options);
     // A page that could not be made whole opens no window rather than one
-    // with holes.
-    if (flat.width <= 0 || flat.height <= 0 || flat.MissedTiles() != 0)
+    // with holes; the painter is told memory ran out.
+    if (!vorn::FlattenDocument(flat, *document, options))
+        throw std::bad_alloc();
+    if (flat.width <= 0 || flat.height <= 0)
         return nullptr;
 
     // Each road hands its one store over to the new document, the flat

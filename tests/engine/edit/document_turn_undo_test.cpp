@@ -5,6 +5,7 @@
 #include "edit_fixture.h"
 
 #include "engine/edit/document_commands.h"
+#include "engine/edit/edit_frame.h"
 #include "support/failing_allocations.h"
 #include "support/multithreading_switch.h"
 
