@@ -8,6 +8,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/engine_context.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/qt_image_exchange.h"
@@ -249,29 +250,32 @@ void CopyFolder(CMangaDocument& document, CMangaLayer& folder, const CMangaSelec
     }
 }
 
-void RecordStore(CMangaHistory& history, const TiledImage32& store, const TRect& r, int index)
+bool RecordStore(CMangaHistory& history, const TiledImage32& store, const TRect& r, int index)
 {
-    history.RecordPixels32(store, r, index, "Cut");
+    return history.RecordPixels32(store, r, index, "Cut");
 }
 
-void RecordStore(CMangaHistory& history, const TiledImage8& store, const TRect& r, int index)
+bool RecordStore(CMangaHistory& history, const TiledImage8& store, const TRect& r, int index)
 {
-    history.RecordPixels8(store, r, index, "Cut");
+    return history.RecordPixels8(store, r, index, "Cut");
 }
 
-void RecordStore(CMangaHistory& history, const TiledImage1& store, const TRect& r, int index)
+bool RecordStore(CMangaHistory& history, const TiledImage1& store, const TRect& r, int index)
 {
-    history.RecordPixels1(store, r, index, "Cut");
+    return history.RecordPixels1(store, r, index, "Cut");
 }
 
 // b: the selected bounds (document), r: the same area in layer coordinates.
+// False, with nothing recorded or cut, when the step cannot hold the pixels.
 template <class T>
-void CutFromStore(TiledImage<T>& store, const CMangaLayer& layer, const CMangaSelection& selection, const TRect& b,
+bool CutFromStore(TiledImage<T>& store, const CMangaLayer& layer, const CMangaSelection& selection, const TRect& b,
                   const TRect& r, CMangaHistory& history, int index)
 {
-    RecordStore(history, store, r, index);
+    if (!RecordedOrWithdrawn(history, [&] { return RecordStore(history, store, r, index); }))
+        return false;
     (void)CopySelectedPart(store, layer.ofsx, layer.ofsy, selection, b);
     (void)RemoveSelected(store, r.x, r.y, selection.mask, b);
+    return true;
 }
 
 // The image written into the new layer's store at (x, y).
@@ -484,20 +488,21 @@ int CutSelection(const TEditContext& context)
     // A layer that cannot make a tile the cut needs gets its pixels back.
     WriteWholeOrTakeBack(context, [&] {
         const CLayerTileWatch watch(*layer);
+        bool held = true;
         switch (layer->kind) {
         case kLayer32bpp:
-            CutFromStore(layer->store32, *layer, *selection, b, r, *context.history, index);
+            held = CutFromStore(layer->store32, *layer, *selection, b, r, *context.history, index);
             break;
         case kLayer8bpp:
-            CutFromStore(layer->store8, *layer, *selection, b, r, *context.history, index);
+            held = CutFromStore(layer->store8, *layer, *selection, b, r, *context.history, index);
             break;
         case kLayer1bpp:
-            CutFromStore(layer->store1, *layer, *selection, b, r, *context.history, index);
+            held = CutFromStore(layer->store1, *layer, *selection, b, r, *context.history, index);
             break;
         default:
             break;
         }
-        return watch.Whole();
+        return held && watch.Whole();
     });
     layer->MarkModified();
     NotifyLayerRectChanged(document, *layer, r);

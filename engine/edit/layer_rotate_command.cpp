@@ -3,6 +3,8 @@
 #include "engine/document/canvas_link.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/numeric.h"
 
@@ -14,8 +16,15 @@ bool RotateActiveLayer(const TEditContext& context, double degrees)
     CMangaLayer* layer = document.ActiveLayer();
     if (degrees == 0.0 || !layer)
         return false;
-    context.history->RecordLayer(*layer, document.ActiveIndex(), "");
-    layer->Rotate(-DegToRad(degrees), true, nullptr);
+    // A layer that cannot be recorded or turned whole is left as it was.
+    WriteWholeOrTakeBack(context, [&] {
+        if (!RecordedOrWithdrawn(*context.history,
+                                 [&] { return context.history->RecordLayer(*layer, document.ActiveIndex(), ""); }))
+            return false;
+        const CLayerTileWatch watch(*layer);
+        layer->Rotate(-DegToRad(degrees), true, nullptr);
+        return watch.Whole();
+    });
     document.SnapshotActiveLayer();
     if (context.view)
         context.view->UpdateVectorLayers(-1);

@@ -558,6 +558,14 @@ const std::vector<TSweepCase>& Cases()
          [](const TEditContext& c) { return SelectAuto(c, 250, 180, 0, 0, nullptr); }, false},
         {"MergeAll", CompositedFolder,
          [](const TEditContext& c) { return MergeAllLayersCommand(c, TMergeAllChoice{}); }, true, false},
+        {"Cut32Streamed",
+         [](EditFixture& f) {
+             f.history.holdTiles = false;
+             f.doc->GetLayer(0)->store32.SetTileFill(2, 1, 0xff808080u);
+             f.doc->SetActiveLayer(0);
+             SelectAcross(f);
+         },
+         [](const TEditContext& c) { return CutSelection(c) != kUpdateNone; }, false},
     };
     return cases;
 }
