@@ -13,6 +13,7 @@
 #include "support/failing_allocations.h"
 #include "support/multithreading_switch.h"
 
+#include "tests/support/layer_pixels.h"
 #include <algorithm>
 #include <ostream>
 #include <vector>
@@ -38,15 +39,6 @@ public:
     }
 };
 
-std::vector<std::uint8_t> Pixels(const TiledImage8& region)
-{
-    std::vector<std::uint8_t> pixels;
-    for (int y = 0; y < region.height; ++y)
-        for (int x = 0; x < region.width; ++x)
-            pixels.push_back(region.GetPixel(x, y));
-    return pixels;
-}
-
 TEST_F(CompositeReadRefusal, FillOfTheCompositeFindsItsRegionOrRunsOutOfMemory)
 {
     // Rows are composited on the calling thread, where allocations are
@@ -68,7 +60,7 @@ TEST_F(CompositeReadRefusal, FillOfTheCompositeFindsItsRegionOrRunsOutOfMemory)
         TiledImage8 whole;
         const int used = CountAllocations([&] { fill(whole); }, EAllocations::kChecked);
         ASSERT_GT(used, 0);
-        const std::vector<std::uint8_t> wholePixels = Pixels(whole);
+        const std::vector<std::uint8_t> wholePixels = test::StorePixels(whole);
 
         int failures = 0;
         for (int at = 0; at < used; ++at) {
@@ -79,7 +71,7 @@ TEST_F(CompositeReadRefusal, FillOfTheCompositeFindsItsRegionOrRunsOutOfMemory)
                 ++failures;
                 continue;
             }
-            EXPECT_TRUE(Pixels(region) == wholePixels)
+            EXPECT_TRUE(test::StorePixels(region) == wholePixels)
                 << "allocation " << at << " of " << used << " refused, the fill found another region";
         }
         EXPECT_GT(failures, 0);

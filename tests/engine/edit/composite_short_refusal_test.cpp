@@ -16,6 +16,7 @@
 #include "support/failing_allocations.h"
 #include "support/multithreading_switch.h"
 
+#include "tests/support/layer_pixels.h"
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
@@ -111,15 +112,6 @@ TEST_P(FlattenShortRefusal, FlattenSaysItFailedOrGivesTheWholePage)
     EXPECT_GT(failures, 0) << GetParam().name << ": no refusal reached a buffer the flatten needs";
 }
 
-std::vector<std::uint8_t> MaskPixels(const TiledImage8& mask)
-{
-    std::vector<std::uint8_t> pixels;
-    for (int y = 0; y < mask.height; ++y)
-        for (int x = 0; x < mask.width; ++x)
-            pixels.push_back(mask.GetPixel(x, y));
-    return pixels;
-}
-
 TEST_F(CompositeShortRefusal, SelectRangeSelectsFromTheWholePictureOrChangesNothing)
 {
     const TMultithreading serial(false);
@@ -135,16 +127,16 @@ TEST_F(CompositeShortRefusal, SelectRangeSelectsFromTheWholePictureOrChangesNoth
         SelectRange(context);
     };
     SelectRect(40, 30, 120, 90);
-    const std::vector<std::uint8_t> before = MaskPixels(mask);
+    const std::vector<std::uint8_t> before = test::StorePixels(mask);
     const int used = CountAllocations(select, EAllocations::kChecked);
-    const std::vector<std::uint8_t> whole = MaskPixels(mask);
+    const std::vector<std::uint8_t> whole = test::StorePixels(mask);
     ASSERT_GT(std::count(whole.begin(), whole.end(), 255), 1000);
     ASSERT_GT(used, 0);
 
     int failures = 0;
     for (int at = 0; at < used; ++at) {
         const TRefusedRun run = RunRefusingOnly(at, select, EAllocations::kChecked);
-        const std::vector<std::uint8_t> after = MaskPixels(mask);
+        const std::vector<std::uint8_t> after = test::StorePixels(mask);
         if (run.threw) {
             ++failures;
             EXPECT_TRUE(after == before) << "allocation " << at << " refused, the failed command changed the mask";
@@ -166,7 +158,7 @@ TEST_F(CompositeShortRefusal, LeakBoundaryIsWholeOrRunsOutOfMemory)
     };
     TiledImage8 whole;
     const int used = CountAllocations([&] { build(whole); }, EAllocations::kChecked);
-    const std::vector<std::uint8_t> wholePixels = MaskPixels(whole);
+    const std::vector<std::uint8_t> wholePixels = test::StorePixels(whole);
     ASSERT_GT(std::count(wholePixels.begin(), wholePixels.end(), 255), 1000);
     ASSERT_GT(used, 0);
 
@@ -178,7 +170,7 @@ TEST_F(CompositeShortRefusal, LeakBoundaryIsWholeOrRunsOutOfMemory)
             ++failures;
             continue;
         }
-        EXPECT_TRUE(MaskPixels(boundary) == wholePixels)
+        EXPECT_TRUE(test::StorePixels(boundary) == wholePixels)
             << "allocation " << at << " of " << used << " refused, the boundary has holes";
     }
     EXPECT_GT(failures, 0);

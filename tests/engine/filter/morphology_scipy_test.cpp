@@ -10,6 +10,7 @@
 
 #include "engine/image/tiled_image.h"
 
+#include "tests/support/layer_pixels.h"
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -118,15 +119,6 @@ void MakeImage(TiledImage8& image)
     image.FillRect(0, 10, 20, 60, 255);
 }
 
-std::vector<std::uint8_t> Bytes(const TiledImage8& image)
-{
-    std::vector<std::uint8_t> out;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            out.push_back(image.GetPixel(x, y));
-    return out;
-}
-
 using TOp = std::function<bool(TiledImage8&)>;
 
 struct TCase {
@@ -153,7 +145,7 @@ TEST(Morphology_Scipy, EveryFootprintAtEveryRadiusMatchesScipy)
     const std::string in = dir.filePath("in.raw").toStdString();
     const std::string out = dir.filePath("out.raw").toStdString();
     {
-        const std::vector<std::uint8_t> bytes = Bytes(image);
+        const std::vector<std::uint8_t> bytes = test::StorePixels(image);
         std::ofstream f(in, std::ios::binary);
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
@@ -196,7 +188,7 @@ TEST(Morphology_Scipy, EveryFootprintAtEveryRadiusMatchesScipy)
         TiledImage8 result;
         ASSERT_TRUE(result.Assign(*c.source));
         ASSERT_TRUE(c.run(result));
-        const std::vector<std::uint8_t> got = Bytes(result);
+        const std::vector<std::uint8_t> got = test::StorePixels(result);
         ASSERT_LE(offset + got.size(), expected.size()) << "SciPy gave too few results";
         const std::vector<std::uint8_t> want(expected.begin() + static_cast<std::ptrdiff_t>(offset),
                                              expected.begin() + static_cast<std::ptrdiff_t>(offset + got.size()));
