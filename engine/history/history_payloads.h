@@ -6,12 +6,26 @@
 #include "engine/history/history_record.h"
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace vorn {
 
 class CMangaDocument;
 class CMangaLayer;
+
+// fill(), which copies into containers that throw when memory runs out;
+// false when one did, the record then holding what the copy left.
+template <class TFill>
+[[nodiscard]] bool Filled(TFill&& fill)
+{
+    try {
+        fill();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 // Tiles of the store that meet r (null: the whole store).
 [[nodiscard]] bool StreamOf(TTileStream*& out, const TiledImage32& store, const TRect* r, std::int32_t compression);

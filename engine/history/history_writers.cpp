@@ -142,49 +142,58 @@ void CMangaHistory::RecordLayerAdded(int layerIndex, const std::string& name)
     Commit();
 }
 
-void CMangaHistory::RecordLayerDeleted(const CMangaLayer& layer, int layerIndex, const std::string& name)
+bool CMangaHistory::RecordLayerDeleted(const CMangaLayer& layer, int layerIndex, const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryLayerDeleted, name);
     rec->args[0] = layerIndex;
-    (void)SnapshotOf(rec->layer, layer);
+    const bool held = SnapshotOf(rec->layer, layer);
     Commit();
+    return held;
 }
 
-void CMangaHistory::RecordLayerOrder(const CMangaDocument& document, int to, int moved, const std::string& name)
+bool CMangaHistory::RecordLayerOrder(const CMangaDocument& document, int to, int moved, const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryLayerOrder, name);
     rec->args[0] = to;
     rec->args[1] = moved;
-    rec->list = ParentIdsOf(document);
+    const bool held = Filled([&] { rec->list = ParentIdsOf(document); });
     Commit();
+    return held;
 }
 
-void CMangaHistory::RecordLayerTree(const CMangaDocument& document, const std::string& name)
+bool CMangaHistory::RecordLayerTree(const CMangaDocument& document, const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryLayerTree, name);
-    rec->list2 = LayerIdsOf(document);
-    rec->list = ParentIdsOf(document);
     rec->args[0] = document.ActiveIndex();
+    const bool held = Filled([&] {
+        rec->list2 = LayerIdsOf(document);
+        rec->list = ParentIdsOf(document);
+    });
     Commit();
+    return held;
 }
 
-void CMangaHistory::RecordLayerProperties(int layerIndex, const TLayerProps& props, const std::wstring& layerName,
+bool CMangaHistory::RecordLayerProperties(int layerIndex, const TLayerProps& props, const std::wstring& layerName,
                                           const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryLayerProperties, name);
     rec->args[0] = layerIndex;
     rec->props = props;
-    rec->layerName = layerName;
+    const bool held = Filled([&] { rec->layerName = layerName; });
     Commit();
+    return held;
 }
 
-void CMangaHistory::RecordLayerFlags(const CMangaDocument& document, const std::vector<int>& indices,
+bool CMangaHistory::RecordLayerFlags(const CMangaDocument& document, const std::vector<int>& indices,
                                      const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryLayerFlags, name);
-    rec->list.assign(indices.begin(), indices.end());
-    rec->flags = FlagsOf(document, rec->list);
+    const bool held = Filled([&] {
+        rec->list.assign(indices.begin(), indices.end());
+        rec->flags = FlagsOf(document, rec->list);
+    });
     Commit();
+    return held;
 }
 
 bool CMangaHistory::RecordSelectionCopy(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask,

@@ -2,6 +2,7 @@
 
 #include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
+#include "engine/history/history_payloads.h"
 #include "engine/history/history_record.h"
 #include "engine/history/manga_history.h"
 
@@ -114,27 +115,31 @@ void OffsetObjects(CMangaLayer& layer, int dx, int dy)
 
 } // namespace
 
-void CMangaHistory::RecordLayerOffset(const CMangaLayer& layer, int layerIndex, int dx, int dy,
+bool CMangaHistory::RecordLayerOffset(const CMangaLayer& layer, int layerIndex, int dx, int dy,
                                       const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryLayerOffset, name);
     rec->args[0] = layerIndex;
     rec->args[1] = dx;
     rec->args[2] = dy;
-    rec->storeRects.assign(1, PlacementOf(layer));
+    const bool held = Filled([&] { rec->storeRects.assign(1, PlacementOf(layer)); });
     Commit();
+    return held;
 }
 
-void CMangaHistory::RecordLayersOffset(const CMangaDocument& document, const std::vector<int>& indices, int dx,
+bool CMangaHistory::RecordLayersOffset(const CMangaDocument& document, const std::vector<int>& indices, int dx,
                                        int dy, const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryLayersOffset, name);
-    rec->list.assign(indices.begin(), indices.end());
     rec->args[1] = dx;
     rec->args[2] = dy;
     bool ok = true;
-    rec->storeRects = PlacementsOf(document, rec->list, &ok);
+    const bool held = Filled([&] {
+        rec->list.assign(indices.begin(), indices.end());
+        rec->storeRects = PlacementsOf(document, rec->list, &ok);
+    });
     Commit();
+    return held;
 }
 
 bool CaptureLayerOffsetRedo(const CMangaDocument& document, const THistoryRecord& u, THistoryRecord& r)

@@ -52,14 +52,16 @@ bool TLayerSnapshot::Capture(const CMangaLayer& live, CMangaDocument* owner)
     default:
         break;
     }
+    // A copy short of the layer's material items would restore the layer
+    // without them.
+    if (ok && live.materials.HasItems())
+        ok = layer->materials.Assign(live.materials);
     if (!ok) {
         Free();
         return false;
     }
     width = live.GetWidth();
     height = live.GetHeight();
-    if (live.materials.HasItems())
-        layer->materials.Assign(live.materials);
     return true;
 }
 
@@ -70,7 +72,7 @@ bool TLayerSnapshot::Restore(CMangaLayer& live, CMangaDocument* document) const
     live.CopyProperties(*layer, document);
     bool ok = live.Resize(width, height);
     if (layer->materials.HasItems())
-        live.materials.Assign(layer->materials);
+        ok = live.materials.Assign(layer->materials) && ok;
     else
         live.materials.Clear();
     switch (live.kind) {

@@ -101,7 +101,8 @@ public:
     // whether the step holds its payload: false when memory ran out for it
     // (the step is recorded all the same, and its undo would report an
     // incomplete restore), so that a command can withdraw the step, opened
-    // tentatively, before it changes anything.
+    // tentatively, before it changes anything. The writers that keep only
+    // numbers return nothing: nothing of theirs can run out.
     bool RecordDocument(const CMangaDocument& document, const std::string& name);
     void RecordResolution(int oldDpi, int newDpi, const std::string& name);
     void RecordBackground(const CMangaDocument& document, const std::string& name);
@@ -116,24 +117,24 @@ public:
     bool RecordLayerRange(const CMangaDocument& document, int first, int last, const std::string& name);
     bool RecordLayerList(const CMangaDocument& document, const std::vector<int>& indices, const std::string& name);
     void RecordLayerAdded(int layerIndex, const std::string& name);
-    void RecordLayerDeleted(const CMangaLayer& layer, int layerIndex, const std::string& name);
+    bool RecordLayerDeleted(const CMangaLayer& layer, int layerIndex, const std::string& name);
     // The layer at `moved` goes to `to`.
-    void RecordLayerOrder(const CMangaDocument& document, int to, int moved, const std::string& name);
-    void RecordLayerTree(const CMangaDocument& document, const std::string& name);
+    bool RecordLayerOrder(const CMangaDocument& document, int to, int moved, const std::string& name);
+    bool RecordLayerTree(const CMangaDocument& document, const std::string& name);
     // layerIndex -1 when the document has no layer.
-    void RecordLayerProperties(int layerIndex, const TLayerProps& props, const std::wstring& layerName,
+    bool RecordLayerProperties(int layerIndex, const TLayerProps& props, const std::wstring& layerName,
                                const std::string& name);
-    void RecordLayerFlags(const CMangaDocument& document, const std::vector<int>& indices, const std::string& name);
+    bool RecordLayerFlags(const CMangaDocument& document, const std::vector<int>& indices, const std::string& name);
     // The layer's pixels inside r and the whole mask, which the copy moves.
     bool RecordSelectionCopy(const CMangaLayer& layer, int layerIndex, const CMangaSelection& mask, const TRect& r,
                              const std::string& name);
     bool RecordSelectionMove(const CMangaLayer& layer, int layerIndex, const TRect& r, const std::string& name);
     // The layer's content moved by (dx, dy), recorded before the move with
     // the store's placement, which the undo puts back exactly.
-    void RecordLayerOffset(const CMangaLayer& layer, int layerIndex, int dx, int dy, const std::string& name);
+    bool RecordLayerOffset(const CMangaLayer& layer, int layerIndex, int dx, int dy, const std::string& name);
     // The listed layers moved together by (dx, dy); the document gives each
     // listed layer's store placement.
-    void RecordLayersOffset(const CMangaDocument& document, const std::vector<int>& indices, int dx, int dy,
+    bool RecordLayersOffset(const CMangaDocument& document, const std::vector<int>& indices, int dx, int dy,
                             const std::string& name);
     // Both layers of a merge down; flag is kept as args[2].
     bool RecordMergeDown(const CMangaLayer& upper, int upperIndex, const CMangaLayer& lower, int lowerIndex, bool flag,
@@ -143,22 +144,22 @@ public:
     void RecordDocumentTransform(int transform, const std::string& name);
     // A copy of the object at objectIndex of the layer's objects, before it
     // changes.
-    void RecordVectorObject(const CMangaVectorObject& object, int layerIndex, int objectIndex, const std::string& name);
+    bool RecordVectorObject(const CMangaVectorObject& object, int layerIndex, int objectIndex, const std::string& name);
     // Recorded after the object was added.
     void RecordVectorAdded(int layerIndex, int objectIndex, const std::string& name);
     // The layer's visible, selected objects moved by (dx, dy) (undo and redo
     // move them by the whole pixels of it) or turned by angle radians about
     // (cx, cy).
-    void RecordVectorMove(const CMangaLayer& layer, int layerIndex, double dx, double dy, const std::string& name);
-    void RecordVectorRotate(const CMangaLayer& layer, int layerIndex, double angle, double cx, double cy,
+    bool RecordVectorMove(const CMangaLayer& layer, int layerIndex, double dx, double dy, const std::string& name);
+    bool RecordVectorRotate(const CMangaLayer& layer, int layerIndex, double angle, double cx, double cy,
                             const std::string& name);
     // Material items of a layer, recorded for the current item: after it was
     // added (with its pixels), before it is deleted, before its placement or
     // shape changes; and a move of the current item in the list.
-    void RecordMaterialAdded(const CMangaLayer& layer, int layerIndex, const TiledImage32& image,
+    bool RecordMaterialAdded(const CMangaLayer& layer, int layerIndex, const TiledImage32& image,
                              const std::string& name);
-    void RecordMaterialDeleted(const CMangaLayer& layer, int layerIndex, const std::string& name);
-    void RecordMaterialState(const CMangaLayer& layer, int layerIndex, const std::string& name);
+    bool RecordMaterialDeleted(const CMangaLayer& layer, int layerIndex, const std::string& name);
+    bool RecordMaterialState(const CMangaLayer& layer, int layerIndex, const std::string& name);
     void RecordMaterialOrder(const CMangaLayer& layer, int layerIndex, int oldPosition, int newPosition,
                              const std::string& name);
     // The records between a begin and its end are undone and redone as one

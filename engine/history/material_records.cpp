@@ -2,6 +2,7 @@
 
 #include "engine/document/canvas_link.h"
 #include "engine/document/manga_document.h"
+#include "engine/history/history_payloads.h"
 #include "engine/history/history_record.h"
 #include "engine/history/manga_history.h"
 
@@ -97,9 +98,7 @@ bool InsertItem(CMangaMaterialList& list, int index, const THistoryRecord& r)
         TiledImage32 pixels;
         if (!r.image32 || !pixels.Assign(*r.image32))
             return false;
-        const int before = list.Count();
-        list.AddBitmapTakingTiles(pixels, s, false);
-        if (list.Count() == before)
+        if (!list.AddBitmapTakingTiles(pixels, s, false))
             return false;
         // Where an insert at the index would have put it, current and
         // alone selected there.
@@ -143,38 +142,46 @@ bool ApplyState(CMangaMaterialList& list, const THistoryRecord& r)
 
 } // namespace
 
-void CMangaHistory::RecordMaterialAdded(const CMangaLayer& layer, int layerIndex, const TiledImage32& image,
+bool CMangaHistory::RecordMaterialAdded(const CMangaLayer& layer, int layerIndex, const TiledImage32& image,
                                         const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryMaterialAdded, name);
     rec->args[0] = layerIndex;
     rec->args[1] = layer.materials.items.CurrentIndex();
-    (void)CopyImage(rec->image32, image);
-    if (const CMangaMaterial* item = layer.materials.GetCurrent())
-        StoreItem(*rec, *item);
+    bool held = true;
+    if (const CMangaMaterial* item = layer.materials.GetCurrent()) {
+        // A frame is put back from its placement alone.
+        if (item->type == kMaterialBitmap)
+            held = CopyImage(rec->image32, image);
+        held = Filled([&] { StoreItem(*rec, *item); }) && held;
+    }
     Commit();
+    return held;
 }
 
-void CMangaHistory::RecordMaterialDeleted(const CMangaLayer& layer, int layerIndex, const std::string& name)
+bool CMangaHistory::RecordMaterialDeleted(const CMangaLayer& layer, int layerIndex, const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryMaterialDeleted, name);
     rec->args[0] = layerIndex;
     rec->args[1] = layer.materials.items.CurrentIndex();
-    if (const CMangaMaterial* item = layer.materials.GetCurrent()) {
-        (void)CopyImage(rec->image32, item->image);
-        StoreItem(*rec, *item);
-    }
+    bool held = true;
+    if (const CMangaMaterial* item = layer.materials.GetCurrent())
+        held = (item->type != kMaterialBitmap || CopyImage(rec->image32, item->image)) &&
+               Filled([&] { StoreItem(*rec, *item); });
     Commit();
+    return held;
 }
 
-void CMangaHistory::RecordMaterialState(const CMangaLayer& layer, int layerIndex, const std::string& name)
+bool CMangaHistory::RecordMaterialState(const CMangaLayer& layer, int layerIndex, const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryMaterialState, name);
     rec->args[0] = layerIndex;
     rec->args[1] = layer.materials.items.CurrentIndex();
+    bool held = true;
     if (const CMangaMaterial* item = layer.materials.GetCurrent())
-        StoreItem(*rec, *item);
+        held = Filled([&] { StoreItem(*rec, *item); });
     Commit();
+    return held;
 }
 
 void CMangaHistory::RecordMaterialOrder([[maybe_unused]] const CMangaLayer& layer, int layerIndex, int oldPosition,

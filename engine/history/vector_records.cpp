@@ -3,6 +3,7 @@
 #include "engine/document/canvas_link.h"
 #include "engine/document/change_notify.h"
 #include "engine/document/manga_document.h"
+#include "engine/history/history_payloads.h"
 #include "engine/history/history_record.h"
 #include "engine/history/manga_history.h"
 
@@ -101,7 +102,7 @@ bool RestoreObjectsMoved(int direction, const THistoryRecord& r, CMangaDocument&
 
 } // namespace
 
-void CMangaHistory::RecordVectorObject(const CMangaVectorObject& object, int layerIndex, int objectIndex,
+bool CMangaHistory::RecordVectorObject(const CMangaVectorObject& object, int layerIndex, int objectIndex,
                                        const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryVectorObject, name);
@@ -109,6 +110,7 @@ void CMangaHistory::RecordVectorObject(const CMangaVectorObject& object, int lay
     rec->args[1] = objectIndex;
     rec->object = CopyOf(object, object.document);
     Commit();
+    return rec->object != nullptr;
 }
 
 void CMangaHistory::RecordVectorAdded(int layerIndex, int objectIndex, const std::string& name)
@@ -119,18 +121,19 @@ void CMangaHistory::RecordVectorAdded(int layerIndex, int objectIndex, const std
     Commit();
 }
 
-void CMangaHistory::RecordVectorMove(const CMangaLayer& layer, int layerIndex, double dx, double dy,
+bool CMangaHistory::RecordVectorMove(const CMangaLayer& layer, int layerIndex, double dx, double dy,
                                      const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryVectorMove, name);
     rec->args[0] = layerIndex;
     rec->values[0] = dx;
     rec->values[1] = dy;
-    rec->list = MovedObjects(layer);
+    const bool held = Filled([&] { rec->list = MovedObjects(layer); });
     Commit();
+    return held;
 }
 
-void CMangaHistory::RecordVectorRotate(const CMangaLayer& layer, int layerIndex, double angle, double cx, double cy,
+bool CMangaHistory::RecordVectorRotate(const CMangaLayer& layer, int layerIndex, double angle, double cx, double cy,
                                        const std::string& name)
 {
     THistoryRecord* rec = Open(kHistoryVectorRotate, name);
@@ -138,8 +141,9 @@ void CMangaHistory::RecordVectorRotate(const CMangaLayer& layer, int layerIndex,
     rec->values[0] = angle;
     rec->values[1] = cx;
     rec->values[2] = cy;
-    rec->list = MovedObjects(layer);
+    const bool held = Filled([&] { rec->list = MovedObjects(layer); });
     Commit();
+    return held;
 }
 
 bool CaptureVectorRedo(const CMangaDocument& document, const THistoryRecord& u, THistoryRecord& r)

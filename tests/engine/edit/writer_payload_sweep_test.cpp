@@ -4,10 +4,14 @@
 // does not. Commands trust the answer to decide whether they may go on.
 #include "edit_fixture.h"
 
+#include "engine/document/material_list.h"
+#include "engine/history/layer_props.h"
+#include "engine/image/image32.h"
 #include "support/failing_allocations.h"
 #include "support/multithreading_switch.h"
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +26,12 @@ struct TWriterCase {
     std::function<bool(CMangaHistory&, const CMangaDocument&)> record;
     // The change the step was recorded for, where its undo needs one.
     std::function<void(CMangaDocument&)> change = [](CMangaDocument&) {};
+    // Readies the fixture's document for the writer.
+    std::function<void(CMangaDocument&)> prepare = [](CMangaDocument&) {};
+    // Recorded after its change, as the "added" kinds are: its payload is
+    // what the redo puts back, so an undo and a redo must give the
+    // document back as it was recorded.
+    bool recordedAfter = false;
 };
 
 void PrintTo(const TWriterCase& c, std::ostream* os)
@@ -34,8 +44,80 @@ const CMangaSelection& MaskOf(const CMangaDocument& d)
     return *d.CurrentSelectionMask();
 }
 
+// A vector layer above the others with a frame and a polygon, both
+// selected.
+void AddVectorLayer(CMangaDocument& d)
+{
+    int index = 0;
+    CMangaLayer* layer = d.AddVectorLayer(&index, false);
+    ASSERT_NE(layer, nullptr);
+    CMangaVectorObject* frame = d.AddVectorObject(layer, -1);
+    ASSERT_NE(frame, nullptr);
+    frame->SetRectFrame(20, 20, 210, 150, 3);
+    CMangaVectorObject* polygon = d.AddVectorObject(layer, -1);
+    ASSERT_NE(polygon, nullptr);
+    TPointList p;
+    p.Push(100, 100);
+    p.Push(160, 110);
+    p.Push(120, 170);
+    polygon->SetFrame(p, 2);
+    layer->SelectObjects({0, 1});
+}
+
+int VectorLayerIndex(const CMangaDocument& d)
+{
+    for (int i = 0; i < d.LayerCount(); ++i)
+        if (d.GetLayer(i)->IsVector())
+            return i;
+    return -1;
+}
+
+// Object i of the vector layer moved by (dx, dy) or turned by angle about
+// (cx, cy), its picture drawn again, as the commands and the undo do.
+void MoveObject(CMangaDocument& d, int i, int dx, int dy)
+{
+    CMangaVectorObject* object = d.GetLayer(VectorLayerIndex(d))->objects.Get(i);
+    object->Offset(dx, dy);
+    (void)object->RenderImage();
+}
+
+void TurnObject(CMangaDocument& d, int i, double angle, double cx, double cy)
+{
+    CMangaVectorObject* object = d.GetLayer(VectorLayerIndex(d))->objects.Get(i);
+    object->RotatePoints(angle, cx, cy);
+    (void)object->RenderImage();
+}
+
+// A frame and a picture among the 32-bit layer's material items, the
+// picture current.
+void AddMaterials(CMangaDocument& d)
+{
+    CImage32 picture;
+    ASSERT_TRUE(picture.Resize(90, 60));
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.SetPixel(x, y, 0xff000000u | static_cast<std::uint32_t>(x * 5 + y * 11) * 2654435761u >> 8);
+    // Each item with only the fields of its kind, as the commands make them.
+    TMaterialState frame;
+    frame.x0 = 20;
+    frame.y0 = 30;
+    frame.x1 = 160;
+    frame.y1 = 90;
+    frame.fw = 3;
+    TMaterialState placed;
+    placed.x = 150;
+    placed.y = 100;
+    placed.rot = 0.3;
+    CMangaMaterialList& materials = d.GetLayer(0)->materials;
+    materials.AddFrame(frame, true, false);
+    ASSERT_TRUE(materials.AddBitmap(picture, placed, false));
+    materials.ResizeOverlay(d.width, d.height);
+    materials.Render();
+}
+
 const std::vector<TWriterCase>& Writers()
 {
+    const auto none = [](CMangaDocument&) {};
     static const std::vector<TWriterCase> writers = {
         {"Document", [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordDocument(d, "D"); }},
         {"Layer32", [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordLayer(*d.GetLayer(0), 0, "L"); }},
@@ -66,17 +148,128 @@ const std::vector<TWriterCase>& Writers()
              return h.RecordMergeDown(*d.GetLayer(1), 1, *d.GetLayer(0), 0, false, "M");
          },
          [](CMangaDocument& d) { ASSERT_TRUE(d.MergeDown(1)); }},
+        // The layer's material items are part of what its undo puts back.
+        {"Layer32WithMaterials",
+         [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordLayer(*d.GetLayer(0), 0, "LM"); },
+         [](CMangaDocument& d) { d.GetLayer(0)->materials.Clear(); }, AddMaterials},
+        {"LayerDeleted",
+         [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordLayerDeleted(*d.GetLayer(0), 0, "Del"); },
+         [](CMangaDocument& d) { d.DeleteLayer(0); }, [](CMangaDocument& d) { d.SetActiveLayer(0); }},
+        {"LayerOrder", [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordLayerOrder(d, 2, 0, "O"); },
+         [](CMangaDocument& d) { (void)d.layers.Move(2, 0); }},
+        {"LayerTree", [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordLayerTree(d, "T"); },
+         [](CMangaDocument& d) {
+             d.GetLayer(1)->parentId = 5;
+             (void)d.layers.Move(3, 1);
+         }},
+        {"LayerFlags", [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordLayerFlags(d, {0, 2}, "F"); },
+         [](CMangaDocument& d) {
+             d.GetLayer(0)->clipping = 1;
+             d.GetLayer(2)->locked = 1;
+             d.GetLayer(2)->alpha = 90;
+         }},
+        // A name past the short-string buffer, so that keeping it asks for
+        // memory.
+        {"LayerProperties",
+         [](CMangaHistory& h, const CMangaDocument& d) {
+             const CMangaLayer& layer = *d.GetLayer(0);
+             return h.RecordLayerProperties(0, PropsOfLayer(layer), layer.name, "P");
+         },
+         [](CMangaDocument& d) {
+             d.GetLayer(0)->alpha = 100;
+             d.GetLayer(0)->name = L"X";
+         },
+         [](CMangaDocument& d) { d.GetLayer(0)->name = L"A layer named past the short-string buffer"; }},
+        {"LayerOffset",
+         [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordLayerOffset(*d.GetLayer(0), 0, 7, 5, "Off"); },
+         [](CMangaDocument& d) { d.GetLayer(0)->ApplyOffset(7, 5); }},
+        {"LayersOffset",
+         [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordLayersOffset(d, {0, 1}, 7, 5, "Offs"); },
+         [](CMangaDocument& d) {
+             d.GetLayer(0)->ApplyOffset(7, 5);
+             d.GetLayer(1)->ApplyOffset(7, 5);
+         }},
+        {"VectorObject",
+         [](CMangaHistory& h, const CMangaDocument& d) {
+             const int index = VectorLayerIndex(d);
+             return h.RecordVectorObject(*d.GetLayer(index)->objects.Get(1), index, 1, "V");
+         },
+         [](CMangaDocument& d) { MoveObject(d, 1, 9, 4); }, AddVectorLayer},
+        {"VectorMove",
+         [](CMangaHistory& h, const CMangaDocument& d) {
+             const int index = VectorLayerIndex(d);
+             return h.RecordVectorMove(*d.GetLayer(index), index, 6, 4, "VM");
+         },
+         [](CMangaDocument& d) {
+             for (int i = 0; i < 2; ++i)
+                 MoveObject(d, i, 6, 4);
+         },
+         AddVectorLayer},
+        {"VectorRotate",
+         [](CMangaHistory& h, const CMangaDocument& d) {
+             const int index = VectorLayerIndex(d);
+             return h.RecordVectorRotate(*d.GetLayer(index), index, 0.5, 100, 90, "VR");
+         },
+         [](CMangaDocument& d) {
+             for (int i = 0; i < 2; ++i)
+                 TurnObject(d, i, 0.5, 100, 90);
+         },
+         AddVectorLayer},
+        {"MaterialAdded",
+         [](CMangaHistory& h, const CMangaDocument& d) {
+             const CMangaLayer& layer = *d.GetLayer(0);
+             return h.RecordMaterialAdded(layer, 0, layer.materials.GetCurrent()->image, "MA");
+         },
+         none, AddMaterials, true},
+        {"MaterialDeleted",
+         [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordMaterialDeleted(*d.GetLayer(0), 0, "MD"); },
+         [](CMangaDocument& d) {
+             CMangaMaterialList& list = d.GetLayer(0)->materials;
+             list.items.RemoveAt(list.items.CurrentIndex());
+             list.items.SyncSelection();
+             list.Render();
+         },
+         AddMaterials},
+        // A polygon frame, whose corners the record keeps.
+        {"MaterialState",
+         [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordMaterialState(*d.GetLayer(0), 0, "MS"); },
+         [](CMangaDocument& d) {
+             CMangaMaterialList& list = d.GetLayer(0)->materials;
+             TPointList corners;
+             corners.Push(10, 10);
+             corners.Push(90, 20);
+             corners.Push(40, 70);
+             list.GetCurrent()->SetFramePolygon(corners, 4);
+             list.Render();
+         },
+         [](CMangaDocument& d) {
+             AddMaterials(d);
+             CMangaMaterialList& list = d.GetLayer(0)->materials;
+             TMaterialState polygon;
+             polygon.points.Push(30, 30);
+             polygon.points.Push(120, 40);
+             polygon.points.Push(70, 110);
+             polygon.fw = 2;
+             list.AddFrame(polygon, false, false);
+             list.Render();
+         }},
     };
     return writers;
 }
 
 class WriterPayloadSweep : public EditFixture, public ::testing::WithParamInterface<TWriterCase> {
 public:
+    // A new history too: records keep their lists' memory through Clear,
+    // so a reused one would not ask for what a first record does.
     void Fresh()
     {
         SetUp();
         SelectRect(5, 5, kDocW - 10, kDocH - 10, 200);
+        GetParam().prepare(*doc);
+        steps = std::make_unique<CMangaHistory>();
     }
+
+    std::unique_ptr<CMangaHistory> steps;
 };
 
 TEST_P(WriterPayloadSweep, HeldOnlyWhenItsUndoRestoresWhole)
@@ -87,7 +280,7 @@ TEST_P(WriterPayloadSweep, HeldOnlyWhenItsUndoRestoresWhole)
     Fresh();
     const TDocState before = StateOf(*doc);
     bool cleanHeld = false;
-    const int used = CountAllocations([&] { cleanHeld = GetParam().record(history, *doc); });
+    const int used = CountAllocations([&] { cleanHeld = GetParam().record(*steps, *doc); });
     ASSERT_TRUE(cleanHeld);
     ASSERT_GT(used, 0);
 
@@ -95,7 +288,7 @@ TEST_P(WriterPayloadSweep, HeldOnlyWhenItsUndoRestoresWhole)
     for (int at = 0; at < used; ++at) {
         Fresh();
         bool held = false;
-        const TRefusedRun run = RunRefusingOnly(at, [&] { held = GetParam().record(history, *doc); });
+        const TRefusedRun run = RunRefusingOnly(at, [&] { held = GetParam().record(*steps, *doc); });
         // A bad_alloc out of a writer leaves its record uncommitted, which
         // only a tentative step can take back: not asked of the writers.
         if (run.threw)
@@ -107,8 +300,13 @@ TEST_P(WriterPayloadSweep, HeldOnlyWhenItsUndoRestoresWhole)
         GetParam().change(*doc);
         int kind = 0;
         bool complete = false;
-        EXPECT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind, &complete), 0)
+        EXPECT_NE(UndoRedoStep(0, nullptr, doc.get(), nullptr, steps.get(), &kind, &complete), 0)
             << GetParam().what << ": allocation " << at;
+        if (GetParam().recordedAfter) {
+            EXPECT_TRUE(complete) << GetParam().what << ": allocation " << at;
+            EXPECT_NE(UndoRedoStep(1, nullptr, doc.get(), nullptr, steps.get(), &kind, &complete), 0)
+                << GetParam().what << ": allocation " << at;
+        }
         EXPECT_TRUE(complete && StateOf(*doc) == before)
             << GetParam().what << ": allocation " << at << " of " << used
             << " refused, the step said it held its payload and its undo did not restore the document";
