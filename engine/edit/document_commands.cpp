@@ -185,7 +185,20 @@ int RotateLayerObjects(const TEditContext& context, double cx, double cy)
             path = path || (list.IsSelected(i) && list.Get(i)->IsPathKind());
         if (!path)
             return kUpdateNone;
-        context.history->RecordVectorRotate(*layer, doc.ActiveIndex(), angle, cx, cy, "Rotate Layer");
+        if (!RecordedOrWithdrawn(*context.history, [&] {
+                return context.history->RecordVectorRotate(*layer, doc.ActiveIndex(), angle, cx, cy, "Rotate Layer");
+            })) {
+            // The drag has turned the objects already: without a step they
+            // are turned back, as its undo would.
+            for (int i = 0; i < list.Count(); ++i)
+                if (list.Get(i)->visible && list.IsSelected(i)) {
+                    list.Get(i)->RotatePoints(-angle, cx, cy);
+                    (void)list.Get(i)->RenderImage();
+                }
+            current->totalRotation = angle;
+            NotifyVectorObjectChanged(doc, context.view, *layer, current);
+            throw std::bad_alloc();
+        }
         for (int i = 0; i < list.Count(); ++i)
             if (list.IsSelected(i))
                 (void)list.Get(i)->RenderImage();
@@ -218,7 +231,9 @@ int CenterVectorObjects(const TEditContext& context)
     const double dy = count > 0 ? doc.height / 2 - sumY / count : 0.0;
     if (static_cast<int>(dx) == 0 && static_cast<int>(dy) == 0)
         return kUpdateNone;
-    context.history->RecordVectorMove(*layer, doc.ActiveIndex(), dx, dy, "Vector Centering");
+    RecordWholeOrThrow(*context.history, [&] {
+        return context.history->RecordVectorMove(*layer, doc.ActiveIndex(), dx, dy, "Vector Centering");
+    });
     for (int i = 0; i < list.Count(); ++i) {
         if (!list.IsSelected(i))
             continue;

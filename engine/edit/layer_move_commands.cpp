@@ -24,7 +24,8 @@ int RoundOffset(double v)
 // The layer's content moved by (dx, dy) as one step of kind 23.
 void MoveOneLayer(const TEditContext& context, CMangaLayer& layer, int index, int dx, int dy, const char* undoName)
 {
-    context.history->RecordLayerOffset(layer, index, dx, dy, undoName);
+    RecordWholeOrThrow(*context.history,
+                       [&] { return context.history->RecordLayerOffset(layer, index, dx, dy, undoName); });
     layer.ApplyOffset(dx, dy);
     NotifyLayerChanged(*context.document, layer, true);
 }
@@ -99,9 +100,13 @@ int MoveVectorObjects(const TEditContext& context, CMangaLayer& layer, int index
             }
         }
         if (alike)
-            context.history->RecordVectorMove(layer, index, dx + shiftX, dy + shiftY, "Move Vector");
+            RecordWholeOrThrow(*context.history, [&] {
+                return context.history->RecordVectorMove(layer, index, dx + shiftX, dy + shiftY, "Move Vector");
+            });
         else if (moved.size() == 1)
-            context.history->RecordVectorObject(*list.Get(moved[0]), index, moved[0], "Move Vector");
+            RecordWholeOrThrow(*context.history, [&] {
+                return context.history->RecordVectorObject(*list.Get(moved[0]), index, moved[0], "Move Vector");
+            });
         else
             RecordWholeOrThrow(*context.history, [&] {
                 return context.history->RecordDocument(document, "Move Vector");
@@ -158,7 +163,8 @@ int CommitSet(const TEditContext& context, CMangaLayer& active, int dx, int dy)
     if (moved.empty())
         return kUpdateMoved;
     // Taken before the move: the record keeps where each store lies now.
-    context.history->RecordLayersOffset(document, moved, dx, dy, "Move Layers");
+    RecordWholeOrThrow(*context.history,
+                       [&] { return context.history->RecordLayersOffset(document, moved, dx, dy, "Move Layers"); });
     for (int i : moved) {
         CMangaLayer& layer = *document.GetLayer(i);
         if (layer.IsVector()) {

@@ -151,7 +151,8 @@ void MoveLayerTo(const TEditContext& context, int destination, int source, int p
             FinishReorder(document, to);
             return;
         }
-        context.history->RecordLayerOrder(document, to, source, kInsertName);
+        RecordWholeOrThrow(*context.history,
+                           [&] { return context.history->RecordLayerOrder(document, to, source, kInsertName); });
         if (to != source && count >= 2)
             (void)document.layers.Move(to, source);
         layer->parentId = parentId != -1 ? parentId : ParentIdAt(document, to - 1);
@@ -172,7 +173,7 @@ void MoveLayerTo(const TEditContext& context, int destination, int source, int p
         FinishReorder(document, source);
         return;
     }
-    context.history->RecordLayerTree(document, kInsertsName);
+    RecordWholeOrThrow(*context.history, [&] { return context.history->RecordLayerTree(document, kInsertsName); });
     if (destination != start)
         (void)MoveBlock(document.layers, destination, start, length);
     layer->parentId = parentId != -1 ? parentId : defaultParent;
@@ -211,7 +212,7 @@ void MoveSelectedLayersTo(const TEditContext& context, int destination, int pare
         if (newParent != -1 && document.IsInsideFolder(document.FindLayerIndexById(newParent), id))
             return;
 
-    context.history->RecordLayerTree(document, kInsertsName);
+    RecordWholeOrThrow(*context.history, [&] { return context.history->RecordLayerTree(document, kInsertsName); });
     const int activeId = document.ActiveLayer() ? document.ActiveLayer()->id : -1;
     for (int i : selection) {
         CMangaLayer* layer = document.GetLayer(i);
@@ -241,7 +242,7 @@ void MoveActiveLayerDown(const TEditContext& context)
     const bool atBottom = layer->IsFolder() ? start == 0 : d == 0;
     if (atBottom && layer->parentId == -1)
         return;
-    context.history->RecordLayerTree(document, kInsertsName);
+    RecordWholeOrThrow(*context.history, [&] { return context.history->RecordLayerTree(document, kInsertsName); });
     if (atBottom) {
         LeaveParentFolder(document, *layer);
     } else if (layer->IsFolder()) {
@@ -272,7 +273,7 @@ void MoveActiveLayerUp(const TEditContext& context)
     CMangaLayer* layer = document.ActiveLayer();
     if (document.LayerCount() < 2 || !layer || d >= document.LayerCount() - 1)
         return;
-    context.history->RecordLayerTree(document, kInsertsName);
+    RecordWholeOrThrow(*context.history, [&] { return context.history->RecordLayerTree(document, kInsertsName); });
     const CMangaLayer* above = document.GetLayer(d + 1);
     int start = 0;
     int length = 0;

@@ -24,7 +24,9 @@ CMangaLayer* RecordedLayer(const TEditContext& context, int layerIndex, TChanges
     CMangaLayer* layer = context.document->GetLayer(layerIndex);
     if (!layer || !changes(*layer))
         return nullptr;
-    context.history->RecordLayerProperties(layerIndex, PropsOfLayer(*layer), layer->name, std::string());
+    RecordWholeOrThrow(*context.history, [&] {
+        return context.history->RecordLayerProperties(layerIndex, PropsOfLayer(*layer), layer->name, std::string());
+    });
     return layer;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/layer_props.h"
 #include "engine/history/manga_history.h"
 
@@ -38,8 +39,10 @@ bool SetLayerProperty(const TEditContext& context, const char* singleName, const
     if (document.layers.SelectedCount() == 1) {
         if (active->*field == value)
             return false;
-        context.history->RecordLayerProperties(document.ActiveIndex(), PropsOfLayer(*active), active->name,
-                                               singleName);
+        RecordWholeOrThrow(*context.history, [&] {
+            return context.history->RecordLayerProperties(document.ActiveIndex(), PropsOfLayer(*active), active->name,
+                                                          singleName);
+        });
         active->*field = value;
         return true;
     }
@@ -50,7 +53,8 @@ bool SetLayerProperty(const TEditContext& context, const char* singleName, const
             changed.push_back(i);
     if (changed.empty())
         return false;
-    context.history->RecordLayerFlags(document, indices, multiName);
+    RecordWholeOrThrow(*context.history,
+                       [&] { return context.history->RecordLayerFlags(document, indices, multiName); });
     for (int i : changed)
         document.GetLayer(i)->*field = value;
     return true;

@@ -279,7 +279,8 @@ void DeleteSingleLayer(const TEditContext& context)
         FinishStructureChange(document, document.ActiveIndex());
         return;
     }
-    context.history->RecordLayerDeleted(*layer, index, "Layer (Delete)");
+    RecordWholeOrThrow(*context.history,
+                       [&] { return context.history->RecordLayerDeleted(*layer, index, "Layer (Delete)"); });
     document.DeleteLayer(index);
     // The layer below takes its place, as after a redo of the step.
     FinishStructureChange(document, index > 0 ? index - 1 : 0);

@@ -61,8 +61,10 @@ bool AddMaterial(const TEditContext& context, CImage32& image, int x, int y)
     // or not, is drawn again before it shows.
     CTentativeStep step(*context.history);
     try {
-        context.history->RecordMaterialAdded(*layer, context.document->ActiveIndex(), materials.GetCurrent()->image,
-                                             "Add Material");
+        RecordWholeOrThrow(*context.history, [&] {
+            return context.history->RecordMaterialAdded(*layer, context.document->ActiveIndex(),
+                                                        materials.GetCurrent()->image, "Add Material");
+        });
         materials.Render();
     } catch (const std::bad_alloc&) {
         if (context.history->TentativeRecord())
@@ -111,7 +113,9 @@ void DeleteMaterial(const TEditContext& context)
     CMangaLayer* layer = ItemTarget(context);
     if (!layer)
         return;
-    context.history->RecordMaterialDeleted(*layer, context.document->ActiveIndex(), "Delete Material");
+    RecordWholeOrThrow(*context.history, [&] {
+        return context.history->RecordMaterialDeleted(*layer, context.document->ActiveIndex(), "Delete Material");
+    });
     context.document->MarkModified();
     TMaterialItems& items = layer->materials.items;
     items.RemoveAt(items.CurrentIndex());
@@ -156,7 +160,9 @@ void ResetMaterial(const TEditContext& context, bool resetScale, bool resetAngle
     CMangaLayer* layer = ItemTarget(context);
     if (!layer)
         return;
-    context.history->RecordMaterialState(*layer, context.document->ActiveIndex(), undoName);
+    RecordWholeOrThrow(*context.history, [&] {
+        return context.history->RecordMaterialState(*layer, context.document->ActiveIndex(), undoName);
+    });
     context.document->MarkModified();
     TMaterialState& state = layer->materials.GetCurrent()->state;
     if (resetScale) {
@@ -265,7 +271,8 @@ bool SetFrameBorder(const TEditContext& context, int lineWidth, TBpp32 color)
     CMangaMaterial* item = layer ? layer->materials.GetCurrent() : nullptr;
     if (!item || (item->type != kMaterialFrameRect && item->type != kMaterialFramePoly))
         return false;
-    context.history->RecordMaterialState(*layer, document.ActiveIndex(), "");
+    RecordWholeOrThrow(*context.history,
+                       [&] { return context.history->RecordMaterialState(*layer, document.ActiveIndex(), ""); });
     document.MarkModified();
     item->state.fw = lineWidth;
     item->state.color = color;

@@ -3,6 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/vector_object.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/scene3d/scene3d.h"
 #include "engine/scene3d/view3d.h"
@@ -37,8 +38,10 @@ bool CommitSceneEdit(CMangaDocument& document, CMangaHistory& history, int layer
     if (!object)
         return false;
     CMangaLayer& layer = *document.GetLayer(layerIndex);
-    history.RecordVectorObject(*object, document.LayerCount() > 0 ? document.ActiveIndex() : -1,
-                               layer.objects.CurrentIndex(), kUndoScene3D);
+    RecordWholeOrThrow(history, [&] {
+        return history.RecordVectorObject(*object, document.LayerCount() > 0 ? document.ActiveIndex() : -1,
+                                          layer.objects.CurrentIndex(), kUndoScene3D);
+    });
     StoreScene(*object, scene, view);
     object->UpdateIcon();
     (void)object->RenderImage();

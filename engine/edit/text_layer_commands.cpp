@@ -4,6 +4,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/vector_object.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
 #include "engine/text/text_style.h"
@@ -53,10 +54,28 @@ bool CommitTextLayerEdit(CMangaDocument& document, CMangaHistory& history, int l
                          const TTextStyle& style)
 {
     CMangaLayer* layer = document.GetLayer(layerIndex);
-    if (!layer || layer->kind != kLayerText || !layer->Assign(before, &document))
+    if (!layer || layer->kind != kLayerText)
         return false;
-    history.RecordLayer(*layer, layerIndex, kUndoText);
-    TakeStyle(document, *layer, style);
+    // The step is taken from the copy, before the layer changes: one that
+    // cannot hold it ends the edit with the layer as the previews left it.
+    // Past that point a layer that cannot be put back whole, or a text that
+    // cannot be drawn whole, is put back from the step, as before the
+    // dialog.
+    CTentativeStep step(history);
+    RecordWholeOrThrow(history, [&] { return history.RecordLayer(before, layerIndex, kUndoText); });
+    bool whole = false;
+    try {
+        if (layer->Assign(before, &document)) {
+            const CLayerTileWatch watch(*layer);
+            whole = TakeStyle(document, *layer, style) && watch.Whole();
+        }
+    } catch (const std::bad_alloc&) {
+        whole = false;
+    }
+    if (!whole) {
+        (void)step.TakeBack(document, nullptr);
+        throw std::bad_alloc();
+    }
     return true;
 }
 
@@ -69,9 +88,14 @@ bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int 
         return false;
     object->textStyle = saved;
     (void)object->RenderText(object->textStyle);
-    history.RecordVectorObject(*object, layerIndex, objectIndex, kUndoText);
+    CTentativeStep step(history);
+    RecordWholeOrThrow(history,
+                       [&] { return history.RecordVectorObject(*object, layerIndex, objectIndex, kUndoText); });
     object->textStyle = style;
-    (void)object->RenderText(object->textStyle);
+    if (!object->RenderText(object->textStyle)) {
+        (void)step.TakeBack(document, nullptr);
+        throw std::bad_alloc();
+    }
     layer->MarkModified();
     document.MarkModified();
     return true;

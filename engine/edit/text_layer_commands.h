@@ -25,14 +25,20 @@ inline constexpr char kUndoText[] = "Text";
 // bad_alloc, as memory running out does.
 [[nodiscard]] bool CommitNewTextLayer(CMangaDocument& document, CMangaHistory& history, int layerIndex,
                                       const TTextStyle& style);
-// An existing text layer: restored from `before` (the copy kept when the
-// dialog opened), recorded as the step "Text", then given the style. False
-// when the layer cannot be restored.
+// An existing text layer: `before` (the copy kept when the dialog opened)
+// recorded as the step "Text", the layer restored from it, then given the
+// style. False, nothing recorded, when the index is not a text layer. A
+// step that cannot hold the copy leaves the layer as it is; a layer that
+// cannot be restored or a text that cannot be drawn whole is put back as
+// `before`; either way nothing is recorded and the call ends with a
+// bad_alloc.
 [[nodiscard]] bool CommitTextLayerEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex,
                                        const CMangaLayer& before, const TTextStyle& style);
 // A text object of a vector layer: drawn again from `saved` (its style when
 // the dialog opened), recorded as the step "Text", then given the style and
-// drawn. False when the object is not a text object.
+// drawn. False when the object is not a text object. A step that cannot
+// hold the object, or a text that cannot be drawn, leaves it drawn from
+// `saved` with nothing recorded and ends the call with a bad_alloc.
 [[nodiscard]] bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex,
                                         int objectIndex, const TTextStyle& saved, const TTextStyle& style);
 

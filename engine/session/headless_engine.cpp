@@ -275,7 +275,9 @@ void CHeadlessEngine::RecordActiveProperties()
     const CMangaLayer* active = document->ActiveLayer();
     if (!active)
         return;
-    history->RecordLayerProperties(document->ActiveIndex(), *active, active->name, "");
+    RecordWholeOrThrow(*history, [&] {
+        return history->RecordLayerProperties(document->ActiveIndex(), *active, active->name, "");
+    });
 }
 
 void CHeadlessEngine::Recomposite()

@@ -10,6 +10,7 @@
 #include "engine/document/material_list.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/material_commands.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/snap_overlay.h"
@@ -100,8 +101,9 @@ int CShapeTools::PressMaterials()
         switch ((vx - strip.x) / strip.height) {
         case 0:
             if (list.GetCurrent() != nullptr && list.GetCurrent()->type == kMaterialBitmap) {
+                RecordWholeOrThrow(*history,
+                                   [&] { return history->RecordMaterialState(*layer, layerIndex, "Rot Material"); });
                 materialRotating = 1;
-                history->RecordMaterialState(*layer, layerIndex, "Rot Material");
             }
             return 0;
         case 1:
@@ -122,15 +124,16 @@ int CShapeTools::PressMaterials()
 
     hit.materialHandle = HitTestMaterialHandle(vx, vy);
     if (hit.materialHandle >= 0) {
+        RecordWholeOrThrow(*history,
+                           [&] { return history->RecordMaterialState(*layer, layerIndex, "Stretch Material"); });
         hit.materialStretching = 1;
-        history->RecordMaterialState(*layer, layerIndex, "Stretch Material");
         return 0;
     }
     int index = -1;
     if (list.FindItemAt(static_cast<int>(docX), static_cast<int>(docY), index)) {
-        materialMoving = 1;
         list.items.SelectOnly(index);
-        history->RecordMaterialState(*layer, layerIndex, "Move Material");
+        RecordWholeOrThrow(*history, [&] { return history->RecordMaterialState(*layer, layerIndex, "Move Material"); });
+        materialMoving = 1;
     }
     return 0;
 }

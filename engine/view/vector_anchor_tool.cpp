@@ -14,6 +14,7 @@
 #include "engine/document/vector_object.h"
 #include "engine/edit/document_commands.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/point_queries.h"
 #include "engine/view/canvas_view.h"
@@ -214,7 +215,9 @@ int CShapeTools::PressAnchors(bool layerEditable)
     const bool adding = tool->IsPathSub1() || (tool->IsPathSub0() && controller->modifierQuery->OnlyShift() && !turned);
     if (adding && hit.segmentHit != 0 && hit.segmentIndex >= 0 && current != nullptr &&
         hit.objectIndex == currentIndex) {
-        history->RecordVectorObject(*current, layerIndex, currentIndex, "Anchor (Add)");
+        RecordWholeOrThrow(*history, [&] {
+            return history->RecordVectorObject(*current, layerIndex, currentIndex, "Anchor (Add)");
+        });
         const int at = hit.segmentIndex + 1;
         if (current->kind == kVectorStroke) {
             std::vector<TPressurePoint>& points = current->strokePoints;
@@ -243,15 +246,15 @@ int CShapeTools::PressAnchors(bool layerEditable)
     if (hit.anchorHit != 0 && !turned && current != nullptr && hit.objectIndex == currentIndex) {
         const bool removing = tool->IsPathSub2() || (tool->IsPath() && controller->OnlyCtrlHeld());
         if (tool->IsPathSub0() && !removing && controller->NoModifierOrShiftCtrl()) {
+            const char* name = IsBoxKind(current->kind) ? "Anchor (Rect)" : "Anchor (Move)";
+            RecordWholeOrThrow(*history,
+                               [&] { return history->RecordVectorObject(*current, layerIndex, currentIndex, name); });
             hit.anchorMoving = 1;
             if (IsBoxKind(current->kind)) {
                 hit.boxLeft = current->box.x;
                 hit.boxTop = current->box.y;
                 hit.boxRight = current->box.x + current->box.width;
                 hit.boxBottom = current->box.y + current->box.height;
-                history->RecordVectorObject(*current, layerIndex, currentIndex, "Anchor (Rect)");
-            } else {
-                history->RecordVectorObject(*current, layerIndex, currentIndex, "Anchor (Move)");
             }
             if (IsPointListKind(current->kind)) {
                 const int count = static_cast<int>(current->points.Size());
@@ -273,7 +276,9 @@ int CShapeTools::PressAnchors(bool layerEditable)
             const bool removable = kind == kVectorPolygon || kind == kVectorFrame || kind == kVectorLine ||
                                    kind == kVectorStroke;
             if (removable && count > minimum) {
-                history->RecordVectorObject(*current, layerIndex, currentIndex, "Remove Vertex");
+                RecordWholeOrThrow(*history, [&] {
+                    return history->RecordVectorObject(*current, layerIndex, currentIndex, "Remove Vertex");
+                });
                 if (hit.anchorIndex < count) {
                     if (kind == kVectorStroke) {
                         current->strokePoints.erase(current->strokePoints.begin() + hit.anchorIndex);
@@ -289,9 +294,12 @@ int CShapeTools::PressAnchors(bool layerEditable)
                 NotifyVectorObjectChanged(*document, view, *layer, current);
             }
         } else if (tool->IsPathSub3() && (current->kind == kVectorStroke || current->kind == kVectorLine)) {
+            RecordWholeOrThrow(*history, [&] {
+                return history->RecordVectorObject(*current, layerIndex, currentIndex,
+                                                   current->kind == kVectorStroke ? "Transform (Stroke)"
+                                                                                  : "Transform (Line)");
+            });
             hit.strokeTransforming = 1;
-            history->RecordVectorObject(*current, layerIndex, currentIndex,
-                                        current->kind == kVectorStroke ? "Transform (Stroke)" : "Transform (Line)");
             controller->transformReference = VerticesOf(*current);
             hit.objectChanged = 1;
         }

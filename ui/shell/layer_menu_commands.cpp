@@ -22,6 +22,7 @@
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/material_commands.h"
 #include "engine/edit/mirror_commands.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/editor.h"
 
@@ -92,7 +93,9 @@ void convertActiveLayerMasking(DocumentWindow& window, int type)
     if (!layer || layer->kind != vorn::kLayer8bpp)
         return;
     if (vorn::CMangaHistory* history = window.editor().History())
-        history->RecordLayerProperties(document->ActiveIndex(), *layer, layer->name, std::string());
+        vorn::RecordWholeOrThrow(*history, [&] {
+            return history->RecordLayerProperties(document->ActiveIndex(), *layer, layer->name, std::string());
+        });
     if (!layer->masking || layer->maskingType == type)
         layer->masking = layer->masking ? 0 : 1;
     layer->maskingType = type;

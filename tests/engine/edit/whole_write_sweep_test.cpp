@@ -207,6 +207,29 @@ bool AddTextLayerAndCommit(const TEditContext& c)
     return CommitNewTextLayer(*c.document, *c.history, index, style);
 }
 
+// The text layer with a text drawn, as the text tool leaves one.
+void DrawnTextLayer(EditFixture& f)
+{
+    CMangaLayer& layer = *f.doc->GetLayer(3);
+    layer.textStyle.engine = GetGdiTextEngine();
+    layer.textStyle.lines = {L"Before"};
+    ASSERT_TRUE(layer.RenderText(layer.textStyle));
+    f.doc->SetActiveLayer(3);
+}
+
+// The text dialog's OK on the text layer: the copy kept when it opened,
+// then the edited text committed; false when either says it failed.
+bool EditTextLayer(const TEditContext& c)
+{
+    CMangaLayer& layer = *c.document->GetLayer(3);
+    CMangaLayer before;
+    if (!before.Assign(layer, c.document))
+        return false;
+    TTextStyle edited = layer.textStyle;
+    edited.lines = {L"After the edit", L"on two lines"};
+    return CommitTextLayerEdit(*c.document, *c.history, 3, before, edited);
+}
+
 // Folder 5 composited in its own buffer (not passed through) and the fill
 // tools' target layer active.
 void CompositedFolder(EditFixture& f)
@@ -566,6 +589,14 @@ const std::vector<TSweepCase>& Cases()
              SelectAcross(f);
          },
          [](const TEditContext& c) { return CutSelection(c) != kUpdateNone; }, false},
+        // Steps recorded before the change, each holding all it restores,
+        // or the change is not made.
+        {"TextLayerEdit", DrawnTextLayer, EditTextLayer},
+        {"DeleteSingleLayer32", [](EditFixture& f) { f.doc->SetActiveLayer(0); },
+         [](const TEditContext& c) {
+             DeleteSingleLayer(c);
+             return true;
+         }},
     };
     return cases;
 }
