@@ -22,6 +22,7 @@
 #include "engine/support/progress.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace vorn {
@@ -151,6 +152,15 @@ public:
     // for the result compares the count before and after. Any thread.
     std::uint32_t ShortComposites() const { return shortComposites_.load(std::memory_order_relaxed); }
     void NoteShortComposite() { shortComposites_.fetch_add(1, std::memory_order_relaxed); }
+
+    // The canvas's last try at mending what it shows of this document
+    // (MendShownLevels), kept per document so that one document whose
+    // mending fails while memory is short does not hold back another's.
+    struct TMendPace {
+        bool lastTryFailed = false;
+        std::chrono::steady_clock::time_point lastTry{};
+    };
+    TMendPace mendPace;
 
 private:
     std::atomic<std::uint32_t> shortComposites_{0};
