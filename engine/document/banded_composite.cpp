@@ -89,6 +89,8 @@ CCompositeBandBlocks::CCompositeBandBlocks(CMangaDocument& document, const TComp
                                            std::int64_t blockBytes)
     : document_(document), options_(options)
 {
+    if (document.compositor)
+        document.compositor->MendEdgeResults();
     const int bands = (document.height + kCompositeBandRows - 1) / kCompositeBandRows;
     endBand_ = endBand < 0 ? bands : std::min(endBand, bands);
     const std::int64_t bandBytes = std::int64_t{std::max(document.width, 1)} * kCompositeBandRows * 4;
@@ -132,6 +134,7 @@ bool CompositeToQImage(QImage& out, CMangaDocument& document, const TCompositeOp
     if (!document.compositor || box.width <= 0 || box.height <= 0 || box.x < 0 || box.y < 0 ||
         std::int64_t{box.x} + box.width > document.width || std::int64_t{box.y} + box.height > document.height)
         return false;
+    document.compositor->MendEdgeResults();
     QImage picture(box.width, box.height, format);
     if (picture.isNull())
         return false;

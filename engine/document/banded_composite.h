@@ -54,7 +54,8 @@ public:
     static constexpr std::int64_t kBlockBytes = std::int64_t{32} << 20;
 
     // Bands 0 .. endBand - 1 can be asked for; -1 runs to the document's
-    // last band.
+    // last band. The layers' incomplete edge results are mended first
+    // (CMangaCompositor::MendEdgeResults), on the calling thread.
     CCompositeBandBlocks(CMangaDocument& document, const TCompositeOptions& options, int endBand = -1,
                          std::int64_t blockBytes = kBlockBytes);
     CCompositeBandBlocks(const CCompositeBandBlocks&) = delete;
@@ -88,6 +89,8 @@ private:
 // of the selection is cut out (kEraseInverse). False, `out` untouched, for
 // an empty box or one outside the document, or when the memory of the
 // picture, of a chunk or of a buffer the composite needed could not be had.
+// The layers' incomplete edge results are mended first, on the calling
+// thread.
 [[nodiscard]] bool CompositeToQImage(QImage& out, CMangaDocument& document, const TCompositeOptions& options,
                                      const TRect& box, const TiledImage8* cut, QImage::Format format);
 

@@ -390,6 +390,8 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                     }
                 };
                 if (layer.HasPixels32() && !(layer.kind == kLayerText && options.excludeText)) {
+                    if (layer.effect != 0 && layer.edgeLevels.incomplete)
+                        NoteShortComposite();
                     if (const TiledImage32* pixels = layer.GetLevel32(0))
                         blit32(px, py, *pixels);
                 }
@@ -459,6 +461,15 @@ void CMangaCompositor::CompositeTile(CImage32& target, const TCompositeOptions& 
     if (target.width != 128 || target.height != 128)
         return;
     Composite(target, options, row, -128 * col, -1);
+}
+
+void CMangaCompositor::MendEdgeResults()
+{
+    for (int i = 0; document && i < document->LayerCount(); ++i) {
+        CMangaLayer& layer = *document->GetLayer(i);
+        if (layer.effect != 0 && layer.edgeLevels.incomplete)
+            layer.RenderEdgeEffect(nullptr);
+    }
 }
 
 } // namespace vorn

@@ -22,6 +22,7 @@
 #include "engine/support/progress.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace vorn {
@@ -136,13 +137,30 @@ public:
     // as the canvas shows the folder.
     void RenderFolderToTiled(TiledImage32& target, CMangaLayer& layer);
 
+    // The layers' watercolour-edge results that an update could not make
+    // whole are drawn again, so that a page read for a save, an export or a
+    // copy holds them whole. A composite that still reads one that is not
+    // counts as short (below). On the thread that owns the document, before
+    // a render and never while one runs.
+    void MendEdgeResults();
+
     // Composites that left part of their result out, since the compositor
     // was made, because a buffer they needed (a chunk, a folder's or a
-    // clipping group's buffer, a vector layer's scratch) could not be had.
+    // clipping group's buffer, a vector layer's scratch) could not be had,
+    // or because a layer's edge result they read was not whole.
     // Such a composite says so only here; a caller that must not take gaps
     // for the result compares the count before and after. Any thread.
     std::uint32_t ShortComposites() const { return shortComposites_.load(std::memory_order_relaxed); }
     void NoteShortComposite() { shortComposites_.fetch_add(1, std::memory_order_relaxed); }
+
+    // The canvas's last try at mending what it shows of this document
+    // (MendShownLevels), kept per document so that one document whose
+    // mending fails while memory is short does not hold back another's.
+    struct TMendPace {
+        bool lastTryFailed = false;
+        std::chrono::steady_clock::time_point lastTry{};
+    };
+    TMendPace mendPace;
 
 private:
     std::atomic<std::uint32_t> shortComposites_{0};

@@ -196,6 +196,8 @@ TRect SelectionBounds(const TiledImage8& mask)
 bool FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlattenOptions& options)
 {
     CDialogWaitScope wait;
+    if (document.compositor)
+        document.compositor->MendEdgeResults();
     // A band composited without a buffer it needed lacks a part; the page
     // is then not handed out at all.
     const std::uint32_t shortBefore = document.compositor ? document.compositor->ShortComposites() : 0;

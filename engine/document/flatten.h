@@ -57,7 +57,8 @@ TRect SelectionBounds(const TiledImage8& mask);
 // selection's box (outside and partly selected pixels losing alpha by the
 // mask) or, while the guide is shown, to the trim box or a page around the
 // canvas (centred; a larger box leaves transparent margins) with the crop
-// marks drawn around it. The document is not changed. False, the target
+// marks drawn around it. The document's pixels are not changed (the
+// layers' incomplete edge results are drawn again first). False, the target
 // left empty, when memory ran out for the page or a part of its composite.
 bool FlattenDocument(TiledImage32& target, CMangaDocument& document, const TFlattenOptions& options);
 

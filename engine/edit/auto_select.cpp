@@ -28,6 +28,13 @@ const CToolSettings& Settings(const TEditContext& context)
     return context.toolSettings ? *context.toolSettings : defaults;
 }
 
+// The region sized to w x h, or memory running out.
+void SizeRegion(TiledImage8& region, int w, int h)
+{
+    if (!region.Resize(w, h))
+        throw std::bad_alloc();
+}
+
 // The region of the active layer in its own coordinates (seed already moved
 // by the layer offset); a vector layer's objects are rendered first.
 bool FindOnLayer(const TEditContext& context, CMangaLayer& layer, TiledImage8& region, int x, int y,
@@ -43,24 +50,28 @@ bool FindOnLayer(const TEditContext& context, CMangaLayer& layer, TiledImage8& r
     }
     switch (layer.kind) {
     case kLayer32bpp: {
-        if (!region.Resize(layer.store32.width, layer.store32.height))
-            return false;
+        SizeRegion(region, layer.store32.width, layer.store32.height);
         if (!layer.materials.HasItems())
             return FloodFillTiled32(layer.store32, region, x, y, 255, tolerance, nullptr);
+        // The layer as the canvas shows it, or memory running out: a copy
+        // with a part missing would select another region.
         TiledImage32 copy;
         if (!copy.Assign(layer.store32))
-            return false;
+            throw std::bad_alloc();
         TPaintOp32 op;
         op.mode = EPaintMode::kNormal;
+        const std::uint32_t missed = copy.MissedTiles();
         (void)BlitTiledAll32To32(op, copy, -layer.ofsx, -layer.ofsy, layer.materials.overlay);
+        if (copy.MissedTiles() != missed)
+            throw std::bad_alloc();
         return FloodFillTiled32(copy, region, x, y, 255, tolerance, nullptr);
     }
     case kLayer8bpp:
-        return region.Resize(layer.store8.width, layer.store8.height)
-            && FloodFillTiled8(layer.store8, region, x, y, 255, tolerance, nullptr);
+        SizeRegion(region, layer.store8.width, layer.store8.height);
+        return FloodFillTiled8(layer.store8, region, x, y, 255, tolerance, nullptr);
     case kLayer1bpp:
-        return region.Resize(layer.store1.width, layer.store1.height)
-            && FloodFillTiled1(layer.store1, region, x, y, 255, tolerance, nullptr);
+        SizeRegion(region, layer.store1.width, layer.store1.height);
+        return FloodFillTiled1(layer.store1, region, x, y, 255, tolerance, nullptr);
     case kLayerVector: {
         TiledImage32 render;
         if (!render.Resize(doc.width, doc.height) || !layer.RasterizeVector(render, progress))
@@ -118,8 +129,7 @@ bool SelectAuto(const TEditContext& context, int x, int y, int combine, int expa
     int ox = 0, oy = 0;
     TiledImage8 region;
     if (settings.wandTarget == 0) {
-        if (!region.Resize(doc.width, doc.height))
-            return false;
+        SizeRegion(region, doc.width, doc.height);
         if (settings.wandLeakGap != 0) {
             const bool mark = selection->mask.GetPixel(x, y) == 0 ? settings.wandOption : false;
             ok = AutoSelectLeakComposite(context, x, y, layer, &region, 1, mark);
@@ -135,11 +145,11 @@ bool SelectAuto(const TEditContext& context, int x, int y, int combine, int expa
     }
     if (!ok)
         return false;
-    if (expand != 0)
-        (void)DilateTiled8(region, expand, progress);
-    if (settings.wandAA)
-        (void)AntialiasMaskEdges(region, region.TileBounds());
     // A region with a tile left out would select less than it found.
+    if (expand != 0 && !DilateTiled8(region, expand, progress))
+        throw std::bad_alloc();
+    if (settings.wandAA && !AntialiasMaskEdges(region, region.TileBounds()))
+        throw std::bad_alloc();
     if (region.MissedTiles() != 0)
         throw std::bad_alloc();
 
@@ -185,8 +195,8 @@ bool SelectAutoBitLayer(const TEditContext& context, int x, int y, int combine, 
         return false;
     if (expand != 0)
         (void)DilateTiled8(region, expand, progress);
-    if (Settings(context).wandAA)
-        (void)AntialiasMaskEdges(region, region.TileBounds());
+    if (Settings(context).wandAA && !AntialiasMaskEdges(region, region.TileBounds()))
+        throw std::bad_alloc();
     return CombineIntoSelection(doc, *selection, region, 0, 0, combine, true, nullptr);
 }
 

@@ -16,6 +16,8 @@
 #include "engine/support/held_keys.h"
 #include "platform/key_state.h"
 
+#include <new>
+
 namespace vorn {
 namespace {
 
@@ -27,6 +29,15 @@ const char* const kUndoName = "Fill (Bucket)";
 bool IsBlack(TBpp32 c)
 {
     return (c & 0x00ffffffu) == 0;
+}
+
+// Memory that ran out for the region or for what it is read from ends the
+// fill, before anything changed, as memory running out: a region with a
+// part missing would paint less, or more, than the painter asked for.
+void NeedWhole(bool whole)
+{
+    if (!whole)
+        throw std::bad_alloc();
 }
 
 // The region of the active layer alone, seed and region in canvas
@@ -43,19 +54,22 @@ bool FindOnLayer(const CMangaDocument& doc, const CMangaLayer& layer, TiledImage
         if (aligned(layer.store32.width, layer.store32.height) && !layer.materials.HasItems())
             return FloodFillTiled32(layer.store32, region, x, y, 255, tolerance, clip);
         TiledImage32 copy;
-        return CopyLayerToCanvas32(layer, w, h, copy) && FloodFillTiled32(copy, region, x, y, 255, tolerance, clip);
+        NeedWhole(CopyLayerToCanvas32(layer, w, h, copy));
+        return FloodFillTiled32(copy, region, x, y, 255, tolerance, clip);
     }
     case kLayer8bpp: {
         if (aligned(layer.store8.width, layer.store8.height))
             return FloodFillTiled8(layer.store8, region, x, y, 255, tolerance, clip);
         TiledImage8 copy;
-        return CopyLayerToCanvas8(layer, w, h, copy) && FloodFillTiled8(copy, region, x, y, 255, tolerance, clip);
+        NeedWhole(CopyLayerToCanvas8(layer, w, h, copy));
+        return FloodFillTiled8(copy, region, x, y, 255, tolerance, clip);
     }
     case kLayer1bpp: {
         if (aligned(layer.store1.width, layer.store1.height))
             return FloodFillTiled1(layer.store1, region, x, y, 255, tolerance, clip);
         TiledImage1 copy;
-        return CopyLayerToCanvas1(layer, w, h, copy) && FloodFillTiled1(copy, region, x, y, 255, tolerance, clip);
+        NeedWhole(CopyLayerToCanvas1(layer, w, h, copy));
+        return FloodFillTiled1(copy, region, x, y, 255, tolerance, clip);
     }
     default:
         return false;
@@ -73,14 +87,14 @@ void ApplyBucketRegion(const TEditContext& context, TiledImage8& region, TBpp32 
     CMangaDocument& doc = *context.document;
     if (settings.bucketExtend != 0) {
         GetStopwatch().Start(kSlotExtend);
-        if (settings.bucketExtend > 0)
-            (void)DilateTiled8(region, settings.bucketExtend, nullptr);
-        else
-            (void)ErodeTiled8(region, -settings.bucketExtend, nullptr);
+        const bool extended = settings.bucketExtend > 0 ? DilateTiled8(region, settings.bucketExtend, nullptr)
+                                                        : ErodeTiled8(region, -settings.bucketExtend, nullptr);
         GetStopwatch().Stop(kSlotExtend);
+        NeedWhole(extended);
     }
     if (settings.bucketAA)
-        (void)AntialiasMaskEdges(region, region.TileBounds());
+        NeedWhole(AntialiasMaskEdges(region, region.TileBounds()));
+    NeedWhole(region.MissedTiles() == 0);
     GetStopwatch().Start(kSlotPaint);
     TRect painted;
     switch (layer->kind) {
@@ -135,8 +149,7 @@ void BucketFill(const TEditContext& context, int x, int y, TBpp32 colour)
             return;
         }
         TiledImage8 region;
-        if (!region.Resize(doc.width, doc.height))
-            return;
+        NeedWhole(region.Resize(doc.width, doc.height));
         GetStopwatch().Start(kSlotComposite);
         const bool found = FloodFillComposite(doc, region, x, y, 255, settings.bucketTolerance, false, clip, nullptr);
         GetStopwatch().Stop(kSlotComposite);
@@ -149,8 +162,7 @@ void BucketFill(const TEditContext& context, int x, int y, TBpp32 colour)
             return;
         }
         TiledImage8 region;
-        if (!region.Resize(doc.width, doc.height))
-            return;
+        NeedWhole(region.Resize(doc.width, doc.height));
         if (FindOnLayer(doc, *layer, region, x, y, settings.bucketTolerance, clip))
             ApplyBucketRegion(context, region, colour, layer);
     }

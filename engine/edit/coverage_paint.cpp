@@ -4,11 +4,16 @@
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/halftone_screen.h"
 #include "engine/document/halftone_screen_render.h"
+#include "engine/document/layer_tile_watch.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/ink_values.h"
 #include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
+#include "engine/history/undo_redo_step.h"
 #include "engine/support/clip.h"
+
+#include <new>
+#include <optional>
 
 namespace vorn {
 namespace {
@@ -104,6 +109,34 @@ TPaintOp8 OneBitOp(TBpp32 colour)
     return op;
 }
 
+// Runs write() (the paint, into the layer's pixels over r) under one step
+// recorded for r: r when a pixel changed, the empty rectangle when none did.
+// A layer that could not make a tile the paint needed would keep part of it
+// under a step that does not match: the layer and the undo list are then put
+// back as they were and std::bad_alloc ends the command. (The step's copy
+// puts the layer back when it has one; a step recorded before the change,
+// for lack of one, is undone and withdrawn.)
+template <class TWrite>
+TRect PaintedWholeOrTakenBack(CMangaDocument& document, CMangaLayer& layer, CMangaHistory& history,
+                              const TRect& r, const std::string& undoName, TWrite write)
+{
+    std::optional<CTentativeStep> own;
+    if (!history.TentativeArmed())
+        own.emplace(history);
+    try {
+        CLayerPixelStep step(history, layer, document.ActiveIndex(), r, undoName);
+        const CLayerTileWatch watch(layer);
+        write();
+        if (!watch.Whole())
+            throw std::bad_alloc();
+        return step.Commit() ? r : TRect();
+    } catch (const std::bad_alloc&) {
+        if (own)
+            (void)own->TakeBack(document, nullptr);
+        throw;
+    }
+}
+
 // Paints the coverage into the layer, compacts what was painted, and records
 // the layer under the coverage (cut to the selection) as one step when a
 // pixel changed: the recorded rectangle, or the empty one when none did.
@@ -117,12 +150,12 @@ TRect PaintThrough(CMangaDocument& document, CMangaLayer& layer, TStore& store, 
     if (b.IsNull())
         return TRect();
     const TRect r = RecordArea(b, layer, selection, useMask);
-    CLayerPixelStep step(history, layer, document.ActiveIndex(), r, undoName);
-    // The whole coverage is blitted even where the record was cut to the
-    // selection: the mask keeps everything outside it unchanged.
-    paint(useMask ? &selection->mask : nullptr, -layer.ofsx, -layer.ofsy);
-    store.Compact(TRect(b.x - layer.ofsx, b.y - layer.ofsy, b.width, b.height));
-    return step.Commit() ? r : TRect();
+    return PaintedWholeOrTakenBack(document, layer, history, r, undoName, [&] {
+        // The whole coverage is blitted even where the record was cut to
+        // the selection: the mask keeps everything outside it unchanged.
+        paint(useMask ? &selection->mask : nullptr, -layer.ofsx, -layer.ofsy);
+        store.Compact(TRect(b.x - layer.ofsx, b.y - layer.ofsy, b.width, b.height));
+    });
 }
 
 } // namespace
@@ -216,30 +249,32 @@ TRect PaintCoverageInto1Halftone(TBpp32 colour, const TiledImage8& coverage, int
         return TRect();
     TiledImage1 dots;
     if (!dots.Resize(coverage.width, coverage.height))
-        return TRect();
+        throw std::bad_alloc();
     CHalftoneScreen screen;
     screen.Build(1, ruling, resolution);
     HalftoneRect(dots, coverage, TRect(0, 0, coverage.width, coverage.height), screen,
                  TScreenOrigin{layer->ofsx, layer->ofsy}, nullptr);
+    if (dots.MissedTiles() != 0)
+        throw std::bad_alloc();
     const TRect r = RecordArea(b, *layer, selection, useMask);
-    CLayerPixelStep step(history, *layer, document.ActiveIndex(), r, undoName);
     // No erase case here: the colour alone decides between set and clear.
     const int bit = LuminanceOf(colour) < 128 ? 1 : 0;
     const int dx = b.x - layer->ofsx;
     const int dy = b.y - layer->ofsy;
-    if (useMask) {
-        const TiledImage8& mask = selection->mask;
-        for (int y = std::max(b.y, 0); y < std::min(b.y + b.height, coverage.height); ++y)
-            for (int x = std::max(b.x, 0); x < std::min(b.x + b.width, coverage.width); ++x)
-                if (dots.GetPixel(x, y) && mask.GetPixel(x, y) >= 128)
-                    layer->store1.SetPixel(x - layer->ofsx, y - layer->ofsy, static_cast<TBpp1>(bit));
-    } else {
-        TiledImage1::PaintOp op;
-        op.mode = CoverageMode1(bit);
-        (void)layer->store1.BlitRect(op, dx, dy, dots, b.x, b.y, b.width, b.height);
-    }
-    layer->store1.Compact(TRect(dx, dy, b.width, b.height));
-    return step.Commit() ? r : TRect();
+    return PaintedWholeOrTakenBack(document, *layer, history, r, undoName, [&] {
+        if (useMask) {
+            const TiledImage8& mask = selection->mask;
+            for (int y = std::max(b.y, 0); y < std::min(b.y + b.height, coverage.height); ++y)
+                for (int x = std::max(b.x, 0); x < std::min(b.x + b.width, coverage.width); ++x)
+                    if (dots.GetPixel(x, y) && mask.GetPixel(x, y) >= 128)
+                        layer->store1.SetPixel(x - layer->ofsx, y - layer->ofsy, static_cast<TBpp1>(bit));
+        } else {
+            TiledImage1::PaintOp op;
+            op.mode = CoverageMode1(bit);
+            (void)layer->store1.BlitRect(op, dx, dy, dots, b.x, b.y, b.width, b.height);
+        }
+        layer->store1.Compact(TRect(dx, dy, b.width, b.height));
+    });
 }
 
 } // namespace vorn

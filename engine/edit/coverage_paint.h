@@ -14,8 +14,9 @@
 // for which the caller notifies nothing. A colour of 0 erases. A selection
 // counts when some pixel of it is selected, also when its tiles were
 // compacted into fill values. Without an active layer of the entry point's
-// depth nothing happens and the empty rectangle is returned. Application
-// thread.
+// depth nothing happens and the empty rectangle is returned. When memory runs
+// out for the step or for a tile the paint needs, the layer and the undo
+// list are left as they were and std::bad_alloc leaves. Application thread.
 #include "engine/blend/paint_op.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/rect.h"

@@ -52,33 +52,42 @@ private:
     int total_ = 0;
 };
 
+// The work images of a fill with part of them missing would let it leak
+// through lines that are there, or stop it short: memory running out for
+// one ends the command, before anything changed, as memory running out.
+void NeedWhole(bool whole)
+{
+    if (!whole)
+        throw std::bad_alloc();
+}
+
 // X = X op Y over the whole of Y, at full opacity.
 void Combine(TiledImage8& x, const TiledImage8& y, EPaintMode mode)
 {
     TPaintOp8 op;
     op.mode = mode;
     op.opacity = 255;
+    const std::uint32_t missed = x.MissedTiles();
     (void)BlitTiledAll8To8(op, x, 0, 0, y);
+    NeedWhole(x.MissedTiles() == missed);
 }
 
 void Dilate(TiledImage8& m, int radius)
 {
     m.CompactAll();
-    (void)DilateTiled8(m, radius, nullptr);
+    NeedWhole(DilateTiled8(m, radius, nullptr));
 }
 
 void Erode(TiledImage8& m, int radius, bool keepEdges)
 {
     m.CompactAll();
-    if (keepEdges)
-        (void)ErodeTiled8Alt(m, radius, nullptr);
-    else
-        (void)ErodeTiled8(m, radius, nullptr);
+    NeedWhole(keepEdges ? ErodeTiled8Alt(m, radius, nullptr) : ErodeTiled8(m, radius, nullptr));
 }
 
 bool EmptyLike(TiledImage8& m, const TiledImage8& like)
 {
-    return m.Resize(like.width, like.height);
+    NeedWhole(m.Resize(like.width, like.height));
+    return true;
 }
 
 // G = closing of B by 2, minus B; with a reference, B's copy is pruned by it
@@ -86,8 +95,7 @@ bool EmptyLike(TiledImage8& m, const TiledImage8& like)
 bool MakeCrevices(TiledImage8& g, const TiledImage8& boundary, const TiledImage8* pruneBy, bool keepEdges)
 {
     const CStopwatchSlot timing(kSlotCrevices);
-    if (!g.Assign(boundary))
-        return false;
+    NeedWhole(g.Assign(boundary));
     if (pruneBy)
         PruneByReference(g, *pruneBy);
     Dilate(g, 2);
@@ -98,7 +106,10 @@ bool MakeCrevices(TiledImage8& g, const TiledImage8& boundary, const TiledImage8
 
 bool SeedFillTiled(const TiledImage8& source, TiledImage8& out, int x, int y)
 {
-    return EmptyLike(out, source) && FloodFillTiled8(source, out, x, y, 255, 1, nullptr);
+    const std::uint32_t missed = out.MissedTiles();
+    const bool found = EmptyLike(out, source) && FloodFillTiled8(source, out, x, y, 255, 1, nullptr);
+    NeedWhole(out.MissedTiles() == missed);
+    return found;
 }
 
 bool FinalFill(TLeakFillArgs& a, const TiledImage8& crevices, const TiledImage8& allowed)
@@ -106,7 +117,9 @@ bool FinalFill(TLeakFillArgs& a, const TiledImage8& crevices, const TiledImage8&
     bool found;
     {
         const CStopwatchSlot timing(kSlotGuardedFill);
+        const std::uint32_t missed = a.region->MissedTiles();
         found = LeakGuardedFill(*a.boundary, crevices, allowed, *a.region, a.x, a.y, 255, a.clip);
+        NeedWhole(a.region->MissedTiles() == missed);
     }
     a.boundary->Clear();
     return found;
@@ -136,6 +149,7 @@ bool BuildBoundaryOf(const TiledImage<T>& store, TiledImage8& boundary, const Di
     using Traits = TTiledTraits<T>;
     if (!boundary.Resize(store.width, store.height))
         return false;
+    const std::uint32_t missed = boundary.MissedTiles();
     for (int row = 0; row < store.tilesDown; ++row) {
         for (int col = 0; col < store.tilesAcross; ++col) {
             if (const T* tile = store.FindTile(col, row)) {
@@ -147,7 +161,7 @@ bool BuildBoundaryOf(const TiledImage<T>& store, TiledImage8& boundary, const Di
             }
         }
     }
-    return true;
+    return boundary.MissedTiles() == missed;
 }
 
 // A store copied into a canvas-sized image at its exact offset.
@@ -156,10 +170,11 @@ bool CopyAtOffset(TiledImage<T>& canvas, int w, int h, const TiledImage<T>& stor
 {
     if (!canvas.Resize(w, h))
         return false;
+    const std::uint32_t missed = canvas.MissedTiles();
     TPaintOp<typename TiledImage<T>::Pixel> op;
     op.mode = EPaintMode::kCopy;
     (void)canvas.BlitRect(op, ofsx, ofsy, store, 0, 0, store.width, store.height);
-    return true;
+    return canvas.MissedTiles() == missed;
 }
 
 bool IsAligned(const CMangaLayer& layer, int storeW, int storeH, int w, int h)
@@ -167,11 +182,14 @@ bool IsAligned(const CMangaLayer& layer, int storeW, int storeH, int w, int h)
     return layer.ofsx == 0 && layer.ofsy == 0 && storeW == w && storeH == h;
 }
 
-void DrawMaterialOverlay(TiledImage32& target, const CMangaLayer& layer, int x, int y)
+// False when the target could not make a tile the overlay needed.
+bool DrawMaterialOverlay(TiledImage32& target, const CMangaLayer& layer, int x, int y)
 {
     TPaintOp32 op;
     op.mode = EPaintMode::kNormal;
+    const std::uint32_t missed = target.MissedTiles();
     (void)BlitTiledAll32To32(op, target, x, y, layer.materials.overlay);
+    return target.MissedTiles() == missed;
 }
 
 const CToolSettings& Settings(const TEditContext& context)
@@ -262,9 +280,7 @@ bool CopyLayerToCanvas32(const CMangaLayer& layer, int w, int h, TiledImage32& o
 {
     if (!CopyAtOffset(out, w, h, layer.store32, layer.ofsx, layer.ofsy))
         return false;
-    if (layer.materials.HasItems())
-        DrawMaterialOverlay(out, layer, 0, 0);
-    return true;
+    return !layer.materials.HasItems() || DrawMaterialOverlay(out, layer, 0, 0);
 }
 
 bool CopyLayerToCanvas8(const CMangaLayer& layer, int w, int h, TiledImage8& out)
@@ -282,36 +298,36 @@ int BuildLayerBoundaryCanvas(const CMangaLayer& layer, TiledImage8& boundary, in
     const CMangaDocument* doc = layer.document;
     const int w = doc ? doc->width : layer.GetWidth(), h = doc ? doc->height : layer.GetHeight();
     GetStopwatch().Start(kSlotBoundary);
-    (void)boundary.Resize(w, h);
+    NeedWhole(boundary.Resize(w, h));
     switch (layer.kind) {
     case kLayer32bpp: {
         if (IsAligned(layer, layer.store32.width, layer.store32.height, w, h) && !layer.materials.HasItems()) {
-            (void)BuildBoundary32(layer.store32, boundary, x, y, tolerance);
+            NeedWhole(BuildBoundary32(layer.store32, boundary, x, y, tolerance));
             break;
         }
         TiledImage32 copy;
-        if (CopyLayerToCanvas32(layer, w, h, copy))
-            (void)BuildBoundary32(copy, boundary, x, y, tolerance);
+        NeedWhole(CopyLayerToCanvas32(layer, w, h, copy));
+        NeedWhole(BuildBoundary32(copy, boundary, x, y, tolerance));
         break;
     }
     case kLayer8bpp: {
         if (IsAligned(layer, layer.store8.width, layer.store8.height, w, h)) {
-            (void)BuildBoundary8(layer.store8, boundary, x, y, tolerance);
+            NeedWhole(BuildBoundary8(layer.store8, boundary, x, y, tolerance));
             break;
         }
         TiledImage8 copy;
-        if (CopyLayerToCanvas8(layer, w, h, copy))
-            (void)BuildBoundary8(copy, boundary, x, y, tolerance);
+        NeedWhole(CopyLayerToCanvas8(layer, w, h, copy));
+        NeedWhole(BuildBoundary8(copy, boundary, x, y, tolerance));
         break;
     }
     case kLayer1bpp: {
         if (IsAligned(layer, layer.store1.width, layer.store1.height, w, h)) {
-            (void)BuildBoundary1(layer.store1, boundary, x, y);
+            NeedWhole(BuildBoundary1(layer.store1, boundary, x, y));
             break;
         }
         TiledImage1 copy;
-        if (CopyLayerToCanvas1(layer, w, h, copy))
-            (void)BuildBoundary1(copy, boundary, x, y);
+        NeedWhole(CopyLayerToCanvas1(layer, w, h, copy));
+        NeedWhole(BuildBoundary1(copy, boundary, x, y));
         break;
     }
     default:
@@ -327,19 +343,17 @@ int BuildLayerBoundaryLocal(const CMangaLayer& layer, TiledImage8& boundary, int
     case kLayer32bpp:
         if (layer.materials.HasItems()) {
             TiledImage32 copy;
-            if (copy.Assign(layer.store32)) {
-                DrawMaterialOverlay(copy, layer, -layer.ofsx, -layer.ofsy);
-                (void)BuildBoundary32(copy, boundary, x, y, tolerance);
-            }
+            NeedWhole(copy.Assign(layer.store32) && DrawMaterialOverlay(copy, layer, -layer.ofsx, -layer.ofsy));
+            NeedWhole(BuildBoundary32(copy, boundary, x, y, tolerance));
         } else {
-            (void)BuildBoundary32(layer.store32, boundary, x, y, tolerance);
+            NeedWhole(BuildBoundary32(layer.store32, boundary, x, y, tolerance));
         }
         break;
     case kLayer8bpp:
-        (void)BuildBoundary8(layer.store8, boundary, x, y, tolerance);
+        NeedWhole(BuildBoundary8(layer.store8, boundary, x, y, tolerance));
         break;
     case kLayer1bpp:
-        (void)BuildBoundary1(layer.store1, boundary, x, y);
+        NeedWhole(BuildBoundary1(layer.store1, boundary, x, y));
         break;
     default:
         break;
@@ -605,8 +619,7 @@ bool RunLeakChain(TLeakFillArgs& a, const TLeakChain& chain)
         if (!AllowEverything(s, b))
             return false;
     } else {
-        if (!s.Assign(b))
-            return false;
+        NeedWhole(s.Assign(b));
         {
             const CStopwatchSlot timing(kSlotDilate);
             Dilate(s, a.gap);
@@ -714,8 +727,7 @@ bool BucketLeakComposite(const TEditContext& context, int x, int y, TBpp32 colou
     TiledImage8 b, p;
     if (variant == 1 || variant >= 4) {
         TiledImage8 r;
-        if (!r.Resize(doc.width, doc.height))
-            return false;
+        NeedWhole(r.Resize(doc.width, doc.height));
         const int limit = variant == 1 ? kCompositeFillLimit : kBandedFillLimit;
         bool complete;
         {
@@ -738,8 +750,7 @@ bool BucketLeakComposite(const TEditContext& context, int x, int y, TBpp32 colou
     } else {
         BuildCompositeBoundary(doc, b, x, y, 1, nullptr, nullptr);
     }
-    if (!p.Resize(doc.width, doc.height))
-        return false;
+    NeedWhole(p.Resize(doc.width, doc.height));
     TLeakFillArgs args{&context, x, y, layer, clip, &b, &p, settings.bucketLeakGap};
     if (!LeakFillVariant(args, variant))
         return false;
@@ -755,8 +766,7 @@ bool BucketLeakLayer(const TEditContext& context, int x, int y, TBpp32 colour, C
     const CToolSettings& settings = Settings(context);
     TiledImage8 b, p;
     (void)BuildLayerBoundaryCanvas(*layer, b, x, y, settings.bucketTolerance);
-    if (!p.Resize(b.width, b.height))
-        return false;
+    NeedWhole(p.Resize(b.width, b.height));
     TLeakFillArgs args{&context, x, y, layer, clip, &b, &p, settings.bucketLeakGap};
     if (!LeakFillVariant(args, variant))
         return false;
@@ -777,7 +787,7 @@ bool AutoSelectLeakComposite(const TEditContext& context, int x, int y, CMangaLa
         Combine(b, selection->mask, EPaintMode::kColourAdd);
     b.CompactAll();
     if (out->width != b.width || out->height != b.height)
-        (void)out->Resize(b.width, b.height);
+        NeedWhole(out->Resize(b.width, b.height));
     TLeakFillArgs args{&context, x, y, layer, nullptr, &b, out, Settings(context).wandLeakGap};
     return LeakFillVariant(args, variant);
 }
@@ -790,7 +800,7 @@ bool AutoSelectLeakLayer(const TEditContext& context, int x, int y, CMangaLayer*
     TiledImage8 b;
     (void)BuildLayerBoundaryLocal(*layer, b, x, y, Settings(context).wandTolerance);
     if (out->width != b.width || out->height != b.height)
-        (void)out->Resize(b.width, b.height);
+        NeedWhole(out->Resize(b.width, b.height));
     TLeakFillArgs args{&context, x, y, layer, clip, &b, out, Settings(context).wandLeakGap};
     return LeakFillVariant(args, variant);
 }

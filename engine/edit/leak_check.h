@@ -34,21 +34,22 @@ struct TEditContext;
 // B takes the store's grid and gets 255 wherever the store differs from its
 // pixel at (x, y) (0 outside): ColorDiffers32 with the tolerance, |v - seed|
 // > tolerance, unequal bits. An absent source tile whose fill differs
-// becomes a 255 fill. False when B cannot be sized.
+// becomes a 255 fill. False when B cannot be sized or could not make a tile.
 bool BuildBoundary32(const TiledImage32& store, TiledImage8& boundary, int x, int y, int tolerance);
 bool BuildBoundary8(const TiledImage8& store, TiledImage8& boundary, int x, int y, int tolerance);
 bool BuildBoundary1(const TiledImage1& store, TiledImage8& boundary, int x, int y);
 // The active raster layer as the canvas sees it (at its offset, material
 // overlay drawn over 32-bit pixels), seed in canvas coordinates; B is sized
 // to the canvas. Other kinds leave B empty. Returns the stopwatch total of
-// slot 24.
+// slot 24. Both forms throw std::bad_alloc when memory ran out for B or for
+// the copy of the layer it is read from.
 int BuildLayerBoundaryCanvas(const CMangaLayer& layer, TiledImage8& boundary, int x, int y, int tolerance);
 // The layer in its own coordinates (B sized to its store), seed in store
 // coordinates; the material overlay placed at minus the layer offset.
 int BuildLayerBoundaryLocal(const CMangaLayer& layer, TiledImage8& boundary, int x, int y, int tolerance);
 // The layer's store laid onto a w x h canvas image at the layer's exact
 // offset; the 32-bit form draws the material overlay over it. False when
-// the image cannot be made.
+// the image or a tile of it cannot be made.
 bool CopyLayerToCanvas32(const CMangaLayer& layer, int w, int h, TiledImage32& out);
 bool CopyLayerToCanvas8(const CMangaLayer& layer, int w, int h, TiledImage8& out);
 bool CopyLayerToCanvas1(const CMangaLayer& layer, int w, int h, TiledImage1& out);

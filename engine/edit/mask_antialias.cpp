@@ -149,14 +149,17 @@ bool AntialiasMaskEdges(TiledImage8& mask, const TRect& rect)
     mask.CompactAll();
     TiledImage8 edges;
     if (!edges.Resize(mask.width, mask.height))
-        return true;
+        return false;
     AntialiasEdgesH(rect, mask, edges);
     AntialiasEdgesV(rect, mask, edges);
+    if (edges.MissedTiles() != 0)
+        return false;
     TPaintOp8 op;
     op.mode = EPaintMode::kOr;
     op.opacity = 255;
+    const std::uint32_t missed = mask.MissedTiles();
     (void)mask.Blit(op, 0, 0, edges);
-    return true;
+    return mask.MissedTiles() == missed;
 }
 
 } // namespace vorn

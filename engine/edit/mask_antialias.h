@@ -18,8 +18,9 @@ namespace vorn {
 
 // Smooths the mask over the working rectangle (callers pass the union of the
 // mask's tiles that hold something). Uniform tiles are compacted first and
-// skipped. Returns true.
-bool AntialiasMaskEdges(TiledImage8& mask, const TRect& rect);
+// skipped. False when memory ran out for the edges, which then leaves the
+// mask unsmoothed (or, when a tile of the mask could not be made, partly).
+[[nodiscard]] bool AntialiasMaskEdges(TiledImage8& mask, const TRect& rect);
 // The two passes: mask read, coverage blended into edges.
 void AntialiasEdgesH(const TRect& rect, const TiledImage8& mask, TiledImage8& edges);
 void AntialiasEdgesV(const TRect& rect, const TiledImage8& mask, TiledImage8& edges);

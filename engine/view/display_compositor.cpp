@@ -8,6 +8,7 @@
 #include "engine/view/display_compositor.h"
 
 #include "engine/compose/colour_manager.h"
+#include "engine/document/compositor.h"
 #include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/onion_skin.h"
@@ -178,16 +179,15 @@ bool VisitIncomplete(CMangaDocument& document, bool mend)
 bool MendShownLevels(CMangaDocument& document, bool paced)
 {
     using TClock = std::chrono::steady_clock;
-    // The last try that left a store incomplete, on the thread that owns
-    // the documents.
-    static thread_local bool lastTryFailed = false;
-    static thread_local TClock::time_point lastTry{};
-    if (paced && lastTryFailed && TClock::now() - lastTry < kMendRetryPause)
+    // A document without a compositor is mended on every call.
+    CMangaCompositor::TMendPace unpaced;
+    CMangaCompositor::TMendPace& pace = document.compositor ? document.compositor->mendPace : unpaced;
+    if (paced && pace.lastTryFailed && TClock::now() - pace.lastTry < kMendRetryPause)
         return false;
     const bool mended = VisitIncomplete(document, true);
     if (mended) {
-        lastTryFailed = VisitIncomplete(document, false);
-        lastTry = TClock::now();
+        pace.lastTryFailed = VisitIncomplete(document, false);
+        pace.lastTry = TClock::now();
     }
     return mended;
 }

@@ -47,7 +47,8 @@ void ComposeStripTask(void* param);
 // thread that owns the document, before a walk. True when something was
 // recomputed: pictures kept from earlier walks may then be stale. paced:
 // for a caller that composes again and again (the canvas): within a second
-// of a try that left something incomplete nothing is tried, and false.
+// of a try that left something of this document incomplete nothing of it is
+// tried, and false; other documents are tried as usual.
 bool MendShownLevels(CMangaDocument& document, bool paced = true);
 
 // What a layer walk draws besides the layers' own pixels.

@@ -45,6 +45,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cstdint>
+
 namespace {
 
 constexpr double kZoomStep = 1.2;
@@ -62,7 +64,9 @@ bool isPictureSuffix(const QString& suffix)
     return images.contains(suffix);
 }
 
-// A native document flattened on white; false when it cannot be read.
+// A native document flattened on white; false when it cannot be read, or
+// when memory ran out for a part of the composite: a picture with that part
+// left transparent must not be shown as the document.
 bool readFlattenedDocument(const QString& path, vorn::CImage32& out)
 {
     std::unique_ptr<vorn::CMangaDocument> document = vorn::GetEngineContext()->NewDocument();
@@ -75,8 +79,9 @@ bool readFlattenedDocument(const QString& path, vorn::CImage32& out)
     compositor.SetDocument(document.get());
     vorn::TCompositeOptions options;
     options.background = 0xffffffffu;
-    compositor.CompositeAll(out, options, nullptr);
-    return true;
+    const std::uint32_t shortBefore = compositor.ShortComposites();
+    (void)compositor.CompositeAll(out, options, nullptr);
+    return compositor.ShortComposites() == shortBefore;
 }
 
 } // namespace

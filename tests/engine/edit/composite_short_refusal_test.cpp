@@ -36,6 +36,8 @@ struct TFlattened {
 struct TFlattenCase {
     const char* name;
     bool selected;
+    // The page wider than the canvas, with the crop marks around it.
+    bool marks = false;
 };
 
 void PrintTo(const TFlattenCase& c, std::ostream* os)
@@ -64,7 +66,8 @@ public:
         CImage32 tile(kTileSize, kTileSize);
         doc->compositor->CompositeTile(tile, TCompositeOptions{}, 0, 0);
         TFlattenOptions options;
-        options.cropType = GetParam().selected ? kCropSelection : kCropCanvas;
+        options.cropType = GetParam().selected ? kCropSelection : GetParam().marks ? kCropMarks : kCropCanvas;
+        doc->comicGuide.visible = GetParam().marks;
         options.composite.background = 0xffffffffu;
         TiledImage32 flat;
         TFlattened out;
@@ -148,13 +151,34 @@ TEST_F(CompositeShortRefusal, SelectRangeSelectsFromTheWholePictureOrChangesNoth
     EXPECT_GT(failures, 0);
 }
 
-TEST_F(CompositeShortRefusal, LeakBoundaryIsWholeOrRunsOutOfMemory)
+struct TBoundaryCase {
+    const char* name;
+    // Only the bands meeting this rectangle, when it is not empty; only the
+    // tiles next to the near mask's content, when there is one.
+    TRect bands;
+    bool near = false;
+};
+
+void PrintTo(const TBoundaryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LeakBoundaryShortRefusal : public CompositeShortRefusal,
+                                 public ::testing::WithParamInterface<TBoundaryCase> {};
+
+TEST_P(LeakBoundaryShortRefusal, LeakBoundaryIsWholeOrRunsOutOfMemory)
 {
     const TMultithreading serial(false);
+    const TBoundaryCase& c = GetParam();
+    TiledImage8 near;
+    ASSERT_TRUE(near.Resize(kDocW, kDocH));
+    near.FillRect(60, 50, 10, 10, 255);
     const auto build = [&](TiledImage8& boundary) {
         CImage32 tile(kTileSize, kTileSize);
         doc->compositor->CompositeTile(tile, TCompositeOptions{}, 0, 0);
-        BuildCompositeBoundary(*doc, boundary, 60, 50, 1, nullptr, nullptr);
+        BuildCompositeBoundary(*doc, boundary, 60, 50, 1, c.bands.IsNull() ? nullptr : &c.bands,
+                               c.near ? &near : nullptr);
     };
     TiledImage8 whole;
     const int used = CountAllocations([&] { build(whole); }, EAllocations::kChecked);
@@ -177,8 +201,14 @@ TEST_F(CompositeShortRefusal, LeakBoundaryIsWholeOrRunsOutOfMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Crops, FlattenShortRefusal,
-                         ::testing::Values(TFlattenCase{"Canvas", false}, TFlattenCase{"Selection", true}),
+                         ::testing::Values(TFlattenCase{"Canvas", false}, TFlattenCase{"Selection", true},
+                                           TFlattenCase{"Marks", false, true}),
                          [](const ::testing::TestParamInfo<TFlattenCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Areas, LeakBoundaryShortRefusal,
+                         ::testing::Values(TBoundaryCase{"Whole", TRect()},
+                                           TBoundaryCase{"Bands", TRect(40, 140, 100, 30)},
+                                           TBoundaryCase{"Near", TRect(), true}),
+                         [](const ::testing::TestParamInfo<TBoundaryCase>& info) { return info.param.name; });
 
 } // namespace composite_short_refusal_test
 } // namespace vorn::test
