@@ -20,6 +20,7 @@
 #include "engine/edit/free_transform.h"
 #include "engine/edit/gradient_commands.h"
 #include "engine/edit/gradient_kernels.h"
+#include "engine/edit/layer_rotate_command.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/layer_transform_command.h"
 #include "engine/edit/material_commands.h"
@@ -603,6 +604,28 @@ const std::vector<TSweepCase>& Cases()
         // running out: only the result is compared.
         {"MirrorLayerPictureObject", AddPictureLayer,
          [](const TEditContext& c) { return MirrorLayer(c) != kUpdateNone; }, true, false},
+        // The turned layer grows past the canvas and is set back on the
+        // document's tile grid; its buffers as well as its tiles can run out.
+        {"RotateLayer32", [](EditFixture& f) { f.doc->SetActiveLayer(0); },
+         [](const TEditContext& c) { return RotateActiveLayer(c, 30.0); }},
+        {"RotateLayer32Streamed",
+         [](EditFixture& f) {
+             f.history.holdTiles = false;
+             f.doc->SetActiveLayer(0);
+         },
+         [](const TEditContext& c) { return RotateActiveLayer(c, 30.0); }},
+        {"RotateLayer8QuarterStreamed",
+         [](EditFixture& f) {
+             f.history.holdTiles = false;
+             f.doc->SetActiveLayer(1);
+         },
+         [](const TEditContext& c) { return RotateActiveLayer(c, 90.0); }},
+        {"RotateLayer1Streamed",
+         [](EditFixture& f) {
+             f.history.holdTiles = false;
+             f.doc->SetActiveLayer(2);
+         },
+         [](const TEditContext& c) { return RotateActiveLayer(c, -45.0); }},
     };
     return cases;
 }
