@@ -222,10 +222,12 @@ bool PlaceOnGrid(TStore& from, TStore& to, int& x, int& y, int docW, int docH)
     if (!to.Resize(static_cast<int>(ax.extent), static_cast<int>(ay.extent)))
         return false;
     const auto missed = to.MissedTiles();
+    const int cx = static_cast<int>(cx64);
+    const int cy = static_cast<int>(cy64);
     typename TStore::PaintOp orOp;
     orOp.mode = EPaintMode::kOr;
-    if (!to.BlitRect(orOp, ax.shift + std::max(static_cast<int>(cx64), 0), ay.shift + std::max(static_cast<int>(cy64), 0),
-                     from, bounds.x, bounds.y, bounds.width, bounds.height))
+    if (!to.BlitRect(orOp, ax.shift + std::max(cx, 0), ay.shift + std::max(cy, 0), from, bounds.x, bounds.y,
+                     bounds.width, bounds.height))
         return false;
     to.CompactAll();
     x = ax.origin;

@@ -59,7 +59,8 @@ TEST_P(HeadlessTurnRefusal, TurnsWholeOrLeavesPageAndStepsAsTheyWere)
             continue;
         }
         ++failures;
-        EXPECT_TRUE(after == before) << "allocation " << at << " of " << used << " refused, failure with the page changed";
+        EXPECT_TRUE(after == before) << "allocation " << at << " of " << used
+                                     << " refused, failure with the page changed";
         EXPECT_EQ(engine->history->count, stepsBefore) << "allocation " << at << " left a step";
         EXPECT_FALSE(engine->history->CanRedo()) << "allocation " << at;
     }
