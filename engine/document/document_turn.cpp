@@ -44,26 +44,6 @@ EStoreTurn StoreTurn(int code)
     }
 }
 
-// False, the image as it was, when the turn could not be made.
-bool TurnImage(CImage32& image, int code)
-{
-    switch (code) {
-    case kTurnRight:
-        return RotateImage32Right(image, nullptr);
-    case kTurnLeft:
-        return RotateImage32Left(image, nullptr);
-    case kMirrorLeftRight:
-        MirrorImage32Horizontal(image, nullptr);
-        return true;
-    case kUpsideDown:
-        MirrorImage32Vertical(image, nullptr);
-        return true;
-    default:
-        RotateImage32By180(image, nullptr);
-        return true;
-    }
-}
-
 // Where a store of w x h at (ofsx, ofsy) on a W x H canvas starts after the
 // turn.
 void TurnOffset(CMangaLayer& layer, int code, int canvasW, int canvasH, int w, int h)
@@ -92,41 +72,20 @@ void TurnOffset(CMangaLayer& layer, int code, int canvasW, int canvasH, int w, i
     }
 }
 
-// Objects measure the turn against the document's size before it.
-void TurnObject(CMangaVectorObject& object, int code)
-{
-    switch (code) {
-    case kTurnRight:
-        object.RotateRight90();
-        break;
-    case kTurnLeft:
-        object.RotateLeft90();
-        break;
-    case kMirrorLeftRight:
-        object.MirrorHorizontal();
-        break;
-    case kUpsideDown:
-        object.MirrorVertical();
-        break;
-    default:
-        object.Rotate180();
-        break;
-    }
-}
-
 bool IsRasterKind(std::uint32_t kind)
 {
     return kind == kLayer32bpp || kind == kLayer8bpp || kind == kLayer1bpp;
 }
 
-// One layer turned aside: its turned store (of its kind) or vector preview,
-// its turned material items and overlay. The layer itself is untouched
-// until the turn is committed.
+// One layer turned aside: its turned store (of its kind) or vector preview
+// and objects' pixels, its turned material items and overlay. The layer
+// itself is untouched until the turn is committed.
 struct TTurnedLayer {
     TiledImage32 store32;
     TiledImage8 store8;
     TiledImage1 store1;
     CImage32 preview;
+    std::vector<TVectorObjectTurn> objects;
     CMangaMaterialList::TTurn materials;
 };
 
@@ -153,8 +112,12 @@ bool MakeTurnedLayer(CMangaLayer& layer, int code, int canvasW, int canvasH, TTu
             return false;
         break;
     case kLayerVector:
-        if (!out.preview.Assign(layer.vectorPreview) || !TurnImage(out.preview, code))
+        if (!out.preview.Assign(layer.vectorPreview) || !TurnImage32InPlace(out.preview, turn))
             return false;
+        out.objects = std::vector<TVectorObjectTurn>(static_cast<std::size_t>(layer.objects.Count()));
+        for (int k = 0; k < layer.objects.Count(); ++k)
+            if (!layer.objects.Get(k)->PrepareTurn(turn, out.objects[static_cast<std::size_t>(k)]))
+                return false;
         break;
     default:
         break;
@@ -168,8 +131,7 @@ bool MakeTurnedLayer(CMangaLayer& layer, int code, int canvasW, int canvasH, TTu
     return layer.materials.PrepareTurn(code, canvasW, canvasH, w, h, out.materials);
 }
 
-// The turned parts take the layer's own places; nothing here allocates
-// but the turn of vector objects that hold pictures.
+// The turned parts take the layer's own places; nothing here allocates.
 void CommitTurnedLayer(CMangaLayer& layer, int code, int canvasW, int canvasH, TTurnedLayer& turned)
 {
     const int w = layer.GetWidth();
@@ -186,7 +148,7 @@ void CommitTurnedLayer(CMangaLayer& layer, int code, int canvasW, int canvasH, T
         break;
     case kLayerVector:
         for (int k = 0; k < layer.objects.Count(); ++k)
-            TurnObject(*layer.objects.Get(k), code);
+            layer.objects.Get(k)->CommitTurn(StoreTurn(code), turned.objects[static_cast<std::size_t>(k)]);
         if (IsQuarterTurn(code))
             layer.SwapSize();
         layer.vectorPreview.SwapPixels(turned.preview);
@@ -206,6 +168,8 @@ void CommitTurnedLayer(CMangaLayer& layer, int code, int canvasW, int canvasH, T
 // short, as after any other change, and the turn stands.
 void RedrawTurnedLayer(CMangaLayer& layer)
 {
+    for (int k = 0; k < layer.objects.Count(); ++k)
+        layer.objects.Get(k)->RedrawTurnedPixels();
     CMangaMaterialList& materials = layer.materials;
     materials.levels.base = &materials.overlay;
     if (ResizeLevels32(materials.levels))

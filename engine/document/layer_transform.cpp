@@ -195,21 +195,75 @@ void ScaleStore(TStore& store, int newW, int newH, bool resizeStore, TProgressCa
     store.CompactAll();
 }
 
-template <class TStore, class TRotate>
-void RotateStore(TStore& store, double angle, bool interpolate, int w, int h, TProgressCallback progress,
-                 TRotate rotate)
+// The content of `from`, whose origin is (x, y), set on the document's tile
+// grid as ApplyOffset sets a layer's, made aside in `to`; (x, y) becomes its
+// origin. Content that would need a store past the largest side keeps its
+// place and is handed over whole. False when memory ran out.
+template <class TStore>
+bool PlaceOnGrid(TStore& from, TStore& to, int& x, int& y, int docW, int docH)
 {
-    TStore copy;
-    if (!TakeTiles(copy, store))
-        return;
-    if (!store.Resize(w, h)) {
-        (void)TakeTiles(store, copy);
-        return;
+    const TRect bounds = from.ContentBounds();
+    if (bounds.width <= 0 || bounds.height <= 0) {
+        x = 0;
+        y = 0;
+        return to.Resize(docW, docH);
     }
+    const std::int64_t cx64 = std::int64_t{x} + bounds.x;
+    const std::int64_t cy64 = std::int64_t{y} + bounds.y;
+    TOffsetAxis ax;
+    TOffsetAxis ay;
+    const bool fits = std::abs(cx64) <= kMaxStoreSide && std::abs(cy64) <= kMaxStoreSide
+        && (ax = PlaceAxis(static_cast<int>(cx64), bounds.width, docW)).extent <= kMaxStoreSide
+        && (ay = PlaceAxis(static_cast<int>(cy64), bounds.height, docH)).extent <= kMaxStoreSide;
+    if (!fits) {
+        to.SwapContent(from);
+        return true;
+    }
+    if (!to.Resize(static_cast<int>(ax.extent), static_cast<int>(ay.extent)))
+        return false;
+    const auto missed = to.MissedTiles();
+    const int cx = static_cast<int>(cx64);
+    const int cy = static_cast<int>(cy64);
+    typename TStore::PaintOp orOp;
+    orOp.mode = EPaintMode::kOr;
+    if (!to.BlitRect(orOp, ax.shift + std::max(cx, 0), ay.shift + std::max(cy, 0), from, bounds.x, bounds.y,
+                     bounds.width, bounds.height))
+        return false;
+    to.CompactAll();
+    x = ax.origin;
+    y = ay.origin;
+    return to.MissedTiles() == missed;
+}
+
+// The layer's store turned about its centre into a w x h store whose origin
+// lies (kx, ky) above and left of the layer's, set on the tile grid: made
+// aside, then exchanged for the store with the layer's origin. False, the
+// layer as it was, when memory ran out.
+template <class TStore, class TRotate>
+bool RotateStore(CMangaLayer& layer, TStore& store, double angle, bool interpolate, int w, int h, int kx, int ky,
+                 TProgressCallback progress, TRotate rotate)
+{
+    TStore turned;
+    if (!turned.Resize(w, h))
+        return false;
+    const auto missed = turned.MissedTiles();
     // The whole destination is drawn: the kernel clips its rectangle to the
     // destination, and the turned content fills the grown store.
-    rotate(store, copy, angle, 1.0, interpolate, nullptr, 0, 0, w, h, copy.width / 2, copy.height / 2, progress);
-    store.CompactAll();
+    rotate(turned, store, angle, 1.0, interpolate, nullptr, 0, 0, w, h, store.width / 2, store.height / 2, progress);
+    if (turned.MissedTiles() != missed)
+        return false;
+    turned.CompactAll();
+    int x = layer.ofsx - kx;
+    int y = layer.ofsy - ky;
+    TStore placed;
+    const int docW = layer.document ? layer.document->width : w;
+    const int docH = layer.document ? layer.document->height : h;
+    if (!PlaceOnGrid(turned, placed, x, y, docW, docH))
+        return false;
+    store.SwapContent(placed);
+    layer.ofsx = x;
+    layer.ofsy = y;
+    return true;
 }
 
 } // namespace
@@ -314,10 +368,10 @@ void CMangaLayer::Scale(double sx, double sy, bool resizeStore, TProgressCallbac
     MarkModified();
 }
 
-void CMangaLayer::Rotate(double angle, bool interpolate, TProgressCallback progress)
+bool CMangaLayer::Rotate(double angle, bool interpolate, TProgressCallback progress)
 {
     if (kind == kLayerVector)
-        return;
+        return true;
     constexpr double kPi = 3.14159265358979323846;
     if (angle == kPi / 2 || angle == -kPi / 2 || angle == kPi || angle == -kPi)
         interpolate = false;
@@ -331,28 +385,34 @@ void CMangaLayer::Rotate(double angle, bool interpolate, TProgressCallback progr
     const int kx = static_cast<int>((turnedW - w) * 0.5);
     const int ky = static_cast<int>((turnedH - h) * 0.5);
     if (turnedW > kMaxStoreSide || turnedH > kMaxStoreSide)
-        return;
+        return true;
     const int newW = static_cast<int>(turnedW);
     const int newH = static_cast<int>(turnedH);
+    bool turned = true;
     switch (kind) {
     case kLayer32bpp:
-        RotateStore(store32, angle, interpolate, newW, newH, progress, RotateCopy32);
+        turned = RotateStore(*this, store32, angle, interpolate, newW, newH, kx, ky, progress, RotateCopy32);
         break;
     case kLayer8bpp:
-        RotateStore(store8, angle, interpolate, newW, newH, progress, RotateCopy8);
+        turned = RotateStore(*this, store8, angle, interpolate, newW, newH, kx, ky, progress, RotateCopy8);
         break;
     case kLayer1bpp:
-        RotateStore(store1, angle, interpolate, newW, newH, progress, RotateCopy1);
+        turned = RotateStore(*this, store1, angle, interpolate, newW, newH, kx, ky, progress, RotateCopy1);
         break;
     default:
+        ofsx -= kx;
+        ofsy -= ky;
+        ApplyOffset(0, 0);
         break;
     }
-    ofsx -= kx;
-    ofsy -= ky;
+    if (!turned)
+        return false;
+    // The overlay is drawn again when it could not be drawn whole; the
+    // levels and the rest are caches.
     materials.ResizeOverlay(newW, newH);
     materials.Render();
-    ApplyOffset(0, 0);
     SetCanvasSize(newW, newH);
+    return true;
 }
 
 } // namespace vorn

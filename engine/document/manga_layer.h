@@ -235,7 +235,9 @@ public:
     void Scale(double sx, double sy, bool resizeStore, TProgressCallback progress);
     // Turns the pixels by angle radians about the store's centre; vector
     // layers stay as they are. The quarter and half turns never interpolate.
-    void Rotate(double angle, bool interpolate, TProgressCallback progress);
+    // The turned store is made aside: false, the layer as it was, when memory
+    // ran out.
+    [[nodiscard]] bool Rotate(double angle, bool interpolate, TProgressCallback progress);
 
     // --- Halftone settings and watercolour edge (halftone.cpp, watercolour_edge_layer.cpp)
     // Kind 1 only: density clamped to 1..100, lines at least 5, the "fixed"

@@ -20,6 +20,7 @@
 #include "engine/image/image8.h"
 #include "engine/image/tile_levels.h"
 #include "engine/image/tiled_image.h"
+#include "engine/image/tiled_turn.h"
 #include "engine/scene3d/view3d.h"
 #include "engine/support/point_list.h"
 #include "engine/support/rect.h"
@@ -81,6 +82,15 @@ struct TVectorRenderParams {
 
 // The view fills the same record under its own name.
 using TVectorDrawParams = TVectorRenderParams;
+
+// An object's pixels and preview turned aside (see PrepareTurn), so that a
+// turn of many objects can make every result before it changes any object.
+struct TVectorObjectTurn {
+    TiledImage32 image32;
+    TiledImage8 image8;
+    TiledImage1 image1;
+    CImage32 preview;
+};
 
 class CMangaVectorObject : public TVectorStyle {
 public:
@@ -171,11 +181,15 @@ public:
     void Offset(int dx, int dy);
     void Scale(double fx, double fy, bool keepTopLeft);
     void RotatePoints(double angle, double cx, double cy);
-    void MirrorHorizontal();
-    void MirrorVertical();
-    void Rotate180();
-    void RotateRight90();
-    void RotateLeft90();
+    // The object turned with the page, measured against the document's size
+    // before the turn, in two halves: PrepareTurn makes the turned pixels
+    // and preview aside, the object untouched, and is false when memory ran
+    // out; CommitTurn moves the object and takes them in, allocating
+    // nothing. RedrawTurnedPixels then draws a picture's reduced levels and
+    // preview again; they are caches, left short when memory runs out.
+    [[nodiscard]] bool PrepareTurn(EStoreTurn turn, TVectorObjectTurn& out) const;
+    void CommitTurn(EStoreTurn turn, TVectorObjectTurn& turned) noexcept;
+    void RedrawTurnedPixels();
     void CenterOnDocument();
     int HandleCount() const { return kHandleCount; }
     TPointD GetHandle(int n) const;

@@ -108,133 +108,85 @@ void CMangaVectorObject::RotatePoints(double angle, double cx, double cy)
         RotatePointsAbout(strokePoints, cx, cy, angle);
 }
 
-void CMangaVectorObject::MirrorHorizontal()
+bool CMangaVectorObject::PrepareTurn(EStoreTurn turn, TVectorObjectTurn& out) const
 {
     if (!document || kind == kVectorComicGuide)
-        return;
-    const double w = document->width;
-    ForEachPoint(*this, [w](double& x, double&) { x = w - x; });
-    if (IsBoxKind()) {
-        double s = 1.0;
-        if (kind == kVectorImage) {
-            (void)MirrorTiled32Horizontal(image32, nullptr);
-            (void)MirrorTiled8Horizontal(image8, nullptr);
-            (void)MirrorTiled1Horizontal(image1, nullptr);
-            (void)Update();
-            s = ResolutionRatio() * zoomx;
-        }
-        box.x = SaturatingTruncToInt(w - (box.x + box.width * s));
-    }
-    if (PreviewFollowsTurns())
-        MirrorImage32Horizontal(preview, nullptr);
+        return true;
+    if (kind == kVectorImage
+        && !(TurnTiledInto(image32, out.image32, turn) && TurnTiledInto(image8, out.image8, turn)
+             && TurnTiledInto(image1, out.image1, turn)))
+        return false;
+    return !PreviewFollowsTurns() || (out.preview.Assign(preview) && TurnImage32InPlace(out.preview, turn));
 }
 
-void CMangaVectorObject::MirrorVertical()
-{
-    if (!document || kind == kVectorComicGuide)
-        return;
-    const double h = document->height;
-    ForEachPoint(*this, [h](double&, double& y) { y = h - y; });
-    if (IsBoxKind()) {
-        double s = 1.0;
-        if (kind == kVectorImage) {
-            (void)MirrorTiled32Vertical(image32, nullptr);
-            (void)MirrorTiled8Vertical(image8, nullptr);
-            (void)MirrorTiled1Vertical(image1, nullptr);
-            (void)Update();
-            s = ResolutionRatio() * zoomy;
-        }
-        box.y = SaturatingTruncToInt(h - (box.y + box.height * s));
-    }
-    if (PreviewFollowsTurns())
-        MirrorImage32Vertical(preview, nullptr);
-}
-
-void CMangaVectorObject::Rotate180()
+void CMangaVectorObject::CommitTurn(EStoreTurn turn, TVectorObjectTurn& turned) noexcept
 {
     if (!document || kind == kVectorComicGuide)
         return;
     const double w = document->width;
     const double h = document->height;
-    ForEachPoint(*this, [w, h](double& x, double& y) {
-        x = w - x;
-        y = h - y;
-    });
-    if (IsBoxKind()) {
-        double sx = 1.0;
-        double sy = 1.0;
-        if (kind == kVectorImage) {
-            TiledImage32 scratch32;
-            TiledImage8 scratch8;
-            TiledImage1 scratch1;
-            (void)RotateTiled32By180(image32, scratch32, nullptr);
-            (void)RotateTiled8By180WithScratch(image8, scratch8, nullptr);
-            (void)RotateTiled1By180(image1, scratch1, nullptr);
-            (void)Update();
-            sx = ResolutionRatio() * zoomx;
-            sy = ResolutionRatio() * zoomy;
-        }
-        box = TRect(SaturatingTruncToInt(w - (box.x + box.width * sx)),
-                    SaturatingTruncToInt(h - (box.y + box.height * sy)), box.width, box.height);
-    }
-    if (PreviewFollowsTurns())
-        RotateImage32By180(preview, nullptr);
-}
-
-void CMangaVectorObject::RotateRight90()
-{
-    if (!document || kind == kVectorComicGuide)
-        return;
-    const double h = document->height;
-    ForEachPoint(*this, [h](double& x, double& y) {
+    ForEachPoint(*this, [w, h, turn](double& x, double& y) {
         const double ox = x;
-        x = h - y;
-        y = ox;
+        switch (turn) {
+        case EStoreTurn::kRight:
+            x = h - y;
+            y = ox;
+            break;
+        case EStoreTurn::kLeft:
+            x = y;
+            y = w - ox;
+            break;
+        case EStoreTurn::kHalf:
+            x = w - x;
+            y = h - y;
+            break;
+        case EStoreTurn::kMirrorX:
+            x = w - x;
+            break;
+        case EStoreTurn::kMirrorY:
+            y = h - y;
+            break;
+        }
     });
     if (IsBoxKind()) {
-        double s = 1.0;
-        if (kind == kVectorImage) {
-            TiledImage32 scratch32;
-            TiledImage8 scratch8;
-            TiledImage1 scratch1;
-            (void)RotateTiled32Right(image32, scratch32, nullptr);
-            (void)RotateTiled8RightWithScratch(image8, scratch8, nullptr);
-            (void)RotateTiled1Right(image1, scratch1, nullptr);
-            (void)Update();
-            s = ResolutionRatio() * zoomy;
+        // A picture covers its pixels at the document's resolution and its
+        // zoom; other boxes their own size.
+        const bool picture = kind == kVectorImage;
+        const double sx = picture ? ResolutionRatio() * zoomx : 1.0;
+        const double sy = picture ? ResolutionRatio() * zoomy : 1.0;
+        const int right = SaturatingTruncToInt(w - (box.x + box.width * sx));
+        const int bottom = SaturatingTruncToInt(h - (box.y + box.height * sy));
+        switch (turn) {
+        case EStoreTurn::kRight:
+            box = TRect(bottom, box.x, box.height, box.width);
+            break;
+        case EStoreTurn::kLeft:
+            box = TRect(box.y, right, box.height, box.width);
+            break;
+        case EStoreTurn::kHalf:
+            box = TRect(right, bottom, box.width, box.height);
+            break;
+        case EStoreTurn::kMirrorX:
+            box.x = right;
+            break;
+        case EStoreTurn::kMirrorY:
+            box.y = bottom;
+            break;
         }
-        box = TRect(SaturatingTruncToInt(h - (box.y + box.height * s)), box.x, box.height, box.width);
+        if (picture) {
+            image32.SwapContent(turned.image32);
+            image8.SwapContent(turned.image8);
+            image1.SwapContent(turned.image1);
+        }
     }
     if (PreviewFollowsTurns())
-        (void)RotateImage32Right(preview, nullptr);
+        preview.SwapPixels(turned.preview);
 }
 
-void CMangaVectorObject::RotateLeft90()
+void CMangaVectorObject::RedrawTurnedPixels()
 {
-    if (!document || kind == kVectorComicGuide)
-        return;
-    const double w = document->width;
-    ForEachPoint(*this, [w](double& x, double& y) {
-        const double ox = x;
-        x = y;
-        y = w - ox;
-    });
-    if (IsBoxKind()) {
-        double s = 1.0;
-        if (kind == kVectorImage) {
-            TiledImage32 scratch32;
-            TiledImage8 scratch8;
-            TiledImage1 scratch1;
-            (void)RotateTiled32Left(image32, scratch32, nullptr);
-            (void)RotateTiled8LeftWithScratch(image8, scratch8, nullptr);
-            (void)RotateTiled1Left(image1, scratch1, nullptr);
-            (void)Update();
-            s = ResolutionRatio() * zoomx;
-        }
-        box = TRect(box.y, SaturatingTruncToInt(w - (box.x + box.width * s)), box.height, box.width);
-    }
-    if (PreviewFollowsTurns())
-        (void)RotateImage32Left(preview, nullptr);
+    if (kind == kVectorImage)
+        (void)Update();
 }
 
 void CMangaVectorObject::CenterOnDocument()

@@ -2,6 +2,9 @@
 
 #include "engine/document/manga_document.h"
 
+#include <new>
+#include <vector>
+
 namespace vorn {
 
 bool CopyVectorObjects(TVectorObjectList& target, const TVectorObjectList& source, CMangaDocument* doc)
@@ -34,6 +37,24 @@ CMangaVectorObject* CMangaDocument::GetVectorObject(int layerIndex, int objectIn
 {
     const CMangaLayer* layer = GetLayer(layerIndex);
     return layer ? layer->objects.Get(objectIndex) : nullptr;
+}
+
+bool TurnVectorObjects(TVectorObjectList& objects, EStoreTurn turn)
+{
+    std::vector<TVectorObjectTurn> turned;
+    try {
+        turned = std::vector<TVectorObjectTurn>(static_cast<std::size_t>(objects.Count()));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int i = 0; i < objects.Count(); ++i)
+        if (!objects.Get(i)->PrepareTurn(turn, turned[static_cast<std::size_t>(i)]))
+            return false;
+    for (int i = 0; i < objects.Count(); ++i)
+        objects.Get(i)->CommitTurn(turn, turned[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < objects.Count(); ++i)
+        objects.Get(i)->RedrawTurnedPixels();
+    return true;
 }
 
 } // namespace vorn

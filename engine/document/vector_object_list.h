@@ -30,4 +30,9 @@ inline void TSelectableList<CMangaVectorObject>::SelectOnly(int i)
 // False when some object could not be copied whole.
 [[nodiscard]] bool CopyVectorObjects(TVectorObjectList& target, const TVectorObjectList& source, CMangaDocument* doc);
 
+// Every object turned with the page (see CMangaVectorObject::PrepareTurn)
+// and its pictures drawn again: all of them, or none when memory ran out
+// (false).
+[[nodiscard]] bool TurnVectorObjects(TVectorObjectList& objects, EStoreTurn turn);
+
 } // namespace vorn

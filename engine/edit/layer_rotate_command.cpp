@@ -21,9 +21,7 @@ bool RotateActiveLayer(const TEditContext& context, double degrees)
         if (!RecordedOrWithdrawn(*context.history,
                                  [&] { return context.history->RecordLayer(*layer, document.ActiveIndex(), ""); }))
             return false;
-        const CLayerTileWatch watch(*layer);
-        layer->Rotate(-DegToRad(degrees), true, nullptr);
-        return watch.Whole();
+        return layer->Rotate(-DegToRad(degrees), true, nullptr);
     });
     document.SnapshotActiveLayer();
     if (context.view)

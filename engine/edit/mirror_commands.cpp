@@ -142,14 +142,10 @@ void TurnStore(CMangaLayer& layer, const TRect* r, bool horizontal)
     }
 }
 
-void TurnObjects(CMangaLayer& layer, bool horizontal)
+// False, every object as it was, when memory ran out for their pictures.
+bool TurnObjects(CMangaLayer& layer, bool horizontal)
 {
-    for (int i = 0; i < layer.objects.Count(); ++i) {
-        if (horizontal)
-            layer.objects.Get(i)->MirrorHorizontal();
-        else
-            layer.objects.Get(i)->MirrorVertical();
-    }
+    return TurnVectorObjects(layer.objects, horizontal ? EStoreTurn::kMirrorX : EStoreTurn::kMirrorY);
 }
 
 // Whether every pixel of the store reads one value, held in fill values or
@@ -231,8 +227,13 @@ int TurnLayer(const TEditContext& context, bool horizontal)
     if ((layer->IsVector() || (layer->IsRaster() && !selected)) && TurnKeeps(*layer))
         return kUpdateNone;
     if (layer->IsVector()) {
-        RecordWholeOrThrow(*context.history, [&] { return context.history->RecordLayer(*layer, active, name); });
-        TurnObjects(*layer, horizontal);
+        // Objects whose pictures cannot all turn go back as the step holds
+        // them.
+        WriteWholeOrTakeBack(context, [&] {
+            return RecordedOrWithdrawn(*context.history,
+                                       [&] { return context.history->RecordLayer(*layer, active, name); })
+                && TurnObjects(*layer, horizontal);
+        });
     } else if (layer->IsRaster()) {
         if (!selected) {
             // A turn the layer cannot take whole goes back as the step holds

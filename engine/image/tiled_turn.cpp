@@ -411,4 +411,23 @@ void MirrorImage32Vertical(CImage32& img, TProgressCallback progress)
     }
 }
 
+bool TurnImage32InPlace(CImage32& img, EStoreTurn turn)
+{
+    switch (turn) {
+    case EStoreTurn::kRight:
+        return RotateImage32Right(img, nullptr);
+    case EStoreTurn::kLeft:
+        return RotateImage32Left(img, nullptr);
+    case EStoreTurn::kHalf:
+        RotateImage32By180(img, nullptr);
+        return true;
+    case EStoreTurn::kMirrorX:
+        MirrorImage32Horizontal(img, nullptr);
+        return true;
+    default:
+        MirrorImage32Vertical(img, nullptr);
+        return true;
+    }
+}
+
 } // namespace vorn

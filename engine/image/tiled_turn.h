@@ -69,5 +69,7 @@ enum class EStoreTurn { kRight, kLeft, kHalf, kMirrorX, kMirrorY };
 void RotateImage32By180(CImage32& img, TProgressCallback progress);
 void MirrorImage32Horizontal(CImage32& img, TProgressCallback progress);
 void MirrorImage32Vertical(CImage32& img, TProgressCallback progress);
+// Any of the five turns of a plain image in place, as those above.
+[[nodiscard]] bool TurnImage32InPlace(CImage32& img, EStoreTurn turn);
 
 } // namespace vorn

@@ -21,6 +21,7 @@
 #include "engine/view/view_transform.h"
 
 #include <cmath>
+#include <new>
 
 namespace vorn {
 
@@ -139,7 +140,7 @@ bool CHeadlessEngine::OpenImage(const void* target, const CImage32& image)
     return ok;
 }
 
-void CHeadlessEngine::RotateOrFlip(int code)
+bool CHeadlessEngine::RotateOrFlip(int code)
 {
     double cx = 0.0;
     double cy = 0.0;
@@ -148,11 +149,22 @@ void CHeadlessEngine::RotateOrFlip(int code)
     // document codes: 0 clockwise, 1 counter-clockwise, 2 mirror, 3 upside down.
     static constexpr int kRecord[4] = {1, 0, 3, 4};
     static constexpr int kTurn[4] = {1, 0, 2, 3};
+    bool turned = true;
     if (code >= 0 && code < 4) {
-        history->RecordDocumentTransform(kRecord[code], "");
-        (void)document->RotateOrFlip(kTurn[code], nullptr);
+        // The step holds no pixels: a turn that did not happen leaves only
+        // the step to withdraw, whose undo would turn the page.
+        const CTentativeStep step(*history);
+        try {
+            history->RecordDocumentTransform(kRecord[code], "");
+            turned = document->RotateOrFlip(kTurn[code], nullptr);
+        } catch (const std::bad_alloc&) {
+            turned = false;
+        }
+        if (!turned)
+            (void)history->WithdrawStep();
     }
     view->CenterOn(cx, cy);
+    return turned;
 }
 
 bool CHeadlessEngine::ResizeCanvas(int width, int height, int anchor)

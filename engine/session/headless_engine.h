@@ -54,7 +54,9 @@ public:
     bool OpenImage(const void* target, const CImage32& image);
     // 0 rotate left, 1 rotate right, 2 mirror, 3 upside down; any other code
     // changes nothing. The view stays centred on the same document point.
-    void RotateOrFlip(int code);
+    // False, the document and the undo list as they were, when memory ran
+    // out.
+    bool RotateOrFlip(int code);
     bool ResizeCanvas(int width, int height, int anchor);
     bool ResizeImage(int width, int height);
 

@@ -145,7 +145,7 @@ TEST(LayerTransform, QuarterTurnKeepsEveryPixelAndTheCentre)
     // A full-size frame, so that nothing of the turned store may be missing.
     ASSERT_TRUE(layer->store32.FillRect(0, 0, 300, 200, 0xff0000ffu));
     ASSERT_TRUE(layer->store32.FillRect(1, 1, 298, 198, 0));
-    layer->Rotate(kPi / 2, true, nullptr);
+    ASSERT_TRUE(layer->Rotate(kPi / 2, true, nullptr));
     const TRect bounds = layer->store32.ContentBounds();
     EXPECT_EQ(bounds.width, 200);
     EXPECT_EQ(bounds.height, 300);
@@ -175,7 +175,7 @@ TEST(LayerTransform, AnyTurnKeepsTheContentCentred)
         BuildLayers(doc, {{kLayer8bpp, 0}}, 300, 200);
         CMangaLayer* layer = doc.ActiveLayer();
         ASSERT_TRUE(layer->store8.FillRect(100, 60, 100, 80, 255));
-        layer->Rotate(c.angle, c.interpolate, nullptr);
+        ASSERT_TRUE(layer->Rotate(c.angle, c.interpolate, nullptr));
         const TRect bounds = layer->store8.ContentBounds();
         EXPECT_NEAR(layer->ofsx + bounds.x + bounds.width / 2.0, 150.0, 2.5);
         EXPECT_NEAR(layer->ofsy + bounds.y + bounds.height / 2.0, 100.0, 2.5);
@@ -190,7 +190,7 @@ TEST(LayerTransform, VectorLayerIsNotRotated)
     CMangaDocument doc(nullptr, nullptr);
     BuildLayers(doc, {{kLayerVector, 0}}, 100, 80);
     CMangaLayer* layer = doc.ActiveLayer();
-    layer->Rotate(0.5, true, nullptr);
+    EXPECT_TRUE(layer->Rotate(0.5, true, nullptr));
     EXPECT_EQ(layer->width, 100);
     EXPECT_EQ(layer->height, 80);
     EXPECT_EQ(layer->ofsx, 0);

@@ -30,6 +30,15 @@ void ExpectPoints(const TPointList& got, std::initializer_list<TPointD> want)
     }
 }
 
+// Both halves of a turn and the redraw after it.
+void Turn(CMangaVectorObject& object, EStoreTurn turn)
+{
+    TVectorObjectTurn turned;
+    ASSERT_TRUE(object.PrepareTurn(turn, turned));
+    object.CommitTurn(turn, turned);
+    object.RedrawTurnedPixels();
+}
+
 void ExpectRect(const TRect& r, int x, int y, int w, int h)
 {
     EXPECT_EQ(r.x, x);
@@ -260,29 +269,29 @@ TEST_F(VectorObjectTest, WholeDocumentMirrorsAndTurns)
 {
     // Document 1000 x 800.
     object.SetRect(100, 50, 200, 30);
-    object.MirrorHorizontal();
+    Turn(object, EStoreTurn::kMirrorX);
     ExpectRect(object.box, 700, 50, 200, 30);
-    object.MirrorVertical();
+    Turn(object, EStoreTurn::kMirrorY);
     ExpectRect(object.box, 700, 720, 200, 30);
-    object.Rotate180();
+    Turn(object, EStoreTurn::kHalf);
     ExpectRect(object.box, 100, 50, 200, 30);
     // Clockwise: the top-left corner goes to (H - (y + h), x).
-    object.RotateRight90();
+    Turn(object, EStoreTurn::kRight);
     ExpectRect(object.box, 720, 100, 30, 200);
     // Back again counter-clockwise, now in a document of 800 x 1000.
     ASSERT_TRUE(doc.Reset(800, 1000));
-    object.RotateLeft90();
+    Turn(object, EStoreTurn::kLeft);
     ExpectRect(object.box, 100, 50, 200, 30);
 
     ASSERT_TRUE(doc.Reset(1000, 800));
     object.SetPolygon(Points({{10, 20}, {30, 40}}), false, 1);
-    object.MirrorHorizontal();
+    Turn(object, EStoreTurn::kMirrorX);
     ExpectPoints(object.points, {{990, 20}, {970, 40}});
-    object.Rotate180();
+    Turn(object, EStoreTurn::kHalf);
     ExpectPoints(object.points, {{10, 780}, {30, 760}});
-    object.RotateRight90();
+    Turn(object, EStoreTurn::kRight);
     ExpectPoints(object.points, {{20, 10}, {40, 30}});
-    object.RotateLeft90();
+    Turn(object, EStoreTurn::kLeft);
     ExpectPoints(object.points, {{10, 980}, {30, 960}});
 }
 
@@ -296,10 +305,37 @@ TEST_F(VectorObjectTest, MirrorOfAnImageUsesItsDisplayedWidth)
     object.dpi = 300;
     object.zoomx = 0.5;
     object.box.x = 100;
-    object.MirrorHorizontal();
+    Turn(object, EStoreTurn::kMirrorX);
     EXPECT_EQ(object.box.x, 800);
     EXPECT_EQ(object.image32.GetPixel(99, 0), 0xffff0000u);
     EXPECT_EQ(object.image32.GetPixel(0, 0), 0xff00ff00u);
+}
+
+TEST_F(VectorObjectTest, APictureTurnedAsideChangesOnlyWhenCommitted)
+{
+    // Document 1000 x 800; a 3 x 2 picture with one marked corner.
+    CImage32 pixels(3, 2);
+    pixels.Fill(0xff00ff00u);
+    pixels.SetPixel(0, 0, 0xffff0000u);
+    ASSERT_TRUE(object.SetImageFrom32(pixels, kVectorImage));
+    object.dpi = doc.GetResolution();
+    object.box.x = 10;
+    object.box.y = 20;
+    TVectorObjectTurn turned;
+    ASSERT_TRUE(object.PrepareTurn(EStoreTurn::kRight, turned));
+    ExpectRect(object.box, 10, 20, 3, 2);
+    EXPECT_EQ(object.image32.width, 3);
+    EXPECT_EQ(object.image32.GetPixel(0, 0), 0xffff0000u);
+
+    object.CommitTurn(EStoreTurn::kRight, turned);
+    // Clockwise: the top-left corner goes to (H - (y + h), x).
+    ExpectRect(object.box, 778, 10, 2, 3);
+    ASSERT_EQ(object.image32.width, 2);
+    ASSERT_EQ(object.image32.height, 3);
+    EXPECT_EQ(object.image32.GetPixel(1, 0), 0xffff0000u);
+    EXPECT_EQ(object.image32.GetPixel(0, 0), 0xff00ff00u);
+    // The old pixels went aside in their place.
+    EXPECT_EQ(turned.image32.width, 3);
 }
 
 TEST_F(VectorObjectTest, PreviewsTurnWithShapesButNotWithText)
@@ -311,7 +347,7 @@ TEST_F(VectorObjectTest, PreviewsTurnWithShapesButNotWithText)
     object.SetPolygon(triangle, false, 1);
     ASSERT_TRUE(object.Update());
     CImage32 before(object.preview);
-    object.MirrorHorizontal();
+    Turn(object, EStoreTurn::kMirrorX);
     const int w = before.width;
     ASSERT_EQ(object.preview.width, w);
     for (int x = 0; x < w; ++x)
@@ -321,8 +357,8 @@ TEST_F(VectorObjectTest, PreviewsTurnWithShapesButNotWithText)
     ASSERT_TRUE(object.preview.Resize(4, 2));
     object.preview.Fill(0);
     object.preview.SetPixel(0, 0, 0xffffffffu);
-    object.MirrorHorizontal();
-    object.RotateRight90();
+    Turn(object, EStoreTurn::kMirrorX);
+    Turn(object, EStoreTurn::kRight);
     EXPECT_EQ(object.preview.width, 4);
     EXPECT_EQ(object.preview.ConstGetPixel(0, 0), 0xffffffffu);
 }

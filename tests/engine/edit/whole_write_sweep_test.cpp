@@ -20,6 +20,7 @@
 #include "engine/edit/free_transform.h"
 #include "engine/edit/gradient_commands.h"
 #include "engine/edit/gradient_kernels.h"
+#include "engine/edit/layer_rotate_command.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/layer_transform_command.h"
 #include "engine/edit/material_commands.h"
@@ -236,6 +237,34 @@ void CompositedFolder(EditFixture& f)
 {
     f.doc->GetLayer(5)->mode = kBlendNormal;
     f.doc->SetActiveLayer(0);
+}
+
+// A vector layer above the folder (index 6), active, holding a 32-bit and
+// an 8-bit picture, each across tile edges of its own store.
+void AddPictureLayer(EditFixture& f)
+{
+    CMangaLayer* layer = f.doc->layers.AppendNew();
+    ASSERT_NE(layer, nullptr);
+    layer->document = f.doc.get();
+    layer->kind = kLayerVector;
+    layer->id = 6;
+    ASSERT_TRUE(layer->Resize(kDocW, kDocH));
+    CMangaVectorObject* picture32 = f.doc->AddVectorObject(layer, -1);
+    ASSERT_NE(picture32, nullptr);
+    ASSERT_TRUE(picture32->SetImageFrom32(Picture32(), kVectorImage));
+    picture32->SetPosition(12, 7);
+    CMangaVectorObject* picture8 = f.doc->AddVectorObject(layer, -1);
+    ASSERT_NE(picture8, nullptr);
+    ASSERT_TRUE(picture8->SetImageFrom8(Picture8(), kVectorImage));
+    picture8->SetPosition(3, 9);
+    f.doc->SetActiveLayer(6);
+}
+
+// The page turn's selection and material items, and the picture layer.
+void PictureObjectsReady(EditFixture& f)
+{
+    TurnReady(f);
+    AddPictureLayer(f);
 }
 
 const std::vector<TSweepCase>& Cases()
@@ -597,6 +626,37 @@ const std::vector<TSweepCase>& Cases()
              DeleteSingleLayer(c);
              return true;
          }},
+        // Pictures held by vector objects turn with the page or not at all.
+        {"DocumentTurnRightPictureObject", PictureObjectsReady,
+         [](const TEditContext& c) { return c.document->RotateOrFlip(0, nullptr); }, true, false},
+        {"DocumentMirrorPictureObject", PictureObjectsReady,
+         [](const TEditContext& c) { return c.document->RotateOrFlip(2, nullptr); }, true, false},
+        // The layer's record can still lose its objects' pictures to memory
+        // running out: only the result is compared.
+        {"MirrorLayerPictureObject", AddPictureLayer,
+         [](const TEditContext& c) { return MirrorLayer(c) != kUpdateNone; }, true, false},
+        // The turned layer grows past the canvas and is set back on the
+        // document's tile grid; its buffers as well as its tiles can run out.
+        {"RotateLayer32", [](EditFixture& f) { f.doc->SetActiveLayer(0); },
+         [](const TEditContext& c) { return RotateActiveLayer(c, 30.0); }},
+        {"RotateLayer32Streamed",
+         [](EditFixture& f) {
+             f.history.holdTiles = false;
+             f.doc->SetActiveLayer(0);
+         },
+         [](const TEditContext& c) { return RotateActiveLayer(c, 30.0); }},
+        {"RotateLayer8QuarterStreamed",
+         [](EditFixture& f) {
+             f.history.holdTiles = false;
+             f.doc->SetActiveLayer(1);
+         },
+         [](const TEditContext& c) { return RotateActiveLayer(c, 90.0); }},
+        {"RotateLayer1Streamed",
+         [](EditFixture& f) {
+             f.history.holdTiles = false;
+             f.doc->SetActiveLayer(2);
+         },
+         [](const TEditContext& c) { return RotateActiveLayer(c, -45.0); }},
     };
     return cases;
 }

@@ -101,7 +101,7 @@ TEST_F(LayerRotateMergeTest, TypedAngleTurnsThePreviewAndOkEqualsTheEngine)
         window->ui->action_EditUndo->trigger();
         EXPECT_EQ(layerPixels(*child), before);
         history().RecordLayer(*document().ActiveLayer(), document().ActiveIndex(), "");
-        document().ActiveLayer()->Rotate(-vorn::DegToRad(c.angle), true, nullptr);
+        ASSERT_TRUE(document().ActiveLayer()->Rotate(-vorn::DegToRad(c.angle), true, nullptr));
         EXPECT_EQ(layerPixels(*child), viaDialog);
         window->ui->action_EditUndo->trigger();
         ASSERT_EQ(layerPixels(*child), before);
