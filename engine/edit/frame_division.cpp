@@ -448,9 +448,11 @@ bool DivideMaterialFrameByLine(const TEditContext& context, int x0, int y0, int 
                 }
             }
             item.NormalizeFrame();
+            const int count = list.Count();
             list.InsertFrame(-1, next, nextIsRect, false);
-            if (CMangaMaterial* added = list.GetCurrent())
-                added->NormalizeFrame();
+            if (list.Count() != count + 1)
+                return false;
+            list.GetCurrent()->NormalizeFrame();
         }
         return true;
     });
@@ -535,11 +537,12 @@ bool DivideMaterialFrameGrid(const TEditContext& context, int rows, int columns)
             for (int i = 0; i < columns; ++i) {
                 CMangaMaterial* cell = item;
                 if (i != 0 || j != 0) {
+                    const int count = list.Count();
                     list.InsertFrame(list.items.CurrentIndex(), TMaterialState{}, true, false);
+                    if (list.Count() != count + 1)
+                        return false;
                     cell = list.GetCurrent();
                 }
-                if (!cell)
-                    return false;
                 cell->state.x0 = b.x + i * (cw + gaps.x);
                 cell->state.y0 = b.y + j * (ch + gaps.y);
                 cell->state.x1 = cell->state.x0 + cw;

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 namespace vorn {
 
@@ -151,8 +152,20 @@ void CHeadlessEngine::RotateOrFlip(int code)
     static constexpr int kRecord[4] = {1, 0, 3, 4};
     static constexpr int kTurn[4] = {1, 0, 2, 3};
     if (code >= 0 && code < 4) {
-        history->RecordDocumentTransform(kRecord[code], "");
-        (void)document->RotateOrFlip(kTurn[code], nullptr);
+        // The step holds no pixels: a turn that did not happen leaves only
+        // the step to withdraw (an undo of it would turn).
+        CTentativeStep step(*history);
+        bool turned = false;
+        try {
+            history->RecordDocumentTransform(kRecord[code], "");
+            turned = document->RotateOrFlip(kTurn[code], nullptr);
+        } catch (const std::bad_alloc&) {
+            turned = false;
+        }
+        if (!turned) {
+            (void)history->WithdrawStep();
+            throw std::bad_alloc();
+        }
     }
     view->CenterOn(cx, cy);
 }

@@ -220,14 +220,20 @@ void CompositedFolder(EditFixture& f)
     f.doc->SetActiveLayer(0);
 }
 
-// A vector layer (index 6, active) holding a rectangle frame, a line and a
-// hidden ellipse, the frame and the line selected.
-void AddFrameLayer(EditFixture& f)
+// Gaps between divided frames in pixels, as the tool settings give them.
+void DivideInPixels(EditFixture& f)
 {
     static CToolSettings settings;
     settings.divideUseDefaultGaps = false;
     settings.divideUnitX = settings.divideUnitY = 0;
     f.context.toolSettings = &settings;
+}
+
+// A vector layer (index 6, active) holding a rectangle frame, a line and a
+// hidden ellipse, the frame and the line selected.
+void AddFrameLayer(EditFixture& f)
+{
+    DivideInPixels(f);
     CMangaLayer* layer = f.doc->layers.AppendNew();
     ASSERT_NE(layer, nullptr);
     layer->document = f.doc.get();

@@ -80,6 +80,11 @@ const std::vector<TSweepCase>& Cases()
              return true;
          }},
         {"AddLayer32Recorded", TwoLayers, [](CHeadlessEngine& e) { return e.AddLayer32Recorded() != nullptr; }},
+        {"TurnRight", TwoLayers,
+         [](CHeadlessEngine& e) {
+             e.RotateOrFlip(0);
+             return true;
+         }},
         {"ExtractLineToEightBit", TwoLayers,
          [](CHeadlessEngine& e) {
              e.ApplyExtractLine(40, 128, 220, true);
