@@ -22,13 +22,14 @@ bool CMangaDocument::ResizeImage(int w, int h, TProgressCallback progress)
     const double sy = oldH > 0 ? static_cast<double>(height) / oldH : 1.0;
     const int layerCount = LayerCount();
     const int total = layerCount + masks.count;
+    bool whole = true;
     for (int i = 0; i < layerCount; ++i) {
         SetProgressStage(i, total);
-        GetLayer(i)->Scale(sx, sy, true, progress);
+        whole = GetLayer(i)->Scale(sx, sy, true, progress) && whole;
     }
     for (int j = 0; j < masks.count; ++j) {
         SetProgressStage(layerCount + j, total);
-        (void)masks.Get(j)->Resize(width, height, progress);
+        whole = masks.Get(j)->Resize(width, height, progress) && whole;
     }
     ClearProgressStage();
     for (TGuide& g : guides) {
@@ -38,7 +39,7 @@ bool CMangaDocument::ResizeImage(int w, int h, TProgressCallback progress)
             g.pos *= sy;
     }
     SetActiveLayer(ActiveIndex());
-    return true;
+    return whole;
 }
 
 bool CMangaDocument::CropOrExtend(const TRect& r, bool resizeStores, TProgressCallback progress)
@@ -50,12 +51,13 @@ bool CMangaDocument::CropOrExtend(const TRect& r, bool resizeStores, TProgressCa
     const TRect canvas(r.x, r.y, width, height);
     const int layerCount = LayerCount();
     const int total = layerCount + masks.count;
+    bool whole = true;
     for (int i = 0; i < layerCount; ++i) {
-        GetLayer(i)->CropToRect(canvas, resizeStores);
+        whole = GetLayer(i)->CropToRect(canvas, resizeStores) && whole;
         (void)ReportProgressCount(progress, i, total);
     }
     for (int j = 0; j < masks.count; ++j) {
-        (void)masks.Get(j)->CropOrExtend(canvas.x, canvas.y, canvas.width, canvas.height);
+        whole = masks.Get(j)->CropOrExtend(canvas.x, canvas.y, canvas.width, canvas.height) && whole;
         (void)ReportProgressCount(progress, layerCount + j, total);
     }
     for (TGuide& g : guides) {
@@ -65,7 +67,7 @@ bool CMangaDocument::CropOrExtend(const TRect& r, bool resizeStores, TProgressCa
             g.pos -= canvas.y;
     }
     SetActiveLayer(ActiveIndex());
-    return true;
+    return whole;
 }
 
 bool CMangaDocument::ResizeCanvas(int w, int h, int anchor, bool resizeStores, TProgressCallback progress)

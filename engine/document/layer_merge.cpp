@@ -168,11 +168,11 @@ bool CMangaDocument::CanMergeFolder() const
     return active && active->IsFolder() && !ListFolderMembers(ActiveIndex()).empty();
 }
 
-void CMangaDocument::MergeActiveFolder()
+bool CMangaDocument::MergeActiveFolder()
 {
     CMangaLayer* folder = ActiveLayer();
     if (!folder || !folder->IsFolder() || !compositor)
-        return;
+        return true;
     const int folderIndex = ActiveIndex();
     const std::wstring name = folder->name;
     const bool clipping = folder->clipping != 0;
@@ -183,12 +183,16 @@ void CMangaDocument::MergeActiveFolder()
 
     // Everything the new layer needs is made before the folder goes, so a
     // failed allocation leaves the document as it was.
+    // A composite that lacks a tile or a band's buffer lacks a part.
+    const std::uint32_t shortBefore = compositor->ShortComposites();
     TiledImage32 composite;
     compositor->RenderLayerToTiled(composite, *folder);
+    if (composite.MissedTiles() != 0 || compositor->ShortComposites() != shortBefore)
+        return false;
     CMangaLayer* merged = layers.InsertNew(folderIndex + 1);
     if (!merged) {
         SetActiveLayer(folderIndex);
-        return;
+        return false;
     }
     merged->document = this;
     merged->kind = kLayer32bpp;
@@ -196,7 +200,7 @@ void CMangaDocument::MergeActiveFolder()
         layers.RemoveAt(folderIndex + 1);
         layers.SyncSelection();
         SetActiveLayer(folderIndex);
-        return;
+        return false;
     }
     merged->id = NextLayerId();
     merged->parentId = parentId;
@@ -218,6 +222,7 @@ void CMangaDocument::MergeActiveFolder()
     SetActiveLayerById(mergedId);
     MarkModified();
     MarkAllDirty();
+    return true;
 }
 
 } // namespace vorn

@@ -81,29 +81,30 @@ void SizeLevels(CMangaLayer& layer, const TiledImage1&)
     (void)ResizeLevels1(layer.levels1);
 }
 
+// False when memory ran out, the layer then as it was.
 template <class TStore>
-void MoveStoreContent(CMangaLayer& layer, int dx, int dy, int docW, int docH)
+bool MoveStoreContent(CMangaLayer& layer, int dx, int dy, int docW, int docH)
 {
     TStore& store = StoreOfKind<TStore>(layer);
     const TRect bounds = store.ContentBounds();
     if (bounds.width <= 0 || bounds.height <= 0) {
-        if (store.Resize(docW, docH)) {
-            SizeLevels(layer, store);
-            layer.ofsx = 0;
-            layer.ofsy = 0;
-        }
-        return;
+        if (!store.Resize(docW, docH))
+            return false;
+        SizeLevels(layer, store);
+        layer.ofsx = 0;
+        layer.ofsy = 0;
+        return true;
     }
     const std::int64_t cx64 = std::int64_t{layer.ofsx} + bounds.x + dx;
     const std::int64_t cy64 = std::int64_t{layer.ofsy} + bounds.y + dy;
     if (std::abs(cx64) > kMaxStoreSide || std::abs(cy64) > kMaxStoreSide)
-        return;
+        return true;
     const int cx = static_cast<int>(cx64);
     const int cy = static_cast<int>(cy64);
     const TOffsetAxis ax = PlaceAxis(cx, bounds.width, docW);
     const TOffsetAxis ay = PlaceAxis(cy, bounds.height, docH);
     if (ax.extent > kMaxStoreSide || ay.extent > kMaxStoreSide)
-        return;
+        return true;
     const int w = static_cast<int>(ax.extent);
     const int h = static_cast<int>(ay.extent);
 
@@ -111,33 +112,36 @@ void MoveStoreContent(CMangaLayer& layer, int dx, int dy, int docW, int docH)
     // allocated leaves the layer as it was.
     TStore moved;
     if (!moved.Resize(w, h))
-        return;
+        return false;
     typename TStore::PaintOp orOp;
     orOp.mode = EPaintMode::kOr;
     (void)moved.BlitRect(orOp, ax.shift + std::max(cx, 0), ay.shift + std::max(cy, 0), store, bounds.x, bounds.y,
                          bounds.width, bounds.height);
     moved.CompactAll();
-    if (!layer.SetSize(w, h) || !TakeTiles(store, moved))
-        return;
+    if (moved.MissedTiles() != 0 || !layer.SetSize(w, h) || !TakeTiles(store, moved))
+        return false;
     layer.ofsx = ax.origin;
     layer.ofsy = ay.origin;
     layer.RebuildLevels();
+    return true;
 }
 
+// False when memory ran out, the layer then as it was.
 template <class TStore>
-void CropStore(CMangaLayer& layer, const TRect& r)
+bool CropStore(CMangaLayer& layer, const TRect& r)
 {
     TStore& store = StoreOfKind<TStore>(layer);
     TStore cropped;
     if (!cropped.Resize(r.width, r.height))
-        return;
+        return false;
     typename TStore::PaintOp copy;
     (void)cropped.Blit(copy, layer.ofsx - r.x, layer.ofsy - r.y, store);
     cropped.CompactAll();
-    if (!TakeTiles(store, cropped))
-        return;
+    if (cropped.MissedTiles() != 0 || !TakeTiles(store, cropped))
+        return false;
     layer.ofsx = 0;
     layer.ofsy = 0;
+    return true;
 }
 
 // Resampling with the area average, limited to the source's tiles with
@@ -166,15 +170,21 @@ bool Resample(TiledImage1& dst, const TiledImage1& src, const TRect& b, TProgres
                        static_cast<int>(fx * b.width) + 1, static_cast<int>(fy * b.height) + 1, progress);
 }
 
+// False when memory ran out: the store then as it was, or (a tile of the
+// result missed) partway.
 template <class TStore>
-void ScaleStore(TStore& store, int newW, int newH, bool resizeStore, TProgressCallback progress)
+bool ScaleStore(TStore& store, int newW, int newH, bool resizeStore, TProgressCallback progress)
 {
     // The source is the store's own tiles, moved aside; a size that cannot
     // be had gives them back.
     TStore copy;
     if (!TakeTiles(copy, store))
-        return;
-    const auto giveBack = [&] { (void)TakeTiles(store, copy); };
+        return false;
+    const std::uint32_t missed = store.MissedTiles();
+    const auto giveBack = [&] {
+        (void)TakeTiles(store, copy);
+        return false;
+    };
     const TRect bounds = copy.TileBounds();
     if (resizeStore) {
         if (!store.Resize(newW, newH))
@@ -187,12 +197,13 @@ void ScaleStore(TStore& store, int newW, int newH, bool resizeStore, TProgressCa
             return giveBack();
         if (bounds.width > 0 && bounds.height > 0 && copy.width > 0 && copy.height > 0)
             (void)Resample(scaled, copy, bounds, progress);
-        if (!store.Resize(std::max(newW, copy.width), std::max(newH, copy.height)))
+        if (scaled.MissedTiles() != 0 || !store.Resize(std::max(newW, copy.width), std::max(newH, copy.height)))
             return giveBack();
         typename TStore::PaintOp op;
         (void)store.Blit(op, 0, 0, scaled);
     }
     store.CompactAll();
+    return store.MissedTiles() == missed;
 }
 
 // The content of `from`, whose origin is (x, y), set on the document's tile
@@ -268,26 +279,23 @@ bool RotateStore(CMangaLayer& layer, TStore& store, double angle, bool interpola
 
 } // namespace
 
-void CMangaLayer::ApplyOffset(int dx, int dy)
+bool CMangaLayer::ApplyOffset(int dx, int dy)
 {
     const int docW = document ? document->width : GetWidth();
     const int docH = document ? document->height : GetHeight();
     switch (kind) {
     case kLayer32bpp:
-        MoveStoreContent<TiledImage32>(*this, dx, dy, docW, docH);
-        break;
+        return MoveStoreContent<TiledImage32>(*this, dx, dy, docW, docH);
     case kLayer8bpp:
-        MoveStoreContent<TiledImage8>(*this, dx, dy, docW, docH);
-        break;
+        return MoveStoreContent<TiledImage8>(*this, dx, dy, docW, docH);
     case kLayer1bpp:
-        MoveStoreContent<TiledImage1>(*this, dx, dy, docW, docH);
-        break;
+        return MoveStoreContent<TiledImage1>(*this, dx, dy, docW, docH);
     case kLayerText:
         tofsx += dx;
         tofsy += dy;
-        break;
+        return true;
     default:
-        break;
+        return true;
     }
 }
 
@@ -299,20 +307,21 @@ void CMangaLayer::NormalizeToCanvas(int docW, int docH)
     RebuildLevels();
 }
 
-void CMangaLayer::CropToRect(const TRect& r, bool resizeStore)
+bool CMangaLayer::CropToRect(const TRect& r, bool resizeStore)
 {
     if (r.width <= 0 || r.height <= 0)
-        return;
+        return true;
+    bool whole = true;
     if (IsRaster()) {
         if (resizeStore) {
             if (kind == kLayer32bpp)
-                CropStore<TiledImage32>(*this, r);
+                whole = CropStore<TiledImage32>(*this, r);
             else if (kind == kLayer8bpp)
-                CropStore<TiledImage8>(*this, r);
+                whole = CropStore<TiledImage8>(*this, r);
             else
-                CropStore<TiledImage1>(*this, r);
+                whole = CropStore<TiledImage1>(*this, r);
         } else {
-            ApplyOffset(-r.x, -r.y);
+            whole = ApplyOffset(-r.x, -r.y);
         }
     } else if (kind == kLayerText) {
         tofsx -= r.x;
@@ -330,23 +339,25 @@ void CMangaLayer::CropToRect(const TRect& r, bool resizeStore)
     else
         SetCanvasSize(GetWidth(), GetHeight());
     MarkModified();
+    return whole;
 }
 
-void CMangaLayer::Scale(double sx, double sy, bool resizeStore, TProgressCallback progress)
+bool CMangaLayer::Scale(double sx, double sy, bool resizeStore, TProgressCallback progress)
 {
+    bool whole = true;
     if (IsRaster()) {
         const double scaledW = std::round(GetWidth() * sx);
         const double scaledH = std::round(GetHeight() * sy);
         if (!(scaledW >= 1.0 && scaledH >= 1.0 && scaledW <= kMaxStoreSide && scaledH <= kMaxStoreSide))
-            return;
+            return true;
         const int newW = static_cast<int>(scaledW);
         const int newH = static_cast<int>(scaledH);
         if (kind == kLayer32bpp)
-            ScaleStore(store32, newW, newH, resizeStore, progress);
+            whole = ScaleStore(store32, newW, newH, resizeStore, progress);
         else if (kind == kLayer8bpp)
-            ScaleStore(store8, newW, newH, resizeStore, progress);
+            whole = ScaleStore(store8, newW, newH, resizeStore, progress);
         else
-            ScaleStore(store1, newW, newH, resizeStore, progress);
+            whole = ScaleStore(store1, newW, newH, resizeStore, progress);
         ofsx = static_cast<int>(ofsx * sx);
         ofsy = static_cast<int>(ofsy * sy);
         SetCanvasSize(GetWidth(), GetHeight());
@@ -366,6 +377,7 @@ void CMangaLayer::Scale(double sx, double sy, bool resizeStore, TProgressCallbac
     }
     materials.ScaleItems(sx, sy);
     MarkModified();
+    return whole;
 }
 
 bool CMangaLayer::Rotate(double angle, bool interpolate, TProgressCallback progress)

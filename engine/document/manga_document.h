@@ -235,13 +235,16 @@ public:
     // The active folder and its members replaced by one 32bpp layer holding
     // their composite, at the folder's place and with its name and blend
     // mode (pass-through becoming normal). Nothing unless the active layer
-    // is a folder, or when the new layer cannot be allocated.
-    void MergeActiveFolder();
+    // is a folder; nothing and false when the new layer or a whole composite
+    // cannot be had for lack of memory.
+    bool MergeActiveFolder();
     bool CanMergeFolder() const;
 
     // --- Whole-document geometry (document_resize.cpp, document_turn.cpp) -------
     // Each runs under the document lock, visits every layer and mask and
-    // reports once per layer and mask; all return true.
+    // reports once per layer and mask. ResizeImage and CropOrExtend give
+    // false when memory ran out for some layer or mask, the document then
+    // partway: their caller's undo step puts it back.
     // Every layer and mask scaled to w x h (sides clamped to 1..32760; the
     // scale factors follow the clamped size), guides scaled with them.
     bool ResizeImage(int w, int h, TProgressCallback progress);

@@ -222,17 +222,20 @@ public:
     // Raster kinds: the content moved by (dx, dy) into a fresh store whose
     // origin (ofsx, ofsy) is 0 or a negative multiple of 128 and that reaches
     // at least the canvas's right and bottom edges; levels rebuilt. A text
-    // layer only moves its text offset.
-    void ApplyOffset(int dx, int dy);
+    // layer only moves its text offset. False when memory ran out, the layer
+    // then as it was.
+    bool ApplyOffset(int dx, int dy);
     // ApplyOffset(0, 0) and a level rebuild when the store is not the
     // docW x docH canvas at offset 0.
     void NormalizeToCanvas(int docW, int docH);
     // r (document pixels) becomes the layer's canvas: with resizeStore the
-    // store is cut to r, else the content is moved by -r's position.
-    void CropToRect(const TRect& r, bool resizeStore);
+    // store is cut to r, else the content is moved by -r's position. False
+    // when memory ran out and the pixels stayed where they were.
+    bool CropToRect(const TRect& r, bool resizeStore);
     // Content scaled by (sx, sy) (area average where it shrinks); the store
     // becomes the scaled size with resizeStore, else it grows to hold it.
-    void Scale(double sx, double sy, bool resizeStore, TProgressCallback progress);
+    // False when memory ran out and the pixels are not scaled whole.
+    bool Scale(double sx, double sy, bool resizeStore, TProgressCallback progress);
     // Turns the pixels by angle radians about the store's centre; vector
     // layers stay as they are. The quarter and half turns never interpolate.
     // The turned store is made aside: false, the layer as it was, when memory

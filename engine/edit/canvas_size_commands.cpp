@@ -4,21 +4,10 @@
 #include "engine/edit/document_commands.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
-#include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 
 namespace vorn {
-
-namespace {
-
-// The step every size command opens with.
-void RecordWholeDocument(const TEditContext& context)
-{
-    RecordWholeOrThrow(*context.history, [&] { return context.history->RecordDocument(*context.document, ""); });
-    context.document->MarkModified();
-}
-
-} // namespace
 
 bool ResizeCanvasCommand(const TEditContext& context, int width, int height, int anchor, bool deleteOutside,
                          TProgressCallback progress)
@@ -30,8 +19,10 @@ bool ResizeCanvasCommand(const TEditContext& context, int width, int height, int
     if (!sizeChanges && !(deleteOutside && document.HasOffsetOrSizedLayers()))
         return false;
     const CWaitCursorScope wait;
-    RecordWholeDocument(context);
-    (void)document.ResizeCanvas(width, height, anchor, deleteOutside, progress);
+    ChangeDocumentWholeOrTakeBack(context, "", [&] {
+        return document.ResizeCanvas(width, height, anchor, deleteOutside, progress);
+    });
+    document.MarkModified();
     return true;
 }
 
@@ -43,8 +34,8 @@ bool ResampleImageCommand(const TEditContext& context, int width, int height, in
     if (width == document.width && height == document.height && dpi == document.GetResolution())
         return false;
     const CWaitCursorScope wait;
-    RecordWholeDocument(context);
-    (void)document.ResizeImage(width, height, progress);
+    ChangeDocumentWholeOrTakeBack(context, "", [&] { return document.ResizeImage(width, height, progress); });
+    document.MarkModified();
     document.SetResolution(dpi);
     document.UpdateForResolution();
     return true;
@@ -66,9 +57,12 @@ bool ChangeResolutionCommand(const TEditContext& context, int dpi)
 int TrimCanvasCommand(const TEditContext& context, bool deleteOutside, TProgressCallback progress)
 {
     const CWaitCursorScope wait;
-    RecordWholeOrThrow(*context.history, [&] { return context.history->RecordDocument(*context.document, ""); });
+    int flags = kUpdateNone;
+    ChangeDocumentWholeOrTakeBack(context, "", [&] {
+        flags = TrimToSelection(context, deleteOutside, progress);
+        return true;
+    });
     context.document->modified = 1;
-    const int flags = TrimToSelection(context, deleteOutside, progress);
     return flags;
 }
 

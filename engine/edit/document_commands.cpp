@@ -8,6 +8,7 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/pixel_step.h"
 #include "engine/edit/selection_commands.h"
+#include "engine/edit/whole_write.h"
 #include "engine/filter/filter_context.h"
 #include "engine/filter/tone_tables.h"
 #include "engine/history/manga_history.h"
@@ -302,22 +303,22 @@ int DeleteDraftLayers(const TEditContext& context)
         survivor = !doc.IsDraftInTree(i);
     if (!survivor)
         return kUpdateNone;
-    {
-        const CWaitCursorScope cursor;
-        RecordWholeOrThrow(*context.history, [&] { return context.history->RecordDocument(doc, "Delete Draft"); });
-    }
-    if (doc.engineSettings)
-        doc.engineSettings->drawSelectionOutline = false;
-    for (bool found = true; found;) {
-        found = false;
-        for (int i = 0; i < doc.LayerCount(); ++i) {
-            if (doc.GetLayer(i)->draft) {
-                doc.DeleteLayer(i);
-                found = true;
-                break;
+    const CWaitCursorScope cursor;
+    ChangeDocumentWholeOrTakeBack(context, "Delete Draft", [&] {
+        if (doc.engineSettings)
+            doc.engineSettings->drawSelectionOutline = false;
+        for (bool found = true; found;) {
+            found = false;
+            for (int i = 0; i < doc.LayerCount(); ++i) {
+                if (doc.GetLayer(i)->draft) {
+                    doc.DeleteLayer(i);
+                    found = true;
+                    break;
+                }
             }
         }
-    }
+        return true;
+    });
     doc.MarkModified();
     doc.SetActiveLayer(doc.LayerCount() - 1);
     if (doc.engineSettings)
@@ -340,7 +341,9 @@ int TrimToSelection(const TEditContext& context, bool option, TProgressCallback 
     const CEngineBusyScope busy;
     if (selection->shape == kSelectionRectangle)
         selection->Clear();
-    (void)doc.CropOrExtend(bounds, option, progress);
+    // A crop memory ran out for is partway: the caller's step puts it back.
+    if (!doc.CropOrExtend(bounds, option, progress))
+        throw std::bad_alloc();
     return kUpdateLayerNavi;
 }
 

@@ -51,6 +51,7 @@ bool HasDeletableDrafts(const TEditContext& context);
 int DeleteDraftLayers(const TEditContext& context);
 // The canvas cut to the bounds of the selected pixels (a rectangle
 // selection is cleared first). 0x11; 0 while busy or with nothing selected.
+// std::bad_alloc, the canvas partway, when memory ran out.
 int TrimToSelection(const TEditContext& context, bool option, TProgressCallback progress);
 // "Layer (Homogenize)": every non-zero pixel of an 8-bit active layer,
 // under the selection when there is one, set to value; no step when no pixel

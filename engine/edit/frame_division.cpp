@@ -8,6 +8,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/line.h"
 #include "engine/support/units.h"
@@ -102,6 +103,22 @@ void Refresh(CMangaVectorObject& o)
 {
     o.UpdateIcon();
     (void)o.RenderImage();
+}
+
+// Records the layer and runs cut(), which gives whether every piece was
+// had: a division that could not be had whole goes back with its step and
+// ends the command as memory running out.
+template <class TCut>
+void CutWholeOrTakeBack(const TEditContext& context, CMangaLayer& layer, const char* undoName, TCut&& cut)
+{
+    WriteWholeOrTakeBack(context, [&] {
+        return RecordedOrWithdrawn(*context.history,
+                                   [&] {
+                                       return context.history->RecordLayer(layer, context.document->ActiveIndex(),
+                                                                           undoName);
+                                   })
+            && cut();
+    });
 }
 
 // The two polygons of an oblique cut; the moved ends keep to their edges.
@@ -267,36 +284,36 @@ bool DivideFrameByLine(const TEditContext& context, int x0, int y0, int x1, int 
     }
     if (cuts.empty() || layer->objects.Count() + static_cast<int>(cuts.size()) > kVectorObjectCapacity)
         return false;
-    RecordWholeOrThrow(*context.history, [&] {
-        return context.history->RecordLayer(*layer, doc.ActiveIndex(), "Div Frame");
-    });
-    for (const TCut& c : cuts) {
-        CMangaVectorObject& frame = *c.frame;
-        const double width = frame.r;
-        CMangaVectorObject* part = doc.AddVectorObject(layer, -1);
-        if (!part || !part->Assign(frame, &doc))
-            continue;
-        const bool straight = c.c1.p.x == c.c2.p.x || c.c1.p.y == c.c2.p.y;
-        if (frame.kind == kVectorRectFrame && straight) {
-            const TRect b = frame.box;
-            if (std::fabs(c.c1.p.x - c.c2.p.x) > std::fabs(c.c1.p.y - c.c2.p.y)) {
-                const int at = static_cast<int>(c.c1.p.y);
-                frame.SetRectFrame(b.x, b.y, b.width, at - b.y - halfY, width);
-                part->SetRectFrame(b.x, at + halfY - oddY, b.width, b.y + b.height + oddY - at - halfY, width);
+    CutWholeOrTakeBack(context, *layer, "Div Frame", [&] {
+        for (const TCut& c : cuts) {
+            CMangaVectorObject& frame = *c.frame;
+            const double width = frame.r;
+            CMangaVectorObject* part = doc.AddVectorObject(layer, -1);
+            if (!part || !part->Assign(frame, &doc))
+                return false;
+            const bool straight = c.c1.p.x == c.c2.p.x || c.c1.p.y == c.c2.p.y;
+            if (frame.kind == kVectorRectFrame && straight) {
+                const TRect b = frame.box;
+                if (std::fabs(c.c1.p.x - c.c2.p.x) > std::fabs(c.c1.p.y - c.c2.p.y)) {
+                    const int at = static_cast<int>(c.c1.p.y);
+                    frame.SetRectFrame(b.x, b.y, b.width, at - b.y - halfY, width);
+                    part->SetRectFrame(b.x, at + halfY - oddY, b.width, b.y + b.height + oddY - at - halfY, width);
+                } else {
+                    const int at = static_cast<int>(c.c1.p.x);
+                    frame.SetRectFrame(b.x, b.y, at - b.x - halfX, b.height, width);
+                    part->SetRectFrame(at + halfX - oddX, b.y, b.x + b.width + oddX - at - halfX, b.height, width);
+                }
             } else {
-                const int at = static_cast<int>(c.c1.p.x);
-                frame.SetRectFrame(b.x, b.y, at - b.x - halfX, b.height, width);
-                part->SetRectFrame(at + halfX - oddX, b.y, b.x + b.width + oddX - at - halfX, b.height, width);
+                TPointList a, bPart;
+                SplitPolygon(FrameOutline(frame), c.c1, c.c2, steep, steep ? halfX : halfY, a, bPart);
+                frame.SetFrame(a, width);
+                part->SetFrame(bPart, width);
             }
-        } else {
-            TPointList a, bPart;
-            SplitPolygon(FrameOutline(frame), c.c1, c.c2, steep, steep ? halfX : halfY, a, bPart);
-            frame.SetFrame(a, width);
-            part->SetFrame(bPart, width);
+            Refresh(frame);
+            Refresh(*part);
         }
-        Refresh(frame);
-        Refresh(*part);
-    }
+        return true;
+    });
     return true;
 }
 
@@ -362,82 +379,84 @@ bool DivideMaterialFrameByLine(const TEditContext& context, int x0, int y0, int 
     }
     if (cuts.empty() || list.Count() + static_cast<int>(cuts.size()) > kMaterialCapacity)
         return false;
-    RecordWholeOrThrow(*context.history, [&] {
-        return context.history->RecordLayer(*layer, doc.ActiveIndex(), "Div Frame (Material)");
+    CutWholeOrTakeBack(context, *layer, "Div Frame (Material)", [&] {
+        std::vector<CMangaMaterial*> changed;
+        for (const TCut& c : cuts) {
+            CMangaMaterial& item = *c.item;
+            const TMaterialState original = item.state;
+            const bool straight = c.a.c.p.x == c.b.c.p.x || c.a.c.p.y == c.b.c.p.y;
+            TMaterialState next;
+            next.color = original.color;
+            next.fw = original.fw;
+            bool nextIsRect = true;
+            if (item.type == kMaterialFrameRect && straight) {
+                const TRect r = ItemBounds(item);
+                next.x0 = r.x;
+                next.y0 = r.y;
+                next.x1 = r.x + r.width;
+                next.y1 = r.y + r.height;
+                item.state.x0 = r.x;
+                item.state.y0 = r.y;
+                item.state.x1 = r.x + r.width;
+                item.state.y1 = r.y + r.height;
+                if (steep) {
+                    const int at = static_cast<int>(c.a.c.p.x);
+                    item.state.x1 = at - half;
+                    next.x0 = at + half - odd;
+                } else {
+                    const int at = static_cast<int>(c.a.c.p.y);
+                    item.state.y1 = at - half;
+                    next.y0 = at + half - odd;
+                }
+            } else {
+                const TPointList pts = ItemOutline(item);
+                const int n = static_cast<int>(pts.Size());
+                const auto off = [](const TItemCrossing& x, double s) {
+                    return TPointD{x.c.p.x + s * x.w * x.e.x, x.c.p.y + s * x.w * x.e.y};
+                };
+                TPointList a, b;
+                for (int i = 0; i <= c.a.c.edge; ++i)
+                    a.Push(pts[static_cast<std::size_t>(i)]);
+                a.Push(off(c.a, -1));
+                a.Push(off(c.b, 1));
+                for (int i = c.b.c.edge + 1; i < n; ++i)
+                    a.Push(pts[static_cast<std::size_t>(i)]);
+                b.Push(off(c.a, 1));
+                for (int i = c.a.c.edge + 1; i <= c.b.c.edge; ++i)
+                    b.Push(pts[static_cast<std::size_t>(i)]);
+                b.Push(off(c.b, -1));
+                double x, y, w, h;
+                if (PolygonToRect(a, &x, &y, &w, &h)) {
+                    item.type = kMaterialFrameRect;
+                    item.state.x0 = x;
+                    item.state.y0 = y;
+                    item.state.x1 = x + w;
+                    item.state.y1 = y + h;
+                    item.state.points.Clear();
+                } else {
+                    item.type = kMaterialFramePoly;
+                    item.state.points = a;
+                }
+                if (PolygonToRect(b, &x, &y, &w, &h)) {
+                    next.x0 = x;
+                    next.y0 = y;
+                    next.x1 = x + w;
+                    next.y1 = y + h;
+                } else {
+                    nextIsRect = false;
+                    next.points = b;
+                }
+            }
+            item.NormalizeFrame();
+            const int count = list.Count();
+            list.InsertFrame(-1, next, nextIsRect, false);
+            if (list.Count() != count + 1)
+                return false;
+            list.GetCurrent()->NormalizeFrame();
+        }
+        return true;
     });
     doc.MarkModified();
-    std::vector<CMangaMaterial*> changed;
-    for (const TCut& c : cuts) {
-        CMangaMaterial& item = *c.item;
-        const TMaterialState original = item.state;
-        const bool straight = c.a.c.p.x == c.b.c.p.x || c.a.c.p.y == c.b.c.p.y;
-        TMaterialState next;
-        next.color = original.color;
-        next.fw = original.fw;
-        bool nextIsRect = true;
-        if (item.type == kMaterialFrameRect && straight) {
-            const TRect r = ItemBounds(item);
-            next.x0 = r.x;
-            next.y0 = r.y;
-            next.x1 = r.x + r.width;
-            next.y1 = r.y + r.height;
-            item.state.x0 = r.x;
-            item.state.y0 = r.y;
-            item.state.x1 = r.x + r.width;
-            item.state.y1 = r.y + r.height;
-            if (steep) {
-                const int at = static_cast<int>(c.a.c.p.x);
-                item.state.x1 = at - half;
-                next.x0 = at + half - odd;
-            } else {
-                const int at = static_cast<int>(c.a.c.p.y);
-                item.state.y1 = at - half;
-                next.y0 = at + half - odd;
-            }
-        } else {
-            const TPointList pts = ItemOutline(item);
-            const int n = static_cast<int>(pts.Size());
-            const auto off = [](const TItemCrossing& x, double s) {
-                return TPointD{x.c.p.x + s * x.w * x.e.x, x.c.p.y + s * x.w * x.e.y};
-            };
-            TPointList a, b;
-            for (int i = 0; i <= c.a.c.edge; ++i)
-                a.Push(pts[static_cast<std::size_t>(i)]);
-            a.Push(off(c.a, -1));
-            a.Push(off(c.b, 1));
-            for (int i = c.b.c.edge + 1; i < n; ++i)
-                a.Push(pts[static_cast<std::size_t>(i)]);
-            b.Push(off(c.a, 1));
-            for (int i = c.a.c.edge + 1; i <= c.b.c.edge; ++i)
-                b.Push(pts[static_cast<std::size_t>(i)]);
-            b.Push(off(c.b, -1));
-            double x, y, w, h;
-            if (PolygonToRect(a, &x, &y, &w, &h)) {
-                item.type = kMaterialFrameRect;
-                item.state.x0 = x;
-                item.state.y0 = y;
-                item.state.x1 = x + w;
-                item.state.y1 = y + h;
-                item.state.points.Clear();
-            } else {
-                item.type = kMaterialFramePoly;
-                item.state.points = a;
-            }
-            if (PolygonToRect(b, &x, &y, &w, &h)) {
-                next.x0 = x;
-                next.y0 = y;
-                next.x1 = x + w;
-                next.y1 = y + h;
-            } else {
-                nextIsRect = false;
-                next.points = b;
-            }
-        }
-        item.NormalizeFrame();
-        list.InsertFrame(-1, next, nextIsRect, false);
-        if (CMangaMaterial* added = list.GetCurrent())
-            added->NormalizeFrame();
-    }
     list.Render();
     NotifyLayerChanged(doc, *layer, true);
     return true;
@@ -474,22 +493,22 @@ bool DivideFrameGrid(const TEditContext& context, int x, int y, int rows, int co
         return false;
     if (layer.objects.Count() + rows * columns - 1 > kVectorObjectCapacity)
         return false;
-    RecordWholeOrThrow(*context.history, [&] {
-        return context.history->RecordLayer(layer, doc.ActiveIndex(), "Div Frame (Vector)");
-    });
-    const double width = found->r;
-    for (int j = 0; j < rows; ++j) {
-        for (int i = 0; i < columns; ++i) {
-            CMangaVectorObject* cell = found;
-            if (i != 0 || j != 0) {
-                cell = doc.AddVectorObject(&layer, PositionOf(layer, found));
-                if (!cell || !cell->Assign(*found, &doc))
-                    continue;
+    CutWholeOrTakeBack(context, layer, "Div Frame (Vector)", [&] {
+        const double width = found->r;
+        for (int j = 0; j < rows; ++j) {
+            for (int i = 0; i < columns; ++i) {
+                CMangaVectorObject* cell = found;
+                if (i != 0 || j != 0) {
+                    cell = doc.AddVectorObject(&layer, PositionOf(layer, found));
+                    if (!cell || !cell->Assign(*found, &doc))
+                        return false;
+                }
+                cell->SetRectFrame(b.x + i * (cw + gapX), b.y + j * (ch + gapY), cw, ch, width);
+                Refresh(*cell);
             }
-            cell->SetRectFrame(b.x + i * (cw + gapX), b.y + j * (ch + gapY), cw, ch, width);
-            Refresh(*cell);
         }
-    }
+        return true;
+    });
     NotifyLayerChanged(doc, layer, true);
     return true;
 }
@@ -511,28 +530,29 @@ bool DivideMaterialFrameGrid(const TEditContext& context, int rows, int columns)
     const int cw = CellSize(b.width, columns, gaps.x), ch = CellSize(b.height, rows, gaps.y);
     if (cw <= 0 || ch <= 0 || list.Count() + rows * columns - 1 > kMaterialCapacity)
         return false;
-    RecordWholeOrThrow(*context.history, [&] {
-        return context.history->RecordLayer(*layer, doc.ActiveIndex(), "Div Frame (Vector)");
-    });
-    const TBpp32 colour = item->state.color;
-    const int fw = item->state.fw;
-    for (int j = 0; j < rows; ++j) {
-        for (int i = 0; i < columns; ++i) {
-            CMangaMaterial* cell = item;
-            if (i != 0 || j != 0) {
-                list.InsertFrame(list.items.CurrentIndex(), TMaterialState{}, true, false);
-                cell = list.GetCurrent();
+    CutWholeOrTakeBack(context, *layer, "Div Frame (Vector)", [&] {
+        const TBpp32 colour = item->state.color;
+        const int fw = item->state.fw;
+        for (int j = 0; j < rows; ++j) {
+            for (int i = 0; i < columns; ++i) {
+                CMangaMaterial* cell = item;
+                if (i != 0 || j != 0) {
+                    const int count = list.Count();
+                    list.InsertFrame(list.items.CurrentIndex(), TMaterialState{}, true, false);
+                    if (list.Count() != count + 1)
+                        return false;
+                    cell = list.GetCurrent();
+                }
+                cell->state.x0 = b.x + i * (cw + gaps.x);
+                cell->state.y0 = b.y + j * (ch + gaps.y);
+                cell->state.x1 = cell->state.x0 + cw;
+                cell->state.y1 = cell->state.y0 + ch;
+                cell->state.fw = fw;
+                cell->state.color = colour;
             }
-            if (!cell)
-                continue;
-            cell->state.x0 = b.x + i * (cw + gaps.x);
-            cell->state.y0 = b.y + j * (ch + gaps.y);
-            cell->state.x1 = cell->state.x0 + cw;
-            cell->state.y1 = cell->state.y0 + ch;
-            cell->state.fw = fw;
-            cell->state.color = colour;
         }
-    }
+        return true;
+    });
     list.Render();
     NotifyLayerChanged(doc, *layer, true);
     return true;
@@ -560,21 +580,21 @@ bool DivideFrameRectAt(const TEditContext& context, int x, int y, bool horizonta
     int first = horizontalCut ? y - b.y : x - b.x;
     if (engine.frameGapUnit == 1 && (horizontalCut ? engine.frameGapY : engine.frameGapX) % 2 != 0)
         --first;
-    RecordWholeOrThrow(*context.history, [&] {
-        return context.history->RecordLayer(layer, doc.ActiveIndex(), "Div Frame");
-    });
-    CMangaVectorObject* part = doc.AddVectorObject(&layer, index);
-    if (!part || !part->Assign(*found, &doc))
+    CutWholeOrTakeBack(context, layer, "Div Frame", [&] {
+        CMangaVectorObject* part = doc.AddVectorObject(&layer, index);
+        if (!part || !part->Assign(*found, &doc))
+            return false;
+        if (horizontalCut) {
+            found->SetRectFrame(b.x, b.y, b.width, first - halfY, lw);
+            part->SetRectFrame(b.x, y + halfY, b.width, (b.y + b.height - y) - halfY, lw);
+        } else {
+            found->SetRectFrame(b.x, b.y, first - halfX, b.height, lw);
+            part->SetRectFrame(x + halfX, b.y, (b.x + b.width - x) - halfX, b.height, lw);
+        }
+        Refresh(*found);
+        Refresh(*part);
         return true;
-    if (horizontalCut) {
-        found->SetRectFrame(b.x, b.y, b.width, first - halfY, lw);
-        part->SetRectFrame(b.x, y + halfY, b.width, (b.y + b.height - y) - halfY, lw);
-    } else {
-        found->SetRectFrame(b.x, b.y, first - halfX, b.height, lw);
-        part->SetRectFrame(x + halfX, b.y, (b.x + b.width - x) - halfX, b.height, lw);
-    }
-    Refresh(*found);
-    Refresh(*part);
+    });
     NotifyLayerChanged(doc, layer, true);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/layer_property_commands.h"
 #include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 
 #include <cmath>
@@ -99,29 +100,33 @@ int MoveVectorObjects(const TEditContext& context, CMangaLayer& layer, int index
                 shiftY = sy;
             }
         }
-        if (alike)
-            RecordWholeOrThrow(*context.history, [&] {
-                return context.history->RecordVectorMove(layer, index, dx + shiftX, dy + shiftY, "Move Vector");
-            });
-        else if (moved.size() == 1)
-            RecordWholeOrThrow(*context.history, [&] {
-                return context.history->RecordVectorObject(*list.Get(moved[0]), index, moved[0], "Move Vector");
-            });
-        else
-            RecordWholeOrThrow(*context.history, [&] {
+        // A move memory ran out in goes back with its step. Every object
+        // moves before any preview is drawn, so a step that holds only the
+        // move undoes a move stopped at a preview exactly.
+        WriteWholeOrTakeBack(context, [&] {
+            const bool recorded = RecordedOrWithdrawn(*context.history, [&] {
+                if (alike)
+                    return context.history->RecordVectorMove(layer, index, dx + shiftX, dy + shiftY, "Move Vector");
+                if (moved.size() == 1)
+                    return context.history->RecordVectorObject(*list.Get(moved[0]), index, moved[0], "Move Vector");
                 return context.history->RecordDocument(document, "Move Vector");
             });
-        for (const int i : moved) {
-            CMangaVectorObject& object = *list.Get(i);
-            if (alike) {
-                object.Offset(dx + shiftX, dy + shiftY);
-            } else {
-                object.Offset(dx, dy);
-                object.Snap(s.snap, s.grid, s.zoom, s.dpi);
+            if (!recorded)
+                return false;
+            for (const int i : moved) {
+                CMangaVectorObject& object = *list.Get(i);
+                if (alike) {
+                    object.Offset(dx + shiftX, dy + shiftY);
+                } else {
+                    object.Offset(dx, dy);
+                    object.Snap(s.snap, s.grid, s.zoom, s.dpi);
+                }
             }
             // A failed preview keeps the old one; the geometry is what counts.
-            (void)object.RenderImage();
-        }
+            for (const int i : moved)
+                (void)list.Get(i)->RenderImage();
+            return true;
+        });
     }
     NotifyVectorObjectChanged(document, context.view, layer, list.GetCurrent());
     return kUpdateMoved;

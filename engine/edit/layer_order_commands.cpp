@@ -4,7 +4,7 @@
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/layer_table_order.h"
-#include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 
 #include <algorithm>
@@ -94,31 +94,31 @@ void CombineLayersInFolder(const TEditContext& context)
     if (selection.empty() || document.LayerCount() >= kMaxLayerCount)
         return;
     CWaitCursorScope wait;
-    RecordWholeOrThrow(*context.history, [&] {
-        return context.history->RecordDocument(document, "Combine In Folder");
-    });
-    std::vector<int> ids;
-    for (int i : selection)
-        ids.push_back(document.GetLayer(i)->id);
-    const int top = selection.back();
-    const int topParent = document.GetLayer(top)->parentId;
-    document.SetActiveLayer(top);
     int folderIndex = -1;
-    CMangaLayer* folder = document.AddFolder(&folderIndex, true);
-    if (!folder)
-        return;
-    folder->parentId = topParent;
+    ChangeDocumentWholeOrTakeBack(context, "Combine In Folder", [&] {
+        std::vector<int> ids;
+        for (int i : selection)
+            ids.push_back(document.GetLayer(i)->id);
+        const int top = selection.back();
+        const int topParent = document.GetLayer(top)->parentId;
+        document.SetActiveLayer(top);
+        CMangaLayer* folder = document.AddFolder(&folderIndex, true);
+        if (!folder)
+            return false;
+        folder->parentId = topParent;
 
-    std::vector<int> run;
-    for (int id : ids)
-        run.push_back(document.FindLayerIndexById(id));
-    ApplyOrder(document.layers, OrderWithRunBefore(document, run, folder));
-    for (int id : ids) {
-        CMangaLayer* layer = document.FindLayerById(id);
-        if (layer && !ContainsId(ids, layer->parentId))
-            layer->parentId = folder->id;
-    }
-    folderIndex = FindIndexOf(document, folder);
+        std::vector<int> run;
+        for (int id : ids)
+            run.push_back(document.FindLayerIndexById(id));
+        ApplyOrder(document.layers, OrderWithRunBefore(document, run, folder));
+        for (int id : ids) {
+            CMangaLayer* layer = document.FindLayerById(id);
+            if (layer && !ContainsId(ids, layer->parentId))
+                layer->parentId = folder->id;
+        }
+        folderIndex = FindIndexOf(document, folder);
+        return true;
+    });
     document.OpenParentFolders(folderIndex);
     FinishReorder(document, folderIndex);
     document.MarkModified();

@@ -7,6 +7,7 @@
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/layer_property_commands.h"
 #include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/support/rect.h"
 
@@ -98,10 +99,16 @@ bool EntrenchLayerEffect(const TEditContext& context, int layerIndex)
         return false;
     {
         const CWaitCursorScope wait;
-        RecordWholeOrThrow(*context.history, [&] {
-            return context.history->RecordLayer(*layer, layerIndex, "Layer Rasterize");
+        // Dots that cannot be had whole go back with the step.
+        WriteWholeOrTakeBack(context, [&] {
+            if (!RecordedOrWithdrawn(*context.history, [&] {
+                    return context.history->RecordLayer(*layer, layerIndex, "Layer Rasterize");
+                }))
+                return false;
+            const CLayerTileWatch watch(*layer);
+            layer->EntrenchHalftone(&document);
+            return watch.Whole();
         });
-        layer->EntrenchHalftone(&document);
         const bool wide = layer->kind == kLayer32bpp;
         const int w = wide ? layer->store32.width : layer->store8.width;
         const int h = wide ? layer->store32.height : layer->store8.height;

@@ -148,8 +148,14 @@ void ConvertActiveLayer(const TEditContext& context, std::uint32_t target, const
     if (!layer || document.IsLockedInTree(index) || !ConversionApplies(*layer, target))
         return;
     CWaitCursorScope wait;
-    RecordWholeOrThrow(*context.history, [&] { return context.history->RecordLayer(*layer, index, undoName); });
-    (void)convert(document, layer);
+    // A conversion that cannot be had whole goes back with its step.
+    WriteWholeOrTakeBack(context, [&] {
+        if (!RecordedOrWithdrawn(*context.history,
+                                 [&] { return context.history->RecordLayer(*layer, index, undoName); }))
+            return false;
+        const CLayerTileWatch watch(*layer);
+        return convert(document, layer) && watch.Whole();
+    });
     document.InvalidateAllCompositeTiles();
     document.MarkAllDirty();
     document.MarkModified();
@@ -336,8 +342,7 @@ void MergeFolder(const TEditContext& context)
     if (!document.CanMergeFolder() || document.IsLockedInTree(document.ActiveIndex()))
         return;
     CWaitCursorScope wait;
-    RecordWholeOrThrow(*context.history, [&] { return context.history->RecordDocument(document, "Merge Folder"); });
-    document.MergeActiveFolder();
+    ChangeDocumentWholeOrTakeBack(context, "Merge Folder", [&] { return document.MergeActiveFolder(); });
     FinishStructureChange(document, document.ActiveIndex());
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/change_notify.h"
+#include "engine/document/layer_tile_watch.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
@@ -203,20 +204,29 @@ int TurnLayer(const TEditContext& context, bool horizontal)
         });
         if (!turns)
             return kUpdateNone;
-        RecordWholeOrThrow(*context.history, [&] {
-            return context.history->RecordLayerRange(doc, members.front(), members.back(),
-                                                     horizontal ? "Folder Mirror" : "Folder Upside Down");
+        // Members that cannot all turn whole go back as the step holds them.
+        WriteWholeOrTakeBack(context, [&] {
+            if (!RecordedOrWithdrawn(*context.history, [&] {
+                    return context.history->RecordLayerRange(doc, members.front(), members.back(),
+                                                             horizontal ? "Folder Mirror" : "Folder Upside Down");
+                }))
+                return false;
+            const std::uint64_t missed = MissedDocumentTiles(doc);
+            bool objectsTurned = true;
+            for (const int i : members) {
+                CMangaLayer& member = *doc.GetLayer(i);
+                if (doc.IsLockedInTree(i))
+                    continue;
+                if (member.IsVector())
+                    objectsTurned = TurnObjects(member, horizontal) && objectsTurned;
+                else if (member.IsRaster())
+                    TurnStore(member, nullptr, horizontal);
+            }
+            return objectsTurned && MissedDocumentTiles(doc) == missed;
         });
-        for (const int i : members) {
-            CMangaLayer& member = *doc.GetLayer(i);
-            if (doc.IsLockedInTree(i))
-                continue;
-            if (member.IsVector())
-                TurnObjects(member, horizontal);
-            else if (member.IsRaster())
-                TurnStore(member, nullptr, horizontal);
-            NotifyLayerChanged(doc, member, true);
-        }
+        for (const int i : members)
+            if (!doc.IsLockedInTree(i))
+                NotifyLayerChanged(doc, *doc.GetLayer(i), true);
         return horizontal ? kUpdateRowsLayout : kUpdateEverything;
     }
     const std::string name = horizontal ? "Layer Mirror" : "Layer Upside Down";
@@ -256,19 +266,26 @@ int TurnLayer(const TEditContext& context, bool horizontal)
                 return kUpdateNone;
         } else {
             const TRect r = selection->mask.ContentBounds();
-            RecordWholeOrThrow(*context.history, [&] {
-                return context.history->RecordLayerAndSelection(*layer, active, *selection, name);
+            // Pixels or a mask that cannot turn whole go back with the step.
+            WriteWholeOrTakeBack(context, [&] {
+                if (!RecordedOrWithdrawn(*context.history, [&] {
+                        return context.history->RecordLayerAndSelection(*layer, active, *selection, name);
+                    }))
+                    return false;
+                const std::uint64_t missed = MissedDocumentTiles(doc);
+                const int dx = -layer->ofsx, dy = -layer->ofsy;
+                bool whole = false;
+                if (layer->kind == kLayer32bpp)
+                    whole = MirrorSelectedPixels32(layer->store32, selection->mask, r, dx, dy, horizontal);
+                else if (layer->kind == kLayer8bpp)
+                    whole = MirrorSelectedPixels8(layer->store8, selection->mask, r, dx, dy, horizontal);
+                else
+                    whole = MirrorSelectedPixels1(layer->store1, selection->mask, r, dx, dy, horizontal);
+                TurnRect(selection->mask, r, horizontal);
+                selection->outline.Build(selection->mask);
+                selection->RebuildLevels();
+                return whole && MissedDocumentTiles(doc) == missed;
             });
-            const int dx = -layer->ofsx, dy = -layer->ofsy;
-            if (layer->kind == kLayer32bpp)
-                MirrorSelectedPixels32(layer->store32, selection->mask, r, dx, dy, horizontal);
-            else if (layer->kind == kLayer8bpp)
-                MirrorSelectedPixels8(layer->store8, selection->mask, r, dx, dy, horizontal);
-            else
-                MirrorSelectedPixels1(layer->store1, selection->mask, r, dx, dy, horizontal);
-            TurnRect(selection->mask, r, horizontal);
-            selection->outline.Build(selection->mask);
-            selection->RebuildLevels();
         }
     } else {
         return kUpdateLayerNewNaviWindow;
@@ -302,12 +319,13 @@ void FlipTiled1(TiledImage1& i, TProgressCallback p) { FlipRect(i, TRect(0, 0, i
 void FlipTiled8(TiledImage8& i, TProgressCallback p) { FlipRect(i, TRect(0, 0, i.width, i.height), p); }
 void FlipTiled32(TiledImage32& i, TProgressCallback p) { FlipRect(i, TRect(0, 0, i.width, i.height), p); }
 
-void MirrorSelectedPixels32(TiledImage32& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
+bool MirrorSelectedPixels32(TiledImage32& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
                             bool horizontal)
 {
     TiledImage32 copy;
     if (!copy.Assign(store))
-        return;
+        return false;
+    const std::uint64_t missed = copy.MissedTiles();
     TPaintOp32 op;
     op.mode = EPaintMode::kErase;
     (void)BlitTiledAll8To32(op, store, dx, dy, mask);
@@ -316,14 +334,16 @@ void MirrorSelectedPixels32(TiledImage32& store, const TiledImage8& mask, const 
     TurnRect(copy, TRect(rect.x + dx, rect.y + dy, rect.width, rect.height), horizontal);
     op.mode = EPaintMode::kNormal;
     (void)BlitTiledAll32To32(op, store, 0, 0, copy);
+    return copy.MissedTiles() == missed;
 }
 
-void MirrorSelectedPixels8(TiledImage8& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
+bool MirrorSelectedPixels8(TiledImage8& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
                            bool horizontal)
 {
     TiledImage8 copy;
     if (!copy.Assign(store))
-        return;
+        return false;
+    const std::uint64_t missed = copy.MissedTiles();
     TPaintOp8 op;
     op.opacity = 255;
     op.mode = EPaintMode::kSubtract;
@@ -335,14 +355,16 @@ void MirrorSelectedPixels8(TiledImage8& store, const TiledImage8& mask, const TR
     // into 0xC1, darker than either.
     op.mode = EPaintMode::kMax;
     (void)BlitTiledAll8To8(op, store, 0, 0, copy);
+    return copy.MissedTiles() == missed;
 }
 
-void MirrorSelectedPixels1(TiledImage1& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
+bool MirrorSelectedPixels1(TiledImage1& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
                            bool horizontal)
 {
     TiledImage1 copy;
     if (!copy.Assign(store))
-        return;
+        return false;
+    const std::uint64_t missed = copy.MissedTiles();
     TPaintOp8 op;
     op.mode = EPaintMode::kSubtract;
     (void)BlitTiledAll8To1(op, store, dx, dy, mask);
@@ -351,6 +373,7 @@ void MirrorSelectedPixels1(TiledImage1& store, const TiledImage8& mask, const TR
     TurnRect(copy, TRect(rect.x + dx, rect.y + dy, rect.width, rect.height), horizontal);
     op.mode = EPaintMode::kOr;
     (void)BlitTiled1To1(op, store, 0, 0, copy, 0, 0, copy.width, copy.height);
+    return copy.MissedTiles() == missed;
 }
 
 } // namespace vorn

@@ -47,12 +47,13 @@ void FlipTiled32(TiledImage32& image, TProgressCallback progress);
 
 // The selected pixels of the store (mask in document coordinates placed at
 // (dx, dy), minus the layer offset) turned over inside rect (document
-// coordinates) and laid back over the unselected rest.
-void MirrorSelectedPixels1(TiledImage1& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
+// coordinates) and laid back over the unselected rest. False when the copy
+// that turns could not be had whole: the store may then be partway.
+bool MirrorSelectedPixels1(TiledImage1& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
                            bool horizontal);
-void MirrorSelectedPixels8(TiledImage8& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
+bool MirrorSelectedPixels8(TiledImage8& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
                            bool horizontal);
-void MirrorSelectedPixels32(TiledImage32& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
+bool MirrorSelectedPixels32(TiledImage32& store, const TiledImage8& mask, const TRect& rect, int dx, int dy,
                             bool horizontal);
 
 } // namespace vorn

@@ -11,9 +11,11 @@
 #include "engine/document/layer_tile_watch.h"
 #include "engine/document/manga_layer.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
 
+#include <cstdint>
 #include <new>
 
 namespace vorn {
@@ -45,6 +47,21 @@ void WriteWholeOrTakeBack(const TEditContext& edit, TWrite&& write)
 {
     if (!WrittenWholeOrTakenBack(edit, write))
         throw std::bad_alloc();
+}
+
+// A command that records the whole document before it changes it: the step
+// under undoName, then change(), which gives whether it went whole. A change
+// memory ran out for, or one that left a tile of the document's stores
+// unmade, goes back with the step, and the command ends with a bad_alloc.
+template <class TChange>
+void ChangeDocumentWholeOrTakeBack(const TEditContext& edit, const char* undoName, TChange&& change)
+{
+    WriteWholeOrTakeBack(edit, [&] {
+        if (!RecordedOrWithdrawn(*edit.history, [&] { return edit.history->RecordDocument(*edit.document, undoName); }))
+            return false;
+        const std::uint64_t missed = MissedDocumentTiles(*edit.document);
+        return change() && MissedDocumentTiles(*edit.document) == missed;
+    });
 }
 
 } // namespace vorn

@@ -11,6 +11,7 @@
 #include "engine/edit/layer_order_commands.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
 #include "engine/support/interface_style.h"
@@ -21,6 +22,7 @@
 #include "engine/view/view_transform.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 namespace vorn {
@@ -167,18 +169,25 @@ bool CHeadlessEngine::RotateOrFlip(int code)
     return turned;
 }
 
+// A size change memory ran out for goes back with its step: false then.
 bool CHeadlessEngine::ResizeCanvas(int width, int height, int anchor)
 {
-    if (!RecordedOrWithdrawn(*history, [&] { return history->RecordDocument(*document, ""); }))
-        return false;
-    return document->ResizeCanvas(width, height, anchor, true, nullptr);
+    return WrittenWholeOrTakenBack(controller->EditContext(), [&] {
+        if (!RecordedOrWithdrawn(*history, [&] { return history->RecordDocument(*document, ""); }))
+            return false;
+        const std::uint64_t missed = MissedDocumentTiles(*document);
+        return document->ResizeCanvas(width, height, anchor, true, nullptr) && MissedDocumentTiles(*document) == missed;
+    });
 }
 
 bool CHeadlessEngine::ResizeImage(int width, int height)
 {
-    if (!RecordedOrWithdrawn(*history, [&] { return history->RecordDocument(*document, ""); }))
-        return false;
-    return document->ResizeImage(width, height, nullptr);
+    return WrittenWholeOrTakenBack(controller->EditContext(), [&] {
+        if (!RecordedOrWithdrawn(*history, [&] { return history->RecordDocument(*document, ""); }))
+            return false;
+        const std::uint64_t missed = MissedDocumentTiles(*document);
+        return document->ResizeImage(width, height, nullptr) && MissedDocumentTiles(*document) == missed;
+    });
 }
 
 // --- Layers ---------------------------------------------------------------------------------
@@ -205,12 +214,18 @@ void CHeadlessEngine::AddFolder()
 
 CMangaLayer* CHeadlessEngine::AddLayer32Recorded()
 {
-    if (!RecordedOrWithdrawn(*history, [&] { return history->RecordDocument(*document, ""); }))
-        return nullptr;
-    if (CMangaLayer* active = document->ActiveLayer())
-        active->locked = 1;
-    int index = 0;
-    return document->AddLayer32(&index, true, false);
+    CMangaLayer* added = nullptr;
+    // A layer that cannot be had takes the lock back with the step.
+    (void)WrittenWholeOrTakenBack(controller->EditContext(), [&] {
+        if (!RecordedOrWithdrawn(*history, [&] { return history->RecordDocument(*document, ""); }))
+            return false;
+        if (CMangaLayer* active = document->ActiveLayer())
+            active->locked = 1;
+        int index = 0;
+        added = document->AddLayer32(&index, true, false);
+        return added != nullptr;
+    });
+    return added;
 }
 
 void CHeadlessEngine::DuplicateLayers()
@@ -240,14 +255,24 @@ void CHeadlessEngine::MergeDown()
     CMangaLayer* lower = i >= 1 ? document->GetLayer(i - 1) : nullptr;
     if (!upper || !lower)
         return;
-    RecordWholeOrThrow(*history, [&] { return history->RecordMergeDown(*upper, i, *lower, i - 1, false, ""); });
-    document->MergeDown(i);
+    // A lower layer that cannot take the whole upper one gets both back.
+    WriteWholeOrTakeBack(controller->EditContext(), [&] {
+        if (!RecordedOrWithdrawn(*history,
+                                 [&] { return history->RecordMergeDown(*upper, i, *lower, i - 1, false, ""); }))
+            return false;
+        const CLayerTileWatch watch(*lower);
+        if (!document->MergeDown(i)) {
+            // Nothing merged: only the step goes.
+            (void)history->WithdrawStep();
+            return true;
+        }
+        return watch.Whole();
+    });
 }
 
 void CHeadlessEngine::MergeFolder()
 {
-    RecordWholeOrThrow(*history, [&] { return history->RecordDocument(*document, ""); });
-    document->MergeActiveFolder();
+    ChangeDocumentWholeOrTakeBack(controller->EditContext(), "", [&] { return document->MergeActiveFolder(); });
 }
 
 bool CHeadlessEngine::CanMoveLayerUp() const

@@ -13,6 +13,7 @@
 #include "engine/edit/filter_pattern.h"
 #include "engine/edit/material_commands.h"
 #include "engine/edit/pixel_step.h"
+#include "engine/edit/whole_write.h"
 #include "engine/filter/colour_adjust.h"
 #include "engine/filter/filter_context.h"
 #include "engine/filter/mosaic.h"
@@ -116,9 +117,15 @@ void CHeadlessEngine::ApplyExtractLine(int low, int mid, int high, bool toEightB
     if (!layer)
         return;
     const TEditContext edit = controller->EditContext();
-    RecordWholeOrThrow(*history, [&] { return history->RecordLayer(*layer, document->ActiveIndex(), ""); });
-    ExtractLine32(context, ExtractLevel(low, mid, high), layer->store32);
-    (void)document->ConvertLayerTo8bpp(layer, false, nullptr);
+    // Lines or a conversion that cannot be had whole go back with the step.
+    WriteWholeOrTakeBack(edit, [&] {
+        if (!RecordedOrWithdrawn(*history,
+                                 [&] { return history->RecordLayer(*layer, document->ActiveIndex(), ""); }))
+            return false;
+        const CLayerTileWatch watch(*layer);
+        ExtractLine32(context, ExtractLevel(low, mid, high), layer->store32);
+        return document->ConvertLayerTo8bpp(layer, false, nullptr) && watch.Whole();
+    });
     CompactCurrentLayer(edit);
 }
 

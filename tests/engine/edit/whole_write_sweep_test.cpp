@@ -10,6 +10,7 @@
 #include "engine/brush/tool_settings.h"
 #include "engine/document/material_list.h"
 #include "engine/edit/auto_select.h"
+#include "engine/edit/canvas_size_commands.h"
 #include "engine/edit/clipboard_commands.h"
 #include "engine/edit/document_commands.h"
 #include "engine/edit/edit_frame.h"
@@ -17,9 +18,13 @@
 #include "engine/edit/filter_command.h"
 #include "engine/edit/filter_pattern.h"
 #include "engine/edit/filter_program_run.h"
+#include "engine/edit/frame_division.h"
 #include "engine/edit/free_transform.h"
 #include "engine/edit/gradient_commands.h"
 #include "engine/edit/gradient_kernels.h"
+#include "engine/edit/layer_move_commands.h"
+#include "engine/edit/layer_order_commands.h"
+#include "engine/edit/layer_panel_commands.h"
 #include "engine/edit/layer_rotate_command.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/layer_transform_command.h"
@@ -265,6 +270,47 @@ void PictureObjectsReady(EditFixture& f)
 {
     TurnReady(f);
     AddPictureLayer(f);
+}
+
+// Gaps between divided frames in pixels, as the tool settings give them.
+void DivideInPixels(EditFixture& f)
+{
+    static CToolSettings settings;
+    settings.divideUseDefaultGaps = false;
+    settings.divideUnitX = settings.divideUnitY = 0;
+    f.context.toolSettings = &settings;
+}
+
+// A vector layer (index 6, active) holding a rectangle frame, a line and a
+// hidden ellipse, the frame and the line selected.
+void AddFrameLayer(EditFixture& f)
+{
+    DivideInPixels(f);
+    CMangaLayer* layer = f.doc->layers.AppendNew();
+    ASSERT_NE(layer, nullptr);
+    layer->document = f.doc.get();
+    layer->kind = kLayerVector;
+    layer->id = 6;
+    ASSERT_TRUE(layer->Resize(kDocW, kDocH));
+    f.doc->AddVectorObject(layer, -1)->SetRectFrame(20, 20, 240, 150, 3);
+    TPointList points;
+    points.Push(1.5, 2);
+    points.Push(60, 70.25);
+    f.doc->AddVectorObject(layer, -1)->SetLine(points, false, 0.5, 3);
+    CMangaVectorObject* hidden = f.doc->AddVectorObject(layer, -1);
+    hidden->SetEllipse(5, 5, 10, 10);
+    hidden->visible = false;
+    layer->objects.SelectOnly(0);
+    layer->objects.SetSelected(1, true);
+    f.doc->SetActiveLayer(6);
+}
+
+// A soft-edged selection over part of the active layer, not a rectangle.
+void SelectShaped(EditFixture& f, int layer)
+{
+    f.doc->SetActiveLayer(layer);
+    f.SelectSoftDisc(9);
+    f.Mask().shape = kSelectionOther;
 }
 
 const std::vector<TSweepCase>& Cases()
@@ -657,6 +703,69 @@ const std::vector<TSweepCase>& Cases()
              f.doc->SetActiveLayer(2);
          },
          [](const TEditContext& c) { return RotateActiveLayer(c, -45.0); }},
+        // Recorded whole before they change anything: the writes after
+        // the record must land whole or go back with it.
+        {"MirrorFolder", FillFolder, [](const TEditContext& c) { return MirrorLayer(c) != kUpdateNone; }},
+        {"FlipFolder", FillFolder, [](const TEditContext& c) { return FlipLayerVertical(c) != kUpdateNone; }},
+        {"MirrorShapedSelection32", [](EditFixture& f) { SelectShaped(f, 0); },
+         [](const TEditContext& c) { return MirrorLayer(c) != kUpdateNone; }},
+        {"FlipShapedSelection8", [](EditFixture& f) { SelectShaped(f, 1); },
+         [](const TEditContext& c) { return FlipLayerVertical(c) != kUpdateNone; }},
+        {"MirrorShapedSelection1", [](EditFixture& f) { SelectShaped(f, 2); },
+         [](const TEditContext& c) { return MirrorLayer(c) != kUpdateNone; }},
+        {"DivideFrameGrid", AddFrameLayer,
+         [](const TEditContext& c) { return DivideFrameGrid(c, 100, 80, 2, 3, 4, 4, true); }},
+        {"DivideFrameAlongLine", AddFrameLayer,
+         [](const TEditContext& c) { return DivideFramesAlongLine(c, 0, 95, kDocW, 95, false); }},
+        {"DivideFrameRectAt", AddFrameLayer,
+         [](const TEditContext& c) { return DivideFrameRectAt(c, 140, 90, true); }},
+        // Moves no tile: any allocation only.
+        {"MoveVector", AddFrameLayer,
+         [](const TEditContext& c) {
+             c.document->ActiveLayer()->SetMoveOffset(5.4, -3.5);
+             return CommitLayerMoveAndReset(c, false) != kUpdateNone;
+         },
+         true, true, false},
+        // The wait cursor: checked allocations only.
+        {"RasterizeText", [](EditFixture& f) { f.doc->SetActiveLayer(3); },
+         [](const TEditContext& c) {
+             ConvertLayerTo32bpp(c);
+             return true;
+         },
+         false},
+        {"Convert32To1", [](EditFixture& f) { f.doc->SetActiveLayer(0); },
+         [](const TEditContext& c) {
+             ConvertLayerTo1bpp(c);
+             return true;
+         },
+         false},
+        {"EntrenchHalftone8", [](EditFixture& f) { f.doc->GetLayer(1)->halftoneType = 1; },
+         [](const TEditContext& c) { return EntrenchLayerEffect(c, 1); }, false},
+        {"DeleteDraft", [](EditFixture& f) { f.doc->GetLayer(1)->draft = 1; },
+         [](const TEditContext& c) { return DeleteDraftLayers(c) != kUpdateNone; }, false},
+        {"CanvasSize", [](EditFixture&) {},
+         [](const TEditContext& c) { return ResizeCanvasCommand(c, kDocW + 150, kDocH - 60, 4, true, nullptr); },
+         false},
+        {"CanvasSizeKeepingOutside", [](EditFixture&) {},
+         [](const TEditContext& c) { return ResizeCanvasCommand(c, kDocW - 100, kDocH + 90, 0, false, nullptr); },
+         false},
+        {"ImageSize", [](EditFixture&) {},
+         [](const TEditContext& c) { return ResampleImageCommand(c, kDocW * 2 - 30, kDocH + 70, 300, nullptr); },
+         false},
+        {"TrimCanvas", [](EditFixture& f) { f.SelectRect(30, 20, 200, 150); },
+         [](const TEditContext& c) { return TrimCanvasCommand(c, true, nullptr) != kUpdateNone; }, false},
+        {"CombineInFolder", [](EditFixture& f) { f.SelectLayers({0, 2}); },
+         [](const TEditContext& c) {
+             CombineLayersInFolder(c);
+             return true;
+         },
+         false},
+        {"MergeFolder", FillFolder,
+         [](const TEditContext& c) {
+             MergeFolder(c);
+             return true;
+         },
+         false},
     };
     return cases;
 }
