@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <numeric>
 #include <vector>
 
@@ -43,9 +44,17 @@ std::vector<int> GrowthOrder(int n, bool fromCentre)
     return order;
 }
 
+// The builders draw into their cells without checks: a cell that cannot be
+// had ends the build, as the cell arrays' own allocation does.
+void Held(bool allocated)
+{
+    if (!allocated)
+        throw std::bad_alloc();
+}
+
 void FillFirst(CImage1& cell, int n, const std::vector<int>& order, int count)
 {
-    (void)cell.Resize(n, n);
+    Held(cell.Resize(n, n));
     (void)cell.Fill(0);
     for (int k = 0; k < count; ++k)
         cell.SetPixel(order[k] % n, order[k] / n, 1);
@@ -56,7 +65,7 @@ void FillFirst(CImage1& cell, int n, const std::vector<int>& order, int count)
 int DrawCandidate(int k, int n, CImage1* cell)
 {
     if (cell) {
-        (void)cell->Resize(n, n);
+        Held(cell->Resize(n, n));
         (void)cell->Fill(0);
     }
     const double r = n * (k / 1023.0) * 0.5 * std::sqrt(2.0) * 1.1;
@@ -148,6 +157,19 @@ void CHalftoneScreen::FreeCells()
     cells.reset();
 }
 
+template <class TFill>
+void CHalftoneScreen::WholeOrFreed(TFill&& fill)
+{
+    FreeCells();
+    try {
+        fill();
+    } catch (const std::bad_alloc&) {
+        // Without cells the screen is built again before its next use.
+        FreeCells();
+        throw;
+    }
+}
+
 void CHalftoneScreen::AllocCells()
 {
     baseCells.reset(new CImage1[kLevels]);
@@ -157,14 +179,15 @@ void CHalftoneScreen::AllocCells()
 void CHalftoneScreen::Assign(const CHalftoneScreen& other)
 {
     screenType = other.screenType;
-    FreeCells();
-    AllocCells();
-    for (int i = 0; i < kLevels; ++i) {
-        if (other.baseCells)
-            (void)baseCells[i].Assign(other.baseCells[i]);
-        if (other.cells)
-            (void)cells[i].Assign(other.cells[i]);
-    }
+    WholeOrFreed([&] {
+        AllocCells();
+        for (int i = 0; i < kLevels; ++i) {
+            if (other.baseCells)
+                Held(baseCells[i].Assign(other.baseCells[i]));
+            if (other.cells)
+                Held(cells[i].Assign(other.cells[i]));
+        }
+    });
     std::copy(std::begin(other.runStart), std::end(other.runStart), std::begin(runStart));
     std::copy(std::begin(other.runNext), std::end(other.runNext), std::begin(runNext));
     std::copy(std::begin(other.runFraction), std::end(other.runFraction), std::begin(runFraction));
@@ -175,18 +198,19 @@ void CHalftoneScreen::Assign(const CHalftoneScreen& other)
 void CHalftoneScreen::Build(int type, double lines, int resolution)
 {
     screenType = type;
-    FreeCells();
-    AllocCells();
-    // A ruling that is not positive, or an absurd resolution, has no cell
-    // size; the screen then stays without patterns.
-    if (lines > 0 && resolution >= 0) {
-        const double d = resolution / lines;
-        const auto side = [](double v) { return std::min(RoundHalfAway(std::min(v, 1e6)), kMaxCellSide); };
-        if (type == 1)
-            BuildCircle(side(d / std::sqrt(2.0)));
-        else if (type == 2 || type == 3)
-            BuildLines(side(d), type == 2);
-    }
+    WholeOrFreed([&] {
+        AllocCells();
+        // A ruling that is not positive, or an absurd resolution, has no
+        // cell size; the screen then stays without patterns.
+        if (lines > 0 && resolution >= 0) {
+            const double d = resolution / lines;
+            const auto side = [](double v) { return std::min(RoundHalfAway(std::min(v, 1e6)), kMaxCellSide); };
+            if (type == 1)
+                BuildCircle(side(d / std::sqrt(2.0)));
+            else if (type == 2 || type == 3)
+                BuildLines(side(d), type == 2);
+        }
+    });
     cellWidth = cells[0].width;
     cellHeight = cells[0].height;
 }
@@ -202,12 +226,12 @@ void CHalftoneScreen::BuildCircle(int n)
         if (large && level >= 128) {
             // The holes of the odd cells: the dots of the other half inverted.
             const CImage1& dot = baseCells[255 - level];
-            (void)cells[level].Resize(dot.width, dot.height);
+            Held(cells[level].Resize(dot.width, dot.height));
             for (int y = 0; y < dot.height; ++y)
                 for (int x = 0; x < dot.width; ++x)
                     cells[level].SetPixel(x, y, dot.GetPixel(x, y) ^ 1);
         } else {
-            (void)cells[level].Assign(baseCells[level]);
+            Held(cells[level].Assign(baseCells[level]));
         }
     }
     BuildLevelTables();
@@ -245,11 +269,11 @@ void CHalftoneScreen::BuildLines(int n, bool alongX)
 {
     n = std::max(n, 2);
     const int area = n * n;
-    (void)cells[0].Resize(n, n);
+    Held(cells[0].Resize(n, n));
     (void)cells[0].Fill(0);
     for (int level = 1; level < kLevels; ++level) {
         CImage1& cell = cells[level];
-        (void)cell.Resize(n, n);
+        Held(cell.Resize(n, n));
         (void)cell.Fill(0);
         if (level == 255) {
             (void)cell.Fill(1);

@@ -45,6 +45,8 @@ public:
     void FreeCells();
     // 256 blank 1 x 1 cells in each set.
     void AllocCells();
+    // Assign and Build throw bad_alloc when a cell cannot be had, and leave
+    // the screen without cells then.
     void Assign(const CHalftoneScreen& other);
     // Rebuilds every cell for the type at resolution / lines pixels per
     // screen line. Another type, or a ruling that is not positive, leaves
@@ -64,6 +66,8 @@ private:
     void BuildLargeCircle(int n);
     void BuildLines(int n, bool alongX);
     void BuildLevelTables();
+    template <class TFill>
+    void WholeOrFreed(TFill&& fill);
 };
 
 } // namespace vorn

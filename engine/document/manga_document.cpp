@@ -109,9 +109,9 @@ CMangaDocument::~CMangaDocument()
     DeleteLevels32(compositeCacheLevels);
 }
 
-void CMangaDocument::SetSize(int w, int h)
+bool CMangaDocument::SetSize(int w, int h)
 {
-    SetSize(w, h, MakeCanvasBuffers(w, h));
+    return SetSize(w, h, MakeCanvasBuffers(w, h));
 }
 
 CMangaDocument::TCanvasBuffers CMangaDocument::MakeCanvasBuffers(int w, int h) const
@@ -126,33 +126,36 @@ CMangaDocument::TCanvasBuffers CMangaDocument::MakeCanvasBuffers(int w, int h) c
     return buffers;
 }
 
-void CMangaDocument::SetSize(int w, int h, TCanvasBuffers buffers) noexcept
+bool CMangaDocument::SetSize(int w, int h, TCanvasBuffers buffers) noexcept
 {
     w = ClampSide(w);
     h = ClampSide(h);
     width = w;
     height = h;
     ReleaseCompositeTiles();
-    (void)compositeTiles.Resize(w, h);
-    (void)compositeCache.Resize(w, h);
+    bool whole = compositeTiles.Resize(w, h);
+    whole = compositeCache.Resize(w, h) && whole;
     compositeCacheLevels.base = &compositeCache;
-    (void)ResizeLevels32(compositeCacheLevels);
+    whole = ResizeLevels32(compositeCacheLevels) && whole;
     // Within the capacity reserved: no allocation.
     compositeValid.swap(buffers.valid);
     compositeValid.assign(static_cast<std::size_t>(compositeCache.tilesAcross) * compositeCache.tilesDown, false);
     compositeRows.swap(buffers.rows);
     compositeRowCount = h;
-    (void)workBuffer.Resize(w, h);
-    (void)backup32.Resize(w, h);
-    (void)backup8.Resize(w, h);
-    (void)backup1.Resize(w, h);
-    (void)savedSelection.Resize(w, h);
-    (void)previewImage->Resize(w / 4, h / 4);
+    whole = workBuffer.Resize(w, h) && whole;
+    whole = backup32.Resize(w, h) && whole;
+    whole = backup8.Resize(w, h) && whole;
+    whole = backup1.Resize(w, h) && whole;
+    whole = savedSelection.Resize(w, h) && whole;
+    whole = previewImage->Resize(w / 4, h / 4) && whole;
+    return whole;
 }
 
 bool CMangaDocument::Reset(int w, int h)
 {
-    SetSize(w, h);
+    // A new canvas is refused rather than started with a short scratch
+    // image or cache.
+    bool ok = SetSize(w, h);
     tileRecords.Clear();
     layers.list.Clear();
     layers.selected.Clear();
@@ -160,7 +163,7 @@ bool CMangaDocument::Reset(int w, int h)
     CMangaSelection* mask = new CMangaSelection();
     masks.Add(mask);
     mask->document = this;
-    bool ok = mask->mask.Resize(width, height);
+    ok = mask->mask.Resize(width, height) && ok;
     ok = ResizeLevels8(mask->levels) && ok;
     ok = mask->ResizeThumbnail() && ok;
     mask->ClearThumbnail();

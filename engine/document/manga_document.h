@@ -122,8 +122,9 @@ public:
 
     // --- Lifecycle -----------------------------------------------------------
     // Sides clamped to 1..32760; the caches and scratch images follow,
-    // layers are left to the caller.
-    void SetSize(int w, int h);
+    // layers are left to the caller. False when a cache or scratch image
+    // stayed short.
+    bool SetSize(int w, int h);
     // The composite bookkeeping of a w x h canvas, made before the size
     // changes (throws bad_alloc): SetSize with it cannot run out of memory
     // (a cache or scratch image that cannot take the size stays short).
@@ -132,9 +133,10 @@ public:
         std::vector<TBpp32*> rows;
     };
     TCanvasBuffers MakeCanvasBuffers(int w, int h) const;
-    void SetSize(int w, int h, TCanvasBuffers buffers) noexcept;
+    bool SetSize(int w, int h, TCanvasBuffers buffers) noexcept;
     // SetSize, then no layers and one empty selection mask of the canvas
-    // size; false when the mask cannot be allocated.
+    // size; false when the mask, a cache or a scratch image cannot be
+    // allocated.
     bool Reset(int w, int h);
     // A document of one layer of the given kind (0 1bpp, 1 8bpp, 2 32bpp)
     // named "Layer1" with id 0, active and selected. False when the layer's

@@ -143,9 +143,10 @@ void COnionSkin::BuildInk(CMangaLayer& layer, TiledImage8& ink, TTilePyramid8& l
     document->compositor->RenderLayerToTiled(render, layer);
     ink.Clear();
     const std::uint32_t inkMissed = ink.MissedTiles();
-    bool sized = true;
+    // The render takes the document's size; one that could not is short.
+    bool sized = render.width == document->width && render.height == document->height;
     if (ink.width != render.width || ink.height != render.height)
-        sized = ink.Resize(render.width, render.height);
+        sized = ink.Resize(render.width, render.height) && sized;
     TPaintOp8 op;
     op.mode = EPaintMode::kColourNormal;
     (void)BlitTiled32To8(op, ink, 0, 0, render, 0, 0, render.width, render.height);

@@ -382,8 +382,10 @@ int PasteAt(const TEditContext& context, const TImage& image, int depth, int x, 
     WriteWholeOrTakeBack(context, [&] {
         int index = -1;
         layer = AddLayerOfDepth(document, depth, &index);
+        // With the layer table full there is nothing to paste into; with
+        // room left, the new layer ran out of memory.
         if (!layer)
-            return true;
+            return document.layers.list.IsFull();
         context.history->RecordLayerAdded(index, undoName);
         auto& store = StoreOf(*layer, &image);
         const std::int64_t right = std::int64_t{x} + image.width;

@@ -123,10 +123,12 @@ CMangaLayer* AddLayerAboveActive(CMangaDocument& doc, std::uint32_t kind)
     const int index = doc.layers.CurrentIndex();
     layer->document = &doc;
     layer->kind = kind;
+    // The size is the canvas's, so only memory can be short: the open fails
+    // whole rather than going on without the layer.
     if (!layer->Resize(doc.width, doc.height)) {
         doc.layers.RemoveAt(index);
         doc.SetActiveLayer(previous);
-        return nullptr;
+        throw std::bad_alloc();
     }
     if (kind == kLayerFolder)
         layer->mode = kBlendThrough;
@@ -270,14 +272,13 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
     case kLayer32bpp:
     case kLayer8bpp:
     case kLayer1bpp: {
-        bool sized = r.info->matchById || layer->Resize(r.width, r.height);
+        // The size was checked with the element: a store that cannot take
+        // it is short of memory, not damaged.
+        if (!r.info->matchById && !layer->Resize(r.width, r.height))
+            throw std::bad_alloc();
         bool firstLevelMade = false;
-        if (r.readPixels) {
-            if (sized)
-                firstLevelMade = ReadPixels(*layer, r);
-            else
-                r.info->missingLayers.push_back(XmlAttributeWide(e, "name"));
-        }
+        if (r.readPixels)
+            firstLevelMade = ReadPixels(*layer, r);
         bool rebuild = r.rebuildLevels;
         if (kind == kLayer32bpp) {
             const std::string effect = XmlAttributeString(e, "effect");
@@ -303,10 +304,9 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
     case kLayerText:
         if (r.readPixels) {
             bool firstLevelMade = false;
-            if (layer->Resize(r.width, r.height))
-                firstLevelMade = ReadPixels(*layer, r);
-            else
-                r.info->missingLayers.push_back(XmlAttributeWide(e, "name"));
+            if (!layer->Resize(r.width, r.height))
+                throw std::bad_alloc();
+            firstLevelMade = ReadPixels(*layer, r);
             FinishOrDefer(*layer, r.rebuildLevels, firstLevelMade, r);
         }
         ReadKvxTextLayer(e, layer->textStyle, r.fontList);

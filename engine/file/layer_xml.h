@@ -42,7 +42,8 @@ std::string KvxLayerImageEntry(int index);
 // id are skipped; outside matchById mode their names go on
 // info.droppedLayers. A pixel entry that is missing, unreadable or damaged
 // leaves the layer with what could be decoded and puts its name on
-// info.missingLayers. The zlib tile records read whole go into readRecords
+// info.missingLayers; memory running out throws bad_alloc, for the open to
+// fail whole. The zlib tile records read whole go into readRecords
 // (tile_records.h). fontList and readRecords may be null.
 //
 // Given finishes, a 32-bit or text layer read whole leaves its reduced

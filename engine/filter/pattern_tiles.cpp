@@ -4,12 +4,14 @@
 #include "engine/image/image32.h"
 #include "engine/image/image8.h"
 #include "engine/image/polygon_fill_points.h"
+#include "engine/support/memory.h"
 #include "engine/support/numeric.h"
 #include "engine/support/polygon.h"
 #include "engine/support/polygon_fill.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace vorn {
@@ -70,10 +72,13 @@ void DrawDisc(TImage& image, const TDiscOptions& o, double cx, double cy, double
         }
 }
 
-// A fresh mask of the tile's size, cleared.
+// A fresh mask of the tile's size, cleared. The drawings go on without
+// checks; a mask that could not be made ends the whole drawing.
 CImage8 Mask(const CImage32& image)
 {
-    CImage8 m(image.width, image.height);
+    CImage8 m;
+    if (!m.Resize(image.width, image.height))
+        throw std::bad_alloc();
     m.Fill(0);
     return m;
 }
@@ -114,11 +119,13 @@ void PaintMask(CImage32& image, const CImage8& mask, TBpp32 fore)
         }
 }
 
-bool Start(CImage32& image, int w, int h, TBpp32 back)
+// The tile sized and filled with the background; like Mask, throws when it
+// cannot be made.
+void Start(CImage32& image, int w, int h, TBpp32 back)
 {
-    (void)image.Resize(std::max(w, 1), std::max(h, 1));
+    if (!image.Resize(std::max(w, 1), std::max(h, 1)))
+        throw std::bad_alloc();
     image.FillRect(0, 0, image.width, image.height, back);
-    return image.width == std::max(w, 1) && image.height == std::max(h, 1);
 }
 
 TPolygonFill FillFlags(bool antialias, bool supersample)
@@ -541,7 +548,11 @@ bool RenderPatternTile(TiledImage32& out, int pattern, int size, std::uint8_t an
         return false;
     }
     CImage32 tile;
-    DrawWagara(tile, pattern, size, fore, back, antiAlias != 0, density);
+    if (!FalseWhenOutOfMemory([&] {
+            DrawWagara(tile, pattern, size, fore, back, antiAlias != 0, density);
+            return true;
+        }))
+        return false;
     if (!out.Resize(tile.width, tile.height))
         return false;
     // OR into the emptied store, which reads 0: an exact copy.

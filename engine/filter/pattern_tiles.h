@@ -5,7 +5,7 @@
 // then lays it over a layer through the texture fill. `a` is the base size
 // in pixels (the dialog's size, halved for the arrow pattern, size x 0.5 for
 // the turtle pattern). A transparent back colour leaves the motif's coverage
-// as alpha.
+// as alpha. A tile or mask that cannot be allocated throws bad_alloc.
 #include "engine/filter/texture_fill.h"
 #include "engine/image/tiled_image.h"
 #include "engine/support/pixel_types.h"

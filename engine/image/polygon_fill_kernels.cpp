@@ -11,6 +11,7 @@
 #include "engine/support/scanline_crossings.h"
 
 #include <algorithm>
+#include <new>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -152,8 +153,10 @@ public:
             return false;
         if (!options_.supersample)
             return true;
+        // Scratch that cannot be had throws as the edge bands do: a false
+        // here would read as a polygon with nothing to paint.
         if (!coverage_.Resize(std::max(width_, 1), subRows_) || !sums_.Resize(std::max(width_, 1), 1))
-            return false;
+            throw std::bad_alloc();
         return coverage_.Fill(0);
     }
 

@@ -1,4 +1,5 @@
 #include "engine/support/memory.h"
+#include "engine/support/block_refusal.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -7,16 +8,24 @@
 namespace vorn {
 namespace {
 std::atomic<bool> g_outOfMemory{false};
+std::atomic<TBlockRefusal> g_refuseBlock{nullptr};
 } // namespace
 
 void* Malloc(std::int64_t size)
 {
     void* block = nullptr;
-    if (size >= 0 && static_cast<std::uint64_t>(size) <= std::numeric_limits<std::size_t>::max() / 2)
+    const TBlockRefusal refuse = g_refuseBlock.load(std::memory_order_relaxed);
+    const bool refused = refuse && refuse();
+    if (!refused && size >= 0 && static_cast<std::uint64_t>(size) <= std::numeric_limits<std::size_t>::max() / 2)
         block = std::malloc(size == 0 ? 1 : static_cast<std::size_t>(size));
     if (!block)
         g_outOfMemory.store(true, std::memory_order_relaxed);
     return block;
+}
+
+void SetBlockRefusal(TBlockRefusal refuse)
+{
+    g_refuseBlock.store(refuse, std::memory_order_relaxed);
 }
 
 void Free(void* block)

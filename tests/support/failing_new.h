@@ -4,6 +4,7 @@
 // Unarmed they are malloc and free, with a bad_alloc on failure, as the
 // standard ones.
 #include "tests/support/failing_allocations.h"
+#include "engine/support/block_refusal.h"
 
 #include <cstdlib>
 #include <new>
@@ -65,3 +66,10 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
+
+// The engine's own blocks (pictures, tile buffers) fail as the nothrow form
+// does: their callers check for null.
+namespace {
+const bool kEngineBlocksRefusable =
+    (vorn::SetBlockRefusal([] { return vorn::test::RefuseThisAllocation(true); }), true);
+} // namespace

@@ -96,10 +96,12 @@ TEST_P(MaterialListWhole, AnAddedPictureIsWholeOrNotAdded)
     ASSERT_TRUE(model.AddBitmap(Picture(3), Placement(40, 30), false));
     const std::vector<TItemPrint> after = PrintOf(model);
 
+    // Made before the sweep: only the add's own allocations are refused.
+    const CImage32 picture = Picture(3);
     int failed = 0;
     SweepRefusals(
         GetParam(), [](CMangaMaterialList& list) { Fill(list, 1); },
-        [](CMangaMaterialList& list) { return list.AddBitmap(Picture(3), Placement(40, 30), false); },
+        [&picture](CMangaMaterialList& list) { return list.AddBitmap(picture, Placement(40, 30), false); },
         [&](const CMangaMaterialList& list, bool worked) {
             failed += worked ? 0 : 1;
             EXPECT_TRUE(PrintOf(list) == (worked ? after : before))

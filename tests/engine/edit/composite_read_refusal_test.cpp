@@ -51,13 +51,15 @@ TEST_F(CompositeReadRefusal, FillOfTheCompositeFindsItsRegionOrRunsOutOfMemory)
         SCOPED_TRACE(markSelection ? "selection shown" : "composite alone");
         const int x = markSelection ? 100 : 250;
         const int y = markSelection ? 60 : 180;
+        // The region is sized before any refusal: only the fill's own
+        // allocations are refused.
         const auto fill = [&](TiledImage8& region) {
-            ASSERT_TRUE(region.Resize(kDocW, kDocH));
             const bool found = FloodFillComposite(*doc, region, x, y, 255, 8, markSelection, nullptr, nullptr);
             doc->ReleaseCompositeTiles();
             EXPECT_TRUE(found);
         };
         TiledImage8 whole;
+        ASSERT_TRUE(whole.Resize(kDocW, kDocH));
         const int used = CountAllocations([&] { fill(whole); }, EAllocations::kChecked);
         ASSERT_GT(used, 0);
         const std::vector<std::uint8_t> wholePixels = test::StorePixels(whole);
@@ -65,6 +67,7 @@ TEST_F(CompositeReadRefusal, FillOfTheCompositeFindsItsRegionOrRunsOutOfMemory)
         int failures = 0;
         for (int at = 0; at < used; ++at) {
             TiledImage8 region;
+            ASSERT_TRUE(region.Resize(kDocW, kDocH));
             const TRefusedRun run = RunRefusingOnly(at, [&] { fill(region); }, EAllocations::kChecked);
             EXPECT_TRUE(NoCompositeRowsKept()) << "allocation " << at;
             if (run.threw) {

@@ -66,6 +66,14 @@ CImage32 Picture32()
     return image;
 }
 
+// The picture make() gives, made on the first call only.
+template <auto make>
+const auto& Pasted()
+{
+    static const auto picture = make();
+    return picture;
+}
+
 CImage8 Picture8()
 {
     CImage8 image;
@@ -318,12 +326,14 @@ const std::vector<TSweepCase>& Cases()
     static const std::vector<TSweepCase> cases = {
         // The new layer's own making can still run out of memory once it is
         // in the list, before its step is recorded: checked allocations only.
-        {"Paste32", [](EditFixture&) {},
-         [](const TEditContext& c) { return PasteImage32At(c, Picture32(), 10, 5, "Paste (32bpp)") == 0; }, false},
-        {"Paste8", [](EditFixture&) {},
-         [](const TEditContext& c) { return PasteImage8At(c, Picture8(), 10, 5, "Paste (8bpp)") == 0; }, false},
-        {"Paste1", [](EditFixture&) {},
-         [](const TEditContext& c) { return PasteImage1At(c, Picture1(), 10, 5, "Paste (1bpp)") == 0; }, false},
+        // The pictures are made once, before the sweep refuses anything.
+        {"Paste32", [](EditFixture&) { (void)Pasted<Picture32>(); },
+         [](const TEditContext& c) { return PasteImage32At(c, Pasted<Picture32>(), 10, 5, "Paste (32bpp)") == 0; },
+         false},
+        {"Paste8", [](EditFixture&) { (void)Pasted<Picture8>(); },
+         [](const TEditContext& c) { return PasteImage8At(c, Pasted<Picture8>(), 10, 5, "Paste (8bpp)") == 0; }, false},
+        {"Paste1", [](EditFixture&) { (void)Pasted<Picture1>(); },
+         [](const TEditContext& c) { return PasteImage1At(c, Pasted<Picture1>(), 10, 5, "Paste (1bpp)") == 0; }, false},
         // The step of a fill through a selection is recorded after the
         // fill, from the copy kept before it: a record that runs out of
         // memory puts the copy back.

@@ -119,7 +119,9 @@ const std::vector<TShownCase>& Cases()
          }},
         {"TopImage", [](CMangaDocument&) {},
          [](CMangaDocument& doc) {
-             TTopImage* entry = doc.topImages->AddImage(Pattern(400, 300, 5));
+             // Made on the first, unrefused run: only the adding is refused.
+             static const CImage32 picture = Pattern(400, 300, 5);
+             TTopImage* entry = doc.topImages->AddImage(picture);
              if (entry)
                  entry->SetPosition(560, 150);
              return entry != nullptr;
