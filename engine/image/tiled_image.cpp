@@ -28,12 +28,9 @@ struct TGridBlocks {
     {
         std::free(tiles);
         std::free(fills);
+        // The workers' buffers lie in the row buffer's block.
         Free(rowBuffer);
-        if (workers) {
-            for (int i = 0; i < workerCount; ++i)
-                Free(workers[i]);
-            std::free(workers);
-        }
+        std::free(workers);
         *this = TGridBlocks();
     }
 };
@@ -69,25 +66,18 @@ bool TiledImage<T>::Resize(int w, int h)
             return false;
         }
         std::fill(blocks.fills, blocks.fills + count, defaultFill);
-        blocks.rowBuffer = static_cast<Pixel*>(Malloc(bufferBytes));
-        if (!blocks.rowBuffer) {
+        // The row buffer and each worker's after it, in one block.
+        blocks.rowBuffer = static_cast<Pixel*>(Malloc(bufferBytes * (1 + kWorkerRowBufferCount)));
+        blocks.workers = static_cast<Pixel**>(std::calloc(kWorkerRowBufferCount, sizeof(Pixel*)));
+        if (!blocks.rowBuffer || !blocks.workers) {
             blocks.Release();
             return false;
         }
         std::memset(blocks.rowBuffer, 0, static_cast<std::size_t>(bufferBytes));
-        blocks.workers = static_cast<Pixel**>(std::calloc(kWorkerRowBufferCount, sizeof(Pixel*)));
-        if (!blocks.workers) {
-            blocks.Release();
-            return false;
-        }
         blocks.workerCount = kWorkerRowBufferCount;
-        for (int i = 0; i < kWorkerRowBufferCount; ++i) {
-            blocks.workers[i] = static_cast<Pixel*>(Malloc(bufferBytes));
-            if (!blocks.workers[i]) {
-                blocks.Release();
-                return false;
-            }
-        }
+        const std::int64_t bufferElements = bufferBytes / static_cast<std::int64_t>(sizeof(Pixel));
+        for (int i = 0; i < kWorkerRowBufferCount; ++i)
+            blocks.workers[i] = blocks.rowBuffer + bufferElements * (i + 1);
     }
 
     Free();
