@@ -222,9 +222,7 @@ std::uint8_t* CPacReader::Scratch(std::unique_ptr<std::uint8_t[]>& buffer, std::
         // large open must not hold two of them at once.
         buffer.reset();
         capacity = 0;
-        buffer.reset(new (std::nothrow) std::uint8_t[size]);
-        if (!buffer)
-            return nullptr;
+        buffer.reset(new std::uint8_t[size]);
         capacity = size;
     }
     return buffer.get();
@@ -261,7 +259,9 @@ bool CPacReader::ReadEntryShared(const std::string& name, TPacEntryHeader& outHe
     if (original == 0)
         return true;
     std::shared_ptr<std::uint8_t> block = AllocateSharedBlock(original);
-    if (!block || !DecodeInto(outHeader, dataOffset, block.get()))
+    if (!block)
+        throw std::bad_alloc();
+    if (!DecodeInto(outHeader, dataOffset, block.get()))
         return false;
     outBlock = std::move(block);
     outSize = original;

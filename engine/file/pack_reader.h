@@ -53,7 +53,9 @@ public:
     // of another size than its header says; false too, without reading,
     // when it claims more than maxSize bytes, and under a budget when the
     // entry was handed out before, its inflation does not fit the budget or
-    // the budget's progress asks to stop.
+    // the budget's progress asks to stop. Memory running out for the data
+    // throws bad_alloc, here and in the two forms below: an entry that could
+    // not be held is not a damaged one.
     [[nodiscard]] bool ReadEntry(const std::string& name, TPacEntryHeader& outHeader,
                                  std::vector<std::uint8_t>& outData, std::int64_t maxSize = INT32_MAX);
     // The same, without a copy of its own: outData points at the entry's
@@ -104,8 +106,8 @@ private:
     // original size.
     bool DecodeInto(const TPacEntryHeader& header, std::int64_t dataOffset, std::uint8_t* to);
     bool Inflate(const std::uint8_t* packed, std::size_t packedSize, std::uint8_t* out, std::size_t outSize);
-    // A buffer of at least size bytes, contents unspecified; null when the
-    // memory cannot be had.
+    // A buffer of at least size bytes, contents unspecified; throws
+    // bad_alloc when the memory cannot be had.
     std::uint8_t* Scratch(std::unique_ptr<std::uint8_t[]>& buffer, std::size_t& capacity, std::size_t size);
 
     // The bytes OpenMemory was given; null for a file.
