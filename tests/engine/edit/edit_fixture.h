@@ -81,6 +81,19 @@ public:
 
     CMangaSelection& Mask() { return *doc->CurrentSelectionMask(); }
 
+    // An empty vector layer of the page's size on top (index 6, id 6); null
+    // when it could not be made.
+    CMangaLayer* AppendVectorLayer()
+    {
+        CMangaLayer* layer = doc->layers.AppendNew();
+        if (!layer)
+            return nullptr;
+        layer->document = doc.get();
+        layer->kind = kLayerVector;
+        layer->id = 6;
+        return layer->Resize(kDocW, kDocH) ? layer : nullptr;
+    }
+
     void SelectRect(int x, int y, int w, int h, std::uint8_t value = 255)
     {
         Mask().mask.Clear();

@@ -59,12 +59,8 @@ CImage1 SmallImage1()
 // polygon; its objects are the current ones.
 void AddVectorLayer(EditFixture& f)
 {
-    CMangaLayer* layer = f.doc->layers.AppendNew();
+    CMangaLayer* layer = f.AppendVectorLayer();
     ASSERT_NE(layer, nullptr);
-    layer->document = f.doc.get();
-    layer->kind = kLayerVector;
-    layer->id = 6;
-    ASSERT_TRUE(layer->Resize(kDocW, kDocH));
     const auto add = [&]() { return f.doc->AddVectorObject(layer, -1); };
     add()->SetRect(10, 20, 30, 40);
     TPointList points;

@@ -256,12 +256,8 @@ void CompositedFolder(EditFixture& f)
 // an 8-bit picture, each across tile edges of its own store.
 void AddPictureLayer(EditFixture& f)
 {
-    CMangaLayer* layer = f.doc->layers.AppendNew();
+    CMangaLayer* layer = f.AppendVectorLayer();
     ASSERT_NE(layer, nullptr);
-    layer->document = f.doc.get();
-    layer->kind = kLayerVector;
-    layer->id = 6;
-    ASSERT_TRUE(layer->Resize(kDocW, kDocH));
     CMangaVectorObject* picture32 = f.doc->AddVectorObject(layer, -1);
     ASSERT_NE(picture32, nullptr);
     ASSERT_TRUE(picture32->SetImageFrom32(Picture32(), kVectorImage));
@@ -294,12 +290,8 @@ void DivideInPixels(EditFixture& f)
 void AddFrameLayer(EditFixture& f)
 {
     DivideInPixels(f);
-    CMangaLayer* layer = f.doc->layers.AppendNew();
+    CMangaLayer* layer = f.AppendVectorLayer();
     ASSERT_NE(layer, nullptr);
-    layer->document = f.doc.get();
-    layer->kind = kLayerVector;
-    layer->id = 6;
-    ASSERT_TRUE(layer->Resize(kDocW, kDocH));
     f.doc->AddVectorObject(layer, -1)->SetRectFrame(20, 20, 240, 150, 3);
     TPointList points;
     points.Push(1.5, 2);
