@@ -53,7 +53,9 @@ public:
     // of another size than its header says; false too, without reading,
     // when it claims more than maxSize bytes, and under a budget when the
     // entry was handed out before, its inflation does not fit the budget or
-    // the budget's progress asks to stop.
+    // the budget's progress asks to stop. Memory running out throws
+    // bad_alloc, so that a reader never takes it for a damaged entry; the
+    // same holds for the two reads below.
     [[nodiscard]] bool ReadEntry(const std::string& name, TPacEntryHeader& outHeader,
                                  std::vector<std::uint8_t>& outData, std::int64_t maxSize = INT32_MAX);
     // The same, without a copy of its own: outData points at the entry's
