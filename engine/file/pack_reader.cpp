@@ -163,7 +163,10 @@ bool CPacReader::FindEntry(const std::string& name, TPacEntryHeader& outHeader)
 bool CPacReader::Inflate(const std::uint8_t* packed, std::size_t packedSize, std::uint8_t* out, std::size_t outSize)
 {
     z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
+    const int started = inflateInit(&zs);
+    if (started == Z_MEM_ERROR)
+        throw std::bad_alloc();
+    if (started != Z_OK)
         return false;
     zs.next_in = const_cast<Bytef*>(packed);
     zs.avail_in = static_cast<uInt>(packedSize);
@@ -192,6 +195,8 @@ bool CPacReader::Inflate(const std::uint8_t* packed, std::size_t packedSize, std
             rc = Z_DATA_ERROR;
     }
     inflateEnd(&zs);
+    if (rc == Z_MEM_ERROR)
+        throw std::bad_alloc();
     return rc == Z_STREAM_END && done == outSize;
 }
 
@@ -241,7 +246,7 @@ bool CPacReader::DecodeInto(const TPacEntryHeader& header, std::int64_t dataOffs
         return ReadLargeAt(dataOffset, to, static_cast<std::int64_t>(stored));
     }
     const std::uint8_t* packed = memory_ ? memory_ + dataOffset : Scratch(packedBuffer_, packedCapacity_, stored);
-    if (!packed || (!memory_ && !ReadLargeAt(dataOffset, packedBuffer_.get(), static_cast<std::int64_t>(stored))))
+    if (!memory_ && !ReadLargeAt(dataOffset, packedBuffer_.get(), static_cast<std::int64_t>(stored)))
         return false;
     return Inflate(packed, stored, to, original);
 }
@@ -286,7 +291,7 @@ bool CPacReader::ReadEntryInPlace(const std::string& name, TPacEntryHeader& outH
         return true;
     }
     std::uint8_t* to = Scratch(entryBuffer_, entryCapacity_, original);
-    if (!to || !DecodeInto(outHeader, dataOffset, to))
+    if (!DecodeInto(outHeader, dataOffset, to))
         return false;
     outData = to;
     outSize = original;
@@ -325,7 +330,7 @@ bool CPacReader::ReadEntry(const std::string& name, TPacEntryHeader& outHeader, 
         return true;
     } catch (const std::bad_alloc&) {
         std::vector<std::uint8_t>().swap(outData);
-        return false;
+        throw;
     }
 }
 
