@@ -24,12 +24,18 @@ bool BandMeetsRows(int band, int y, int height)
     return top + kCompositeBandRows >= y && top < std::int64_t{y} + height;
 }
 
+// False, with the compositor's count of short composites raised, when the
+// target cannot take the size: a target left at its old size (often none)
+// would otherwise pass for a whole render of nothing.
 template <class TStore>
-void EmptyToSize(TStore& target, int w, int h)
+bool EmptyToSize(CMangaCompositor& compositor, TStore& target, int w, int h)
 {
     target.Clear();
-    if (target.width != w || target.height != h)
-        (void)target.Resize(w, h);
+    if ((target.width != w || target.height != h) && !target.Resize(w, h)) {
+        compositor.NoteShortComposite();
+        return false;
+    }
+    return true;
 }
 
 TCompositeOptions FolderOptions(const CMangaLayer& folder, bool rasterOnly)
@@ -176,17 +182,19 @@ bool CMangaCompositor::CompositeBandToTiled(TiledImage32& target, int band, cons
 {
     if (!document)
         return false;
-    EmptyToSize(target, document->width, kCompositeBandRows);
+    const bool more = std::int64_t{document->height} >= std::int64_t{kCompositeBandRows} * band;
+    if (!EmptyToSize(*this, target, document->width, kCompositeBandRows))
+        return more;
     CComposeBuffer scratch;
     if (!scratch.Resize(document->width, kCompositeBandRows)) {
         NoteShortComposite();
-        return std::int64_t{document->height} >= std::int64_t{kCompositeBandRows} * band;
+        return more;
     }
     Composite(scratch, options, band, 0, -1);
     TPaintOp32 op;
     (void)BlitImage32ToTiled32All(op, target, 0, 0, scratch);
     target.CompactAll();
-    return std::int64_t{document->height} >= std::int64_t{kCompositeBandRows} * band;
+    return more;
 }
 
 void CMangaCompositor::CompositeToTiled8(TiledImage8& target, const TiledImage8* areaMask,
@@ -222,7 +230,8 @@ void CMangaCompositor::RenderLayerToTiled(TiledImage32& target, CMangaLayer& lay
 {
     if (!document)
         return;
-    EmptyToSize(target, document->width, document->height);
+    if (!EmptyToSize(*this, target, document->width, document->height))
+        return;
     DrawLayerAlone(target, layer, 0, [&] { CompositeToTiled(target, FolderOptions(layer, false)); });
 }
 
@@ -230,7 +239,8 @@ void CMangaCompositor::RenderLayerBandToTiled(TiledImage32& target, CMangaLayer&
 {
     if (!document)
         return;
-    EmptyToSize(target, document->width, kCompositeBandRows);
+    if (!EmptyToSize(*this, target, document->width, kCompositeBandRows))
+        return;
     DrawLayerAlone(target, layer, kCompositeBandRows * band, [&] {
         ForCompositeItems(*this, FolderOptions(layer, false), target.width, {band}, true, nullptr,
                           [&](int slot, int x, int, const CImage32& chunk) {
@@ -247,7 +257,8 @@ void CMangaCompositor::RenderFolderToTiled(TiledImage32& target, CMangaLayer& la
 {
     if (!document || !layer.IsFolder())
         return;
-    EmptyToSize(target, document->width, document->height);
+    if (!EmptyToSize(*this, target, document->width, document->height))
+        return;
     CompositeToTiled(target, FolderOptions(layer, true));
 }
 
