@@ -56,17 +56,6 @@ void writeDocument(const QString& path)
     ASSERT_TRUE(vorn::SaveKvxDocument(*document, path.toStdWString(), vorn::TKvxSaveOptions()));
 }
 
-bool samePixels(const vorn::CImage32& a, const vorn::CImage32& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (a.GetPixel(x, y) != b.GetPixel(x, y))
-                return false;
-    return true;
-}
-
 class ReferenceDocumentRefusal : public PanelWindowTest {
 protected:
     void TearDown() override
@@ -124,7 +113,7 @@ TEST_F(ReferenceDocumentRefusal, ShowsTheWholePictureOrSaysTheOpenFailed)
             EXPECT_EQ(told, toldBefore + 1) << "allocation " << at << " refused, the view went empty unannounced";
             continue;
         }
-        EXPECT_TRUE(samePixels(view.model.Level(0), whole))
+        EXPECT_TRUE(view.model.Level(0).Equals(whole))
             << "allocation " << at << " of " << used << " refused, the view shows a picture unlike the whole one";
     }
     EXPECT_GT(failures, 0) << "no refusal reached the open";
