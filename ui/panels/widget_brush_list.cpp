@@ -69,6 +69,7 @@ constexpr int kWheelStep = 15;
 constexpr int kMaxTipSide = 2048;
 constexpr int kMaxTipLayers = 32;
 constexpr int kUntitledTextId = 72; // common
+constexpr int kFailedToSaveTextId = 3; // document window
 
 vorn::CToolSettings& engineTools()
 {
@@ -657,8 +658,13 @@ void WidgetBrushList::onMenuExport()
                                         brushListText(30));
     if (path.isEmpty())
         return;
+    // The painter chose this file: a write that failed (full disk, no right
+    // to the folder, memory) must not pass for a saved brush.
     if (!vorn::ExportBrushFile(path.toStdWString(), *brush, bitmapFolder.toStdWString()))
-        qWarning("The brush file %s could not be written", qUtf8Printable(path));
+        QMessageBox::warning(this, QString(),
+                             UiText::documentWindow(AppContext::instance(), kFailedToSaveTextId)
+                                 + QStringLiteral("\n\n") + path,
+                             QMessageBox::Ok);
 }
 
 void WidgetBrushList::onMenuImport()

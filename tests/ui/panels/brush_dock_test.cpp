@@ -23,6 +23,7 @@
 #include "app/debug_log.h"
 #include "app/settings_folder.h"
 #include "ui/panels/panel_registry.h"
+#include "ui/kit/file_dialogs.h"
 #include "ui/kit/brush_control_model.h"
 
 #include "engine/brush/brush_types.h"
@@ -47,6 +48,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -66,6 +68,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace brush_dock_test {
@@ -445,6 +448,47 @@ TEST_F(BrushDockTest, BrushFileDropAddsItsBrushAndSkipsUnreadableOnes)
     EXPECT_TRUE(warning.contains(QStringLiteral("broken.kvz"))) << warning.toStdString();
     EXPECT_EQ(BrushListFile(services->paths.brushIniPath).read().brushes.size(), before + 1)
         << "the list file follows at once";
+}
+
+// Answers the save dialog with one path, as if the painter had chosen it.
+class SavePathProvider : public FileDialogProvider {
+public:
+    explicit SavePathProvider(QString chosen) : path(std::move(chosen)) {}
+    QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QStringList openFiles(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return path; }
+    QString directory(QWidget*, const QString&, const QString&) override { return {}; }
+    QString path;
+};
+
+TEST_F(BrushDockTest, ExportWritesTheChosenBrushOrSaysItCouldNot)
+{
+    list->selectBrush(0);
+    const std::wstring name = list->brushes[0].name;
+
+    SavePathProvider saved(file(QStringLiteral("chosen.kvz")));
+    {
+        ScopedFileDialogProvider answer(&saved);
+        list->onMenuExport();
+    }
+    vorn::CBrushInfo back;
+    ASSERT_TRUE(vorn::ImportBrushFile(saved.path.toStdWString(), back, std::wstring()));
+    EXPECT_EQ(back.name, name);
+
+    // A folder that is not there: the painter is told, with the path.
+    SavePathProvider nowhere(file(QStringLiteral("no such folder/chosen.kvz")));
+    QString warning;
+    test::answerNextModal<QMessageBox>([&](QMessageBox* box) {
+        warning = box->text();
+        box->accept();
+    });
+    {
+        ScopedFileDialogProvider answer(&nowhere);
+        list->onMenuExport();
+    }
+    EXPECT_TRUE(warning.contains(nowhere.path)) << warning.toStdString();
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("Failed to save"))) << warning.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(nowhere.path));
 }
 
 TEST_F(BrushDockTest, ScriptDropIsTestedCopiedAndTakesItsDefaults)
