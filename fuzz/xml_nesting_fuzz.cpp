@@ -7,6 +7,7 @@
 // without error. A text the counts refuse is not parsed: TinyXML's
 // recursion and its attribute lookups are what they protect.
 #include "engine/file/xml_text.h"
+#include "tests/support/xml_tree_depth.h"
 
 #include <tinyxml.h>
 
@@ -16,33 +17,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace {
-
-int ParsedDepth(const TiXmlNode& root, int& mostAttributes)
-{
-    int deepest = 0;
-    mostAttributes = 0;
-    std::vector<std::pair<const TiXmlNode*, int>> pending{{&root, 0}};
-    while (!pending.empty()) {
-        const auto [node, level] = pending.back();
-        pending.pop_back();
-        for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
-            const int childLevel = child->ToElement() ? level + 1 : level;
-            deepest = std::max(deepest, childLevel);
-            if (const TiXmlElement* e = child->ToElement()) {
-                int attributes = 0;
-                for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
-                    ++attributes;
-                mostAttributes = std::max(mostAttributes, attributes);
-            }
-            pending.emplace_back(child, childLevel);
-        }
-    }
-    return deepest;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -59,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TiXmlDocument xml;
         xml.Parse(text.c_str(), nullptr, encoding);
         int parsedAttributes = 0;
-        const int parsed = ParsedDepth(xml, parsedAttributes);
+        const int parsed = vorn::test::TreeDepth(xml, &parsedAttributes);
         if (parsed > counted || (!xml.Error() && parsed != counted))
             __builtin_trap();
         if (parsedAttributes > countedAttributes || (!xml.Error() && parsedAttributes != countedAttributes))

@@ -5,6 +5,7 @@
 // and the counts of depth and attributes checked against the trees TinyXML
 // itself builds.
 #include "engine/file/xml_text.h"
+#include "tests/support/xml_tree_depth.h"
 
 #include <gtest/gtest.h>
 
@@ -18,32 +19,7 @@
 namespace vorn {
 namespace xml_text_test {
 
-// The level of the deepest element of a parsed tree, walked without
-// recursion, and the most attributes one of its elements has.
-int TreeDepth(const TiXmlNode& root, int* outMostAttributes = nullptr)
-{
-    int deepest = 0;
-    int mostAttributes = 0;
-    std::vector<std::pair<const TiXmlNode*, int>> pending{{&root, 0}};
-    while (!pending.empty()) {
-        const auto [node, level] = pending.back();
-        pending.pop_back();
-        for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
-            const int childLevel = child->ToElement() ? level + 1 : level;
-            deepest = std::max(deepest, childLevel);
-            if (const TiXmlElement* e = child->ToElement()) {
-                int attributes = 0;
-                for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
-                    ++attributes;
-                mostAttributes = std::max(mostAttributes, attributes);
-            }
-            pending.emplace_back(child, childLevel);
-        }
-    }
-    if (outMostAttributes)
-        *outMostAttributes = mostAttributes;
-    return deepest;
-}
+using test::TreeDepth;
 
 int CountDepth(const std::string& text, TiXmlEncoding encoding, int limit = kMaxXmlDepth,
                int* outMostAttributes = nullptr)
