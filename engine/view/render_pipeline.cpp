@@ -122,6 +122,9 @@ void CMangaView::RenderOnce(int x, int y, int w, int h, TRedrawOptions& options)
     if (fullArea) {
         backdropWhole = PrepareBackdrop(*target, residual, angle);
         if (GetVisibleArea(x0, y0, x1, y1, scrollX / residual, scrollY / residual, true)) {
+            // A backdrop short of its size may see nothing of the page.
+            if (!backdropWhole)
+                NoteShortRender(TRect(0, 0, DocWidth(), DocHeight()));
             backdrop->Fill(kViewSurroundColour);
             target->Fill(kViewSurroundColour);
             if (viaMargin)

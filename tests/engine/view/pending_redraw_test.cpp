@@ -54,6 +54,17 @@ const std::vector<TPendingCase>& Cases()
              TRedrawOptions options = MakeRedrawOptions(true, true, false, true, true, true);
              view.RedrawRect(0, 0, 3, 3, options);
          }},
+        // The turned view composes into a backdrop larger than the display.
+        {"TurnedRenderThenASmallRect", false,
+         [](CMangaView& view) {
+             view.transform->SetAngle(kTwoPi / 12.0);
+             view.Redraw();
+         },
+         // Smoothed as the whole render is.
+         [](CMangaView& view) {
+             TRedrawOptions options = MakeRedrawOptions(false, false, false, true, true, true);
+             view.RedrawRect(0, 0, 3, 3, options);
+         }},
         // A pan by a few pixels shifts the margin picture in.
         {"QuickRenderThenASmallPan", true, Quick,
          [](CMangaView& view) {
