@@ -277,8 +277,12 @@ void RenderFrameLayerBand(TiledImage32& target, CMangaDocument& document, const 
     if (!RenderFrameWith(target, document, layerIndices, k, baseIndex, [&](TiledImage32& store, CMangaLayer& layer) {
             document.compositor->RenderLayerBandToTiled(store, layer, band);
         })) {
+        // An empty band, or a short render when it cannot take the size: a
+        // target left at another size would pass for the band.
         target.Clear();
-        (void)target.Resize(document.width, kCompositeBandRows);
+        if ((target.width != document.width || target.height != kCompositeBandRows)
+            && !target.Resize(document.width, kCompositeBandRows) && document.compositor)
+            document.compositor->NoteShortComposite();
     }
 }
 

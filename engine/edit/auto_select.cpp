@@ -83,32 +83,52 @@ bool FindOnLayer(const TEditContext& context, CMangaLayer& layer, TiledImage8& r
     }
 }
 
-// The region (at offset ox, oy) combined into the selection mask over its
-// tile bounds: add, subtract, replace or copy. With a step, only a change
-// of the mask's pixels is recorded, shown and makes the selection a general
-// shape; false when there was none.
-bool CombineIntoSelection(CMangaDocument& doc, CMangaSelection& selection, const TiledImage8& region, int ox,
-                          int oy, int combine, bool copyOther, CSelectionStep* step)
+// The region grown by `expand` pixels and smoothed, or memory running out:
+// a region with a tile left out would select less than it found.
+void FinishRegion(TiledImage8& region, int expand, bool smooth, TProgressCallback progress)
+{
+    if (expand != 0 && !DilateTiled8(region, expand, progress))
+        throw std::bad_alloc();
+    if (smooth && !AntialiasMaskEdges(region, region.TileBounds()))
+        throw std::bad_alloc();
+    if (region.MissedTiles() != 0)
+        throw std::bad_alloc();
+}
+
+// The mask rectangle the region (at offset ox, oy) covers, tile bounds.
+TRect RegionArea(const TiledImage8& region, int ox, int oy)
 {
     const TRect bounds = region.TileBounds();
-    const TRect r(bounds.x + ox, bounds.y + oy, bounds.width, bounds.height);
+    return TRect(bounds.x + ox, bounds.y + oy, bounds.width, bounds.height);
+}
+
+// The region combined into the selection mask over its tile bounds: add,
+// subtract, replace or copy. True when every tile the mask needed was made.
+bool WriteRegion(CMangaSelection& selection, const TiledImage8& region, int ox, int oy, int combine, bool copyOther)
+{
+    const TRect bounds = region.TileBounds();
     TPaintOp8 op;
     op.opacity = 255;
     op.mode = combine == 2 ? EPaintMode::kSubtract
               : combine != 0 && combine != 1 && copyOther ? EPaintMode::kCopy
                                                           : EPaintMode::kColourAdd;
+    const std::uint32_t missed = selection.mask.MissedTiles();
     if (combine == 0)
         selection.mask.Clear();
-    (void)selection.mask.BlitRect(op, r.x, r.y, region, bounds.x, bounds.y, bounds.width, bounds.height);
-    if (step && !step->Commit())
-        return false;
+    (void)selection.mask.BlitRect(op, bounds.x + ox, bounds.y + oy, region, bounds.x, bounds.y, bounds.width,
+                                  bounds.height);
+    return selection.mask.MissedTiles() == missed;
+}
+
+// After the mask changed over r: a general shape, shown and outlined.
+void ShowCombined(CMangaDocument& doc, CMangaSelection& selection, const TRect& r, int combine)
+{
     selection.shape = kSelectionOther;
     if (combine == 0)
         NotifySelectionReplaced(doc, selection, r.x, r.y, r.width, r.height);
     else
         NotifySelectionRegionChanged(doc, selection, r.x, r.y, r.width, r.height);
     selection.outline.Build(selection.mask);
-    return true;
 }
 
 } // namespace
@@ -145,17 +165,10 @@ bool SelectAuto(const TEditContext& context, int x, int y, int combine, int expa
     }
     if (!ok)
         return false;
-    // A region with a tile left out would select less than it found.
-    if (expand != 0 && !DilateTiled8(region, expand, progress))
-        throw std::bad_alloc();
-    if (settings.wandAA && !AntialiasMaskEdges(region, region.TileBounds()))
-        throw std::bad_alloc();
-    if (region.MissedTiles() != 0)
-        throw std::bad_alloc();
+    FinishRegion(region, expand, settings.wandAA, progress);
 
     const CWaitCursorScope cursor;
-    const TRect bounds = region.TileBounds();
-    const TRect r(bounds.x + ox, bounds.y + oy, bounds.width, bounds.height);
+    const TRect r = RegionArea(region, ox, oy);
     std::string name = "Select (Auto)";
     TRect undoArea = r;
     if (combine == 1) {
@@ -169,10 +182,12 @@ bool SelectAuto(const TEditContext& context, int x, int y, int combine, int expa
     // back a rectangle selection as a rectangle. A mask that cannot make a
     // tile the region needs is taken back with its step.
     WriteWholeOrTakeBack(context, [&] {
-        const std::uint32_t missed = selection->mask.MissedTiles();
         CSelectionStep step(context, *selection, undoArea, name);
-        (void)CombineIntoSelection(doc, *selection, region, ox, oy, combine, false, &step);
-        return selection->mask.MissedTiles() == missed;
+        if (!WriteRegion(*selection, region, ox, oy, combine, false))
+            return false;
+        if (step.Commit())
+            ShowCombined(doc, *selection, r, combine);
+        return true;
     });
     return true;
 }
@@ -190,14 +205,24 @@ bool SelectAutoBitLayer(const TEditContext& context, int x, int y, int combine, 
         return false;
     const CDialogWaitScope wait;
     TiledImage8 region;
-    if (!region.Resize(layer->store1.width, layer->store1.height)
-        || !FloodFillTiled1(layer->store1, region, x, y, 255, 1, nullptr))
+    SizeRegion(region, layer->store1.width, layer->store1.height);
+    if (!FloodFillTiled1(layer->store1, region, x, y, 255, 1, nullptr))
         return false;
-    if (expand != 0)
-        (void)DilateTiled8(region, expand, progress);
-    if (Settings(context).wandAA && !AntialiasMaskEdges(region, region.TileBounds()))
+    FinishRegion(region, expand, Settings(context).wandAA, progress);
+    // With no step to take it back, the mask's tiles the write can reach are
+    // kept aside and put back when the mask could not make one it needed.
+    TiledImage8& mask = selection->mask;
+    const TRect r = RegionArea(region, 0, 0);
+    const TRect reach = combine == 0 ? TRect(0, 0, mask.width, mask.height) : r;
+    TiledImage8 kept;
+    if (!KeepTiles(kept, mask, reach))
         throw std::bad_alloc();
-    return CombineIntoSelection(doc, *selection, region, 0, 0, combine, true, nullptr);
+    if (!WriteRegion(*selection, region, 0, 0, combine, true)) {
+        ExchangeTiles(mask, kept, reach);
+        throw std::bad_alloc();
+    }
+    ShowCombined(doc, *selection, r, combine);
+    return true;
 }
 
 } // namespace vorn

@@ -31,7 +31,9 @@ bool SelectAuto(const TEditContext& context, int x, int y, int combine, int expa
 // The same search on the 1-bit store of the second layer from the bottom,
 // without an undo step: nothing when that layer's bit at the point is set,
 // or when the document has fewer than two layers. Combine 0 replaces, 1
-// adds, 2 subtracts, any other value copies the region over the mask.
+// adds, 2 subtracts, any other value copies the region over the mask. When
+// memory runs out before the region or the selection is whole it ends with
+// bad_alloc, the selection as it was.
 bool SelectAutoBitLayer(const TEditContext& context, int x, int y, int combine, int expand,
                         TProgressCallback progress);
 

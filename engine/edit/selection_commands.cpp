@@ -174,7 +174,8 @@ void TakeFrom1(TiledImage8& mask, const TiledImage1& store, int ofsx, int ofsy, 
 
 CSelectionStep::CSelectionStep(const TEditContext& context, CMangaSelection& selection, const TRect& area,
                                std::string name)
-    : context_(context), selection_(selection), area_(area), name_(std::move(name)), shape_(selection.shape)
+    : context_(context), selection_(selection), area_(area), name_(std::move(name)), shape_(selection.shape),
+      missed_(selection.mask.MissedTiles())
 {
     const TiledImage8& mask = selection.mask;
     const bool kept = KeepTiles(before_, mask, area);
@@ -187,8 +188,22 @@ CSelectionStep::CSelectionStep(const TEditContext& context, CMangaSelection& sel
     }
 }
 
+CSelectionStep::~CSelectionStep()
+{
+    // A command that stopped before Commit gets the mask back; a step
+    // recorded at once is the command's to take back (WriteWholeOrTakeBack).
+    if (!settled_ && !recorded_)
+        ExchangeTiles(selection_.mask, before_, area_);
+}
+
+bool CSelectionStep::MaskWhole() const
+{
+    return selection_.mask.MissedTiles() == missed_;
+}
+
 bool CSelectionStep::Commit()
 {
+    settled_ = true;
     if (recorded_)
         return true;
     if (SameTiledPixels(before_, selection_.mask, area_))
@@ -293,19 +308,24 @@ void SelectGauss(const TEditContext& context, int radius, TProgressCallback prog
         return;
     CEngineBusyScope busy;
     TiledImage8& mask = t.selection->mask;
-    CSelectionStep step(context, *t.selection, TRect(0, 0, mask.width, mask.height), "Select (Gauss)");
-    TFilterContext filter;
-    filter.progress = progress;
-    filter.work = TRect(0, 0, mask.width, mask.height);
-    // The blur reports no failure worth acting on: an interrupted run leaves a
-    // partly softened mask, which is still a valid selection and one undo away.
-    GaussianBlurMask8(filter, mask, static_cast<double>(radius));
-    if (!step.Commit())
-        return;
-    t.selection->outline.Build(mask);
-    t.selection->shape = kSelectionOther;
-    const TRect b = mask.TileBounds();
-    NotifySelectionRegionChanged(*t.document, *t.selection, b.x, b.y, b.width, b.height);
+    WriteWholeOrTakeBack(context, [&] {
+        CSelectionStep step(context, *t.selection, TRect(0, 0, mask.width, mask.height), "Select (Gauss)");
+        TFilterContext filter;
+        filter.progress = progress;
+        filter.work = TRect(0, 0, mask.width, mask.height);
+        // An interrupted run leaves a partly softened mask, which is still a
+        // valid selection and one undo away; a mask short of a tile is not.
+        GaussianBlurMask8(filter, mask, static_cast<double>(radius));
+        if (!step.MaskWhole())
+            return false;
+        if (!step.Commit())
+            return true;
+        t.selection->outline.Build(mask);
+        t.selection->shape = kSelectionOther;
+        const TRect b = mask.TileBounds();
+        NotifySelectionRegionChanged(*t.document, *t.selection, b.x, b.y, b.width, b.height);
+        return true;
+    });
 }
 
 void SelectFromLayerPixels(const TEditContext& context, int layerIndex, int source, bool add)
@@ -318,36 +338,47 @@ void SelectFromLayerPixels(const TEditContext& context, int layerIndex, int sour
     if (!layer || layer->kind == kLayerVector)
         return;
     TiledImage8& mask = t.selection->mask;
-    CSelectionStep step(context, *t.selection, TRect(0, 0, mask.width, mask.height), "Select Pixels");
-    const TRect before = mask.TileBounds();
-    if (!add)
-        mask.Clear();
-    switch (layer->kind) {
-    case kLayerFolder: {
-        TiledImage32 rendering;
+    // A folder is read from its rendering, made before anything changes: a
+    // rendering with a part left out would select less than it shows.
+    TiledImage32 rendering;
+    if (layer->kind == kLayerFolder) {
+        const std::uint32_t shortBefore = t.document->compositor->ShortComposites();
         t.document->compositor->RenderLayerToTiled(rendering, *layer);
-        TakeFrom32(mask, rendering, 0, 0, source, add);
-        break;
+        if (t.document->compositor->ShortComposites() != shortBefore || rendering.MissedTiles() != 0)
+            throw std::bad_alloc();
     }
-    case kLayer32bpp:
-        TakeFrom32(mask, layer->store32, layer->ofsx, layer->ofsy, source, add);
-        break;
-    case kLayer8bpp:
-        TakeFrom8(mask, layer->store8, layer->ofsx, layer->ofsy, add);
-        break;
-    case kLayer1bpp:
-        TakeFrom1(mask, layer->store1, layer->ofsx, layer->ofsy, add);
-        break;
-    default:
-        break;
-    }
-    if (!step.Commit())
-        return;
-    t.selection->outline.Build(mask);
-    t.selection->shape = kSelectionOther;
-    TRect changed = mask.TileBounds();
-    changed.Unite(before);
-    NotifySelectionRegionChanged(*t.document, *t.selection, changed.x, changed.y, changed.width, changed.height);
+    WriteWholeOrTakeBack(context, [&] {
+        CSelectionStep step(context, *t.selection, TRect(0, 0, mask.width, mask.height), "Select Pixels");
+        const TRect before = mask.TileBounds();
+        if (!add)
+            mask.Clear();
+        switch (layer->kind) {
+        case kLayerFolder:
+            TakeFrom32(mask, rendering, 0, 0, source, add);
+            break;
+        case kLayer32bpp:
+            TakeFrom32(mask, layer->store32, layer->ofsx, layer->ofsy, source, add);
+            break;
+        case kLayer8bpp:
+            TakeFrom8(mask, layer->store8, layer->ofsx, layer->ofsy, add);
+            break;
+        case kLayer1bpp:
+            TakeFrom1(mask, layer->store1, layer->ofsx, layer->ofsy, add);
+            break;
+        default:
+            break;
+        }
+        if (!step.MaskWhole())
+            return false;
+        if (!step.Commit())
+            return true;
+        t.selection->outline.Build(mask);
+        t.selection->shape = kSelectionOther;
+        TRect changed = mask.TileBounds();
+        changed.Unite(before);
+        NotifySelectionRegionChanged(*t.document, *t.selection, changed.x, changed.y, changed.width, changed.height);
+        return true;
+    });
 }
 
 void SelectRange(const TEditContext& context)

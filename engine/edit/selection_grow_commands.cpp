@@ -42,6 +42,15 @@ bool Shrink(TiledImage8& image, int radius, bool round, TProgressCallback progre
     return round ? ErodeTiled8Round(image, radius, 1, progress) : ErodeTiled8(image, radius, progress);
 }
 
+// Whether a grow or shrink of a selection went as asked: a square pass
+// fails only when memory runs out; a round one also stops, leaving the mask
+// as it was, when its progress callback asks, so without a callback its
+// failure is memory running out too.
+bool Changed(bool done, bool round, TProgressCallback progress)
+{
+    return done || (round && progress);
+}
+
 enum class EBand { kMade, kStopped, kOutOfMemory };
 
 // The band of the border fill as coverage in document coordinates: how much
@@ -144,14 +153,19 @@ void SelectExtend(const TEditContext& context, int radius, bool round, TProgress
     if (!selection)
         return;
     CEngineBusyScope busy;
-    CSelectionStep step(context, *selection, WholeMask(*selection), "Select (Extend)");
-    (void)Grow(selection->mask, radius, round, progress);
-    if (!step.Commit())
-        return;
-    selection->outline.Build(selection->mask);
-    selection->shape = kSelectionOther;
-    const TRect b = selection->mask.TileBounds();
-    NotifySelectionRegionChanged(*context.document, *selection, b.x, b.y, b.width, b.height);
+    // A mask grown with a part left out goes back as it was.
+    WriteWholeOrTakeBack(context, [&] {
+        CSelectionStep step(context, *selection, WholeMask(*selection), "Select (Extend)");
+        if (!Changed(Grow(selection->mask, radius, round, progress), round, progress) || !step.MaskWhole())
+            return false;
+        if (!step.Commit())
+            return true;
+        selection->outline.Build(selection->mask);
+        selection->shape = kSelectionOther;
+        const TRect b = selection->mask.TileBounds();
+        NotifySelectionRegionChanged(*context.document, *selection, b.x, b.y, b.width, b.height);
+        return true;
+    });
 }
 
 void SelectShrink(const TEditContext& context, int radius, bool round, TProgressCallback progress)
@@ -160,15 +174,19 @@ void SelectShrink(const TEditContext& context, int radius, bool round, TProgress
     if (!selection)
         return;
     CEngineBusyScope busy;
-    CSelectionStep step(context, *selection, WholeMask(*selection), "Select (Shrink)");
-    // Shrinking changes nothing outside the bounds it starts from.
-    const TRect b = selection->mask.TileBounds();
-    (void)Shrink(selection->mask, radius, round, progress);
-    if (!step.Commit())
-        return;
-    selection->outline.Build(selection->mask);
-    selection->shape = kSelectionOther;
-    NotifySelectionRegionChanged(*context.document, *selection, b.x, b.y, b.width, b.height);
+    WriteWholeOrTakeBack(context, [&] {
+        CSelectionStep step(context, *selection, WholeMask(*selection), "Select (Shrink)");
+        // Shrinking changes nothing outside the bounds it starts from.
+        const TRect b = selection->mask.TileBounds();
+        if (!Changed(Shrink(selection->mask, radius, round, progress), round, progress) || !step.MaskWhole())
+            return false;
+        if (!step.Commit())
+            return true;
+        selection->outline.Build(selection->mask);
+        selection->shape = kSelectionOther;
+        NotifySelectionRegionChanged(*context.document, *selection, b.x, b.y, b.width, b.height);
+        return true;
+    });
 }
 
 int FillBorder(const TEditContext& context, TBpp32 colour, int position, int width, bool round,

@@ -14,7 +14,8 @@
 //
 // A step that cannot hold the mask for lack of memory is withdrawn and
 // std::bad_alloc thrown: from the constructor before anything changed, from
-// Commit once the kept copy is back in the mask.
+// Commit once the kept copy is back in the mask. A step the command never
+// committed (it stopped with an exception) puts the kept copy back too.
 //
 // Need context.document and context.history. Application thread.
 #include "engine/image/image8.h"
@@ -34,6 +35,7 @@ public:
     // Before the mask changes; `area` is what the step restores (clipped to
     // the mask by the record).
     CSelectionStep(const TEditContext& context, CMangaSelection& selection, const TRect& area, std::string name);
+    ~CSelectionStep();
     CSelectionStep(const CSelectionStep&) = delete;
     CSelectionStep& operator=(const CSelectionStep&) = delete;
 
@@ -42,6 +44,12 @@ public:
     // recorded, and the command leaves shape code, outline and notices as
     // they are.
     bool Commit();
+    // Whether the mask made every tile the command's writes needed since
+    // the step was made. A command whose writes did not land whole ends
+    // without Commit (the mask then goes back as it was) and as out of
+    // memory, inside WriteWholeOrTakeBack, which takes back a step recorded
+    // at once.
+    bool MaskWhole() const;
 
 private:
     const TEditContext& context_;
@@ -49,8 +57,11 @@ private:
     TRect area_;
     std::string name_;
     std::int32_t shape_ = 0;
+    std::uint32_t missed_ = 0;
     TiledImage8 before_;
     bool recorded_ = false;
+    // Committed, or the kept copy put back.
+    bool settled_ = false;
 };
 
 } // namespace vorn

@@ -8,6 +8,7 @@
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/selection_step.h"
 #include "engine/edit/view_angle.h"
+#include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/shape_coverage.h"
 #include "engine/support/box_corners.h"
@@ -84,45 +85,51 @@ void SelectBox(const TEditContext& context, ESelectBox box, double x, double y, 
         dirty = TRect(TruncToCanvasRange(x) - 2, TruncToCanvasRange(y) - 2, TruncToCanvasRange(w) + 4,
                       TruncToCanvasRange(h) + 4);
     }
-    const TRect before = mask.TileBounds();
-    CSelectionStep step(context, *selection, mode == kSelectReplace ? TRect(0, 0, mask.width, mask.height) : dirty,
-                        UndoName(box == ESelectBox::kRect ? "Rect" : "Ellipse", mode));
-    if (mode == kSelectReplace)
-        mask.Clear();
+    // A mask that could not make a tile the shape needs goes back as it was.
+    WriteWholeOrTakeBack(context, [&] {
+        const TRect before = mask.TileBounds();
+        CSelectionStep step(context, *selection, mode == kSelectReplace ? TRect(0, 0, mask.width, mask.height) : dirty,
+                            UndoName(box == ESelectBox::kRect ? "Rect" : "Ellipse", mode));
+        if (mode == kSelectReplace)
+            mask.Clear();
 
-    const std::uint8_t v = mode == kSelectSubtract ? 0 : 255;
-    TPolygonFill options = FillOptions(settings);
-    if (hardRect) {
-        (void)mask.FillRect(clipped.x, clipped.y, clipped.width, clipped.height, v);
-    } else if (box == ESelectBox::kRect) {
-        TPolygon outline;
-        if (round)
-            outline.MakeRoundRect(cx, cy, rotated ? rw : w, rotated ? rh : h, angle, settings.selectRoundRatio);
-        else
-            outline.points.MakeRect(cx, cy, rw, rh, angle);
-        (void)FillPointsTiled8(mask, outline.points, v, 255, options);
-    } else {
-        TPointList outline;
-        if (rotated)
-            outline.MakeEllipse(cx, cy, rw, rh, angle);
-        else
-            outline.MakeEllipse(cx, cy, w, h, 0.0);
-        (void)FillPointsTiled8(mask, outline, v, 255, options);
-    }
-    if (!step.Commit())
-        return;
+        const std::uint8_t v = mode == kSelectSubtract ? 0 : 255;
+        TPolygonFill options = FillOptions(settings);
+        if (hardRect) {
+            (void)mask.FillRect(clipped.x, clipped.y, clipped.width, clipped.height, v);
+        } else if (box == ESelectBox::kRect) {
+            TPolygon outline;
+            if (round)
+                outline.MakeRoundRect(cx, cy, rotated ? rw : w, rotated ? rh : h, angle, settings.selectRoundRatio);
+            else
+                outline.points.MakeRect(cx, cy, rw, rh, angle);
+            (void)FillPointsTiled8(mask, outline.points, v, 255, options);
+        } else {
+            TPointList outline;
+            if (rotated)
+                outline.MakeEllipse(cx, cy, rw, rh, angle);
+            else
+                outline.MakeEllipse(cx, cy, w, h, 0.0);
+            (void)FillPointsTiled8(mask, outline, v, 255, options);
+        }
+        if (!step.MaskWhole())
+            return false;
+        if (!step.Commit())
+            return true;
 
-    selection->shape = mode == kSelectReplace && hardRect ? kSelectionRectangle : kSelectionOther;
-    if (mode == kSelectReplace && hardRect)
-        selection->outline.BuildRect(mask, clipped.x, clipped.y, clipped.width, clipped.height);
-    else
-        selection->outline.Build(mask);
-    if (mode == kSelectReplace) {
-        NotifySelectionReplaced(document, *selection, dirty.x, dirty.y, dirty.width, dirty.height);
-    } else {
-        dirty.Unite(before);
-        NotifySelectionRegionChanged(document, *selection, dirty.x, dirty.y, dirty.width, dirty.height);
-    }
+        selection->shape = mode == kSelectReplace && hardRect ? kSelectionRectangle : kSelectionOther;
+        if (mode == kSelectReplace && hardRect)
+            selection->outline.BuildRect(mask, clipped.x, clipped.y, clipped.width, clipped.height);
+        else
+            selection->outline.Build(mask);
+        if (mode == kSelectReplace) {
+            NotifySelectionReplaced(document, *selection, dirty.x, dirty.y, dirty.width, dirty.height);
+        } else {
+            dirty.Unite(before);
+            NotifySelectionRegionChanged(document, *selection, dirty.x, dirty.y, dirty.width, dirty.height);
+        }
+        return true;
+    });
 }
 
 } // namespace
@@ -151,33 +158,38 @@ void SelectPolygon(const TEditContext& context, TPointList& points, int mode)
     for (const TPointD& p : points)
         area.Unite(TRect(TruncToCanvasRange(p.x), TruncToCanvasRange(p.y), 1, 1));
     area.Inflate(1, 1);
-    CSelectionStep step(context, *selection, mode == kSelectReplace ? TRect(0, 0, mask.width, mask.height) : area,
-                        UndoName("Polygon", mode));
-    if (mode == kSelectReplace)
-        mask.Clear();
-    if (points.Size() >= 3) {
-        TPointList outline;
-        if (settings.selectRound) {
-            CCurvePath curve;
-            curve.SetSmoothThrough(points, settings.selectRoundRatio);
-            curve.FlattenForTarget(outline, mask.width, mask.height);
-        } else {
-            outline = points;
+    WriteWholeOrTakeBack(context, [&] {
+        CSelectionStep step(context, *selection, mode == kSelectReplace ? TRect(0, 0, mask.width, mask.height) : area,
+                            UndoName("Polygon", mode));
+        if (mode == kSelectReplace)
+            mask.Clear();
+        if (points.Size() >= 3) {
+            TPointList outline;
+            if (settings.selectRound) {
+                CCurvePath curve;
+                curve.SetSmoothThrough(points, settings.selectRoundRatio);
+                curve.FlattenForTarget(outline, mask.width, mask.height);
+            } else {
+                outline = points;
+            }
+            TPolygonFill options = FillOptions(settings);
+            const std::uint8_t v = mode == kSelectSubtract ? 0 : 255;
+            (void)(settings.selectEvenOdd ? FillPointsTiled8(mask, outline, v, 255, options)
+                                          : FillPointsTiled8NonZero(mask, outline, v, 255, options));
         }
-        TPolygonFill options = FillOptions(settings);
-        const std::uint8_t v = mode == kSelectSubtract ? 0 : 255;
-        (void)(settings.selectEvenOdd ? FillPointsTiled8(mask, outline, v, 255, options)
-                                      : FillPointsTiled8NonZero(mask, outline, v, 255, options));
-    }
-    points.Clear();
-    if (!step.Commit())
-        return;
-    selection->shape = kSelectionOther;
-    TRect dirty = area;
-    if (mode == kSelectReplace)
-        dirty.Unite(before);
-    NotifySelectionRegionChanged(document, *selection, dirty.x, dirty.y, dirty.width, dirty.height);
-    selection->outline.Build(mask);
+        points.Clear();
+        if (!step.MaskWhole())
+            return false;
+        if (!step.Commit())
+            return true;
+        selection->shape = kSelectionOther;
+        TRect dirty = area;
+        if (mode == kSelectReplace)
+            dirty.Unite(before);
+        NotifySelectionRegionChanged(document, *selection, dirty.x, dirty.y, dirty.width, dirty.height);
+        selection->outline.Build(mask);
+        return true;
+    });
 }
 
 } // namespace vorn

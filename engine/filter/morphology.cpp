@@ -294,10 +294,12 @@ bool Square(TiledImage<T>& image, int radius, EKind kind, TProgressCallback prog
     if (radius <= 0)
         return true;
     TiledImage<T> temp;
-    // A tile the temporary could not make would pass on as a hole.
+    // A tile the temporary, or the image in the second pass, could not
+    // make would pass on as a hole.
     if (!RunPass(image, temp, radius, kind, true, progress) || temp.MissedTiles() != 0)
         return false;
-    return RunPass(temp, image, radius, kind, false, progress);
+    const std::uint32_t missed = image.MissedTiles();
+    return RunPass(temp, image, radius, kind, false, progress) && image.MissedTiles() == missed;
 }
 
 } // namespace

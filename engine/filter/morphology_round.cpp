@@ -261,13 +261,16 @@ bool DilateTiled8Round(TiledImage8& image, int radius, TProgressCallback progres
         || !DilateTiled8PassV(image, down, radius, progress))
         return false;
     morph::MaxTiles(plus, down);
+    if (down.MissedTiles() != 0)
+        return false;
     down.Free();
     // Between the plus and the square the disc is open; everywhere else the
     // two bounds agree and equal it.
     CDiscStage<TMaxOp> stage(image, square, plus, plus, radius, EBand::kBoundsDiffer, 0);
     if (!stage.Run(progress))
         return false;
-    return image.Assign(plus);
+    // A tile a work image could not make would pass on as a hole.
+    return plus.MissedTiles() == 0 && square.MissedTiles() == 0 && image.Assign(plus);
 }
 
 bool ErodeTiled8Round(TiledImage8& image, int radius, int prefilter, TProgressCallback progress)
@@ -282,7 +285,7 @@ bool ErodeTiled8Round(TiledImage8& image, int radius, int prefilter, TProgressCa
                                   && ErodeTiled8AltPassV(across, square, radius, progress)
                             : ErodeTiled8PassH(image, across, radius, progress)
                                   && ErodeTiled8PassV(across, square, radius, progress);
-    if (!passes)
+    if (!passes || across.MissedTiles() != 0)
         return false;
     across.Free();
     // Where the source is 0 the disc minimum is 0 and the square bound too;
@@ -290,7 +293,7 @@ bool ErodeTiled8Round(TiledImage8& image, int radius, int prefilter, TProgressCa
     CDiscStage<TMinOp> stage(image, image, square, square, radius, EBand::kErosionOpen, alt ? 255 : 0);
     if (!stage.Run(progress))
         return false;
-    return image.Assign(square);
+    return square.MissedTiles() == 0 && image.Assign(square);
 }
 
 } // namespace vorn

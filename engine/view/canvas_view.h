@@ -75,7 +75,9 @@ public:
     void RedrawFast();
     void RedrawWithOptions(TRedrawOptions& options);
     void RedrawRect(int x, int y, int w, int h, TRedrawOptions& options) override;
-    // All four zero: the whole view.
+    // All four zero: the whole view. While a document area an earlier
+    // render could not draw whole waits (CViewCompositor::PendingArea), a
+    // render draws the whole view anew instead.
     void Render(int x, int y, int w, int h, TRedrawOptions& options);
 
     // --- Patches and the clean copy --------------------------------------------------
@@ -130,8 +132,9 @@ public:
     // The visible document area at the work scale; true when it is empty.
     bool GetVisibleArea(int& x0, int& y0, int& x1, int& y1, double ox, double oy, bool fromView) const;
     // Sizes the backdrop for the target; its pixels are left to the render
-    // (the surround is filled where the work image is placed).
-    void PrepareBackdrop(const CImage32& target, double residualScale, double angle);
+    // (the surround is filled where the work image is placed). False, the
+    // backdrop 1 x 1, when it could not take the size.
+    bool PrepareBackdrop(const CImage32& target, double residualScale, double angle);
     // Columns x0 .. x1 - 1 of the work image rows top .. top + rows - 1 that
     // are shown; false when none are.
     using TColumnSpans = std::function<bool(int top, int rows, int& x0, int& x1)>;
@@ -220,6 +223,11 @@ public:
     std::unique_ptr<CSnapOverlay> snapOverlay;
 
 private:
+    // Render, leaving the pending area to the caller.
+    void RenderOnce(int x, int y, int w, int h, TRedrawOptions& options);
+    // The render of the document area went short: kept pending, and nothing
+    // of it kept to be shown again.
+    void NoteShortRender(const TRect& area);
     // The overlay's document-aligned marks over the backdrop rectangle r,
     // drawn through an image of r's size so that nothing outside r changes.
     void DrawPlacedMarks(const TRect& r, bool quick);

@@ -43,7 +43,8 @@ enum EDestination { kDestNormal = 0, kDestClipped = 1, kDestMask = 2, kDestGroup
 // each try recomputes whole stores: for a large page with an edge effect
 // that takes seconds. A canvas composes on every move of the pointer, so
 // after a try that left something incomplete it tries again only after
-// this pause, and shows what the stores hold meanwhile.
+// this pause, and shows what the stores hold meanwhile. An area the canvas
+// composed short is drawn again at the same pace.
 constexpr std::chrono::milliseconds kMendRetryPause{1000};
 
 // Rows of one band of ComposeParallel: half a tile, so that a band holds
@@ -93,12 +94,29 @@ bool CompositeCacheComplete(const CMangaDocument& doc)
     return std::all_of(doc.compositeValid.begin(), doc.compositeValid.end(), [](bool v) { return v; });
 }
 
-void ClearToSize(CImage32& buffer, const CImage32& like)
+// False when the buffer could not take the size: it stays at its 1 x 1
+// fallback, which clips every later draw into it to nothing, and the layers
+// it gathers are left out of the composition.
+bool ClearToSize(CImage32& buffer, const CImage32& like)
 {
-    // A buffer that cannot grow stays at its 1 x 1 fallback, which clips
-    // every later draw into it to nothing.
-    (void)buffer.Resize(like.width, like.height);
+    const bool sized = buffer.Resize(like.width, like.height);
     buffer.Fill(0);
+    return sized;
+}
+
+using TClock = std::chrono::steady_clock;
+
+// Whether a paced try may run now: not within the pause after a try that
+// left something undone.
+bool PaceAllows(const CMangaCompositor::TMendPace& pace)
+{
+    return !pace.lastTryFailed || TClock::now() - pace.lastTry >= kMendRetryPause;
+}
+
+void NoteTry(CMangaCompositor::TMendPace& pace, bool failed)
+{
+    pace.lastTryFailed = failed;
+    pace.lastTry = TClock::now();
 }
 
 // liftedOnLayer: the free transform holds pixels lifted from this layer; a
@@ -178,18 +196,33 @@ bool VisitIncomplete(CMangaDocument& document, bool mend)
 
 bool MendShownLevels(CMangaDocument& document, bool paced)
 {
-    using TClock = std::chrono::steady_clock;
     // A document without a compositor is mended on every call.
     CMangaCompositor::TMendPace unpaced;
     CMangaCompositor::TMendPace& pace = document.compositor ? document.compositor->mendPace : unpaced;
-    if (paced && pace.lastTryFailed && TClock::now() - pace.lastTry < kMendRetryPause)
+    if (paced && !PaceAllows(pace))
         return false;
     const bool mended = VisitIncomplete(document, true);
-    if (mended) {
-        pace.lastTryFailed = VisitIncomplete(document, false);
-        pace.lastTry = TClock::now();
-    }
+    if (mended)
+        NoteTry(pace, VisitIncomplete(document, false));
     return mended;
+}
+
+void CViewCompositor::NoteComposed(const TRect& area, bool whole, bool everyShown)
+{
+    if (!whole)
+        pendingArea_.Unite(area);
+    else if (everyShown || area.ContainsRect(pendingArea_))
+        pendingArea_.Clear();
+}
+
+bool CViewCompositor::PendingRedrawDue() const
+{
+    return !pendingArea_.IsNull() && PaceAllows(retryPace_);
+}
+
+void CViewCompositor::NoteRetried()
+{
+    NoteTry(retryPace_, !pendingArea_.IsNull());
 }
 
 void ComposeStripTask(void* param)
@@ -344,7 +377,8 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
             CMangaLayer& folder = *doc.GetLayer(folderIndex);
             compositeTarget = folder.GetFolderBuffer(slot);
             if (folder.IsFolderSlotDirty(slot)) {
-                ClearToSize(*compositeTarget, target);
+                if (!ClearToSize(*compositeTarget, target))
+                    NoteShortCompose();
                 folder.SetFolderSlotDirty(false, slot);
             }
         }
@@ -361,7 +395,8 @@ void CViewCompositor::WalkLayers(CImage32& target, const TRect& area, unsigned l
 
         const bool groupBase = layer.IsClippingBase() && doc.HasClippedLayersAbove(i);
         if (groupBase && clipBuffer) {
-            ClearToSize(*clipBuffer, target);
+            if (!ClearToSize(*clipBuffer, target))
+                NoteShortCompose();
             clipRect->Clear();
         }
 

@@ -11,9 +11,11 @@
 // clip buffers; 0..11 on a worker, which writes only its own target, its
 // slot's buffers and its slot's row buffers. The document and the filter
 // preview must not change while a composition runs.
+#include "engine/document/compositor.h"
 #include "engine/image/image32.h"
 #include "engine/support/rect.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -105,6 +107,28 @@ public:
     void ComposeWithEdgeFill(CImage32& target, const TRect& area, unsigned level, double scale, bool skipVectorLayers,
                              int slot, int yOffset);
 
+    // Compositions that left part of their area out, since the compositor
+    // was made, because a folder's or a clipping group's buffer could not be
+    // had. Any thread.
+    std::uint32_t ShortComposes() const { return shortComposes_.load(std::memory_order_relaxed); }
+    // Also for a display tile the view could not compose at all.
+    void NoteShortCompose() { shortComposes_.fetch_add(1, std::memory_order_relaxed); }
+
+    // --- The area a render could not draw whole (the view's thread) -------
+    // A render that composed short leaves its document area to be drawn
+    // again by a later one: the canvas is not drawn again by itself once
+    // memory is back. After a render composed `area`: a short one adds it
+    // to the pending area; a whole one settles the pending area when it
+    // covers it, or covered all the view shows (everyShown).
+    void NoteComposed(const TRect& area, bool whole, bool everyShown);
+    const TRect& PendingArea() const { return pendingArea_; }
+    // Whether a render should draw the pending area again now: not within a
+    // second of a try that left it pending, as while memory stays short
+    // each try would compose it in vain.
+    bool PendingRedrawDue() const;
+    // After a render that tried the pending area again.
+    void NoteRetried();
+
     // The free transform's moving or transformed pixels over the current
     // layer, into the layer's destination with its operation.
     void DrawLifted(const CFreeTransform& lifted, std::uint32_t kind, const TRect& area, unsigned level, double scale,
@@ -124,6 +148,9 @@ private:
     // Per worker slot: the part of a band ComposeParallel composes when it
     // is given columns.
     std::vector<CImage32> bandParts_;
+    std::atomic<std::uint32_t> shortComposes_{0};
+    TRect pendingArea_;
+    CMangaCompositor::TMendPace retryPace_;
 };
 
 } // namespace vorn

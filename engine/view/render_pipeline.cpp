@@ -48,6 +48,29 @@ void CMangaView::Render(int x, int y, int w, int h, TRedrawOptions& options)
 {
     if (!document)
         return;
+    if (!compositor->PendingRedrawDue()) {
+        RenderOnce(x, y, w, h, options);
+        return;
+    }
+    // The whole view is drawn anew in place of the area asked for, the
+    // margin picture too: a partial render places into the backdrop of the
+    // last whole one, which may be what went short.
+    options.forceFullRender = 1;
+    RenderOnce(0, 0, 0, 0, options);
+    compositor->NoteRetried();
+}
+
+void CMangaView::NoteShortRender(const TRect& area)
+{
+    // Nothing drawn short is shown again as it is: not a display tile, nor
+    // the margin picture shifted in by a later scroll.
+    tileCache.InvalidateRect(0, 0, DocWidth(), DocHeight());
+    ResetScrollMemory();
+    compositor->NoteComposed(area, false, false);
+}
+
+void CMangaView::RenderOnce(int x, int y, int w, int h, TRedrawOptions& options)
+{
     // Worker strips and tiles only run transforms that exist already; every
     // render builds them first, partial ones included.
     if (document->colorManager && document->colorManager->IsEnabled())
@@ -95,9 +118,13 @@ void CMangaView::Render(int x, int y, int w, int h, TRedrawOptions& options)
     int y1 = y + h;
     bool placeAll = false;
     bool levelReduced = false;
+    bool backdropWhole = true;
     if (fullArea) {
-        PrepareBackdrop(*target, residual, angle);
+        backdropWhole = PrepareBackdrop(*target, residual, angle);
         if (GetVisibleArea(x0, y0, x1, y1, scrollX / residual, scrollY / residual, true)) {
+            // A backdrop short of its size may see nothing of the page.
+            if (!backdropWhole)
+                NoteShortRender(TRect(0, 0, DocWidth(), DocHeight()));
             backdrop->Fill(kViewSurroundColour);
             target->Fill(kViewSurroundColour);
             if (viaMargin)
@@ -131,6 +158,7 @@ void CMangaView::Render(int x, int y, int w, int h, TRedrawOptions& options)
     if (!workImage.Resize(std::max(workW, 1), std::max(workH, 1))) {
         if (fullArea)
             backdrop->Fill(kViewSurroundColour);
+        NoteShortRender(area);
         return;
     }
     if (fullArea && !options.quick && options.fullQuality)
@@ -156,6 +184,8 @@ void CMangaView::Render(int x, int y, int w, int h, TRedrawOptions& options)
         };
     }
     ComposeArea(area, levelIndex, factor, placeAll, options, shownColumns ? &shownColumns : nullptr);
+    if (!backdropWhole)
+        NoteShortRender(area);
     (void)compositor->Finish(workImage, area, static_cast<unsigned>(levelIndex), factor);
     BlitWorkImage(area, scrollX / residual, scrollY / residual, placeAll, options);
     DrawWorkImage(*target, x, y, w, h, options);
@@ -192,7 +222,7 @@ bool CMangaView::GetVisibleArea(int& x0, int& y0, int& x1, int& y1, double ox, d
     return empty;
 }
 
-void CMangaView::PrepareBackdrop(const CImage32& target, double residualScale, double angle)
+bool CMangaView::PrepareBackdrop(const CImage32& target, double residualScale, double angle)
 {
     int bw = target.width;
     int bh = target.height;
@@ -203,8 +233,10 @@ void CMangaView::PrepareBackdrop(const CImage32& target, double residualScale, d
         bw = EvenUp(static_cast<int>(rw / residualScale + 1.0));
         bh = EvenUp(static_cast<int>(rh / residualScale + 1.0));
     }
-    if (!backdrop->Resize(bw, bh))
-        (void)backdrop->Resize(1, 1);
+    if (backdrop->Resize(bw, bh))
+        return true;
+    (void)backdrop->Resize(1, 1);
+    return false;
 }
 
 void CMangaView::ComposeArea(const TRect& area, int level, double factor, bool placeAll,
@@ -213,15 +245,18 @@ void CMangaView::ComposeArea(const TRect& area, int level, double factor, bool p
     // Display tiles composed from levels that were stale are stale too.
     if (document && MendShownLevels(*document))
         tileCache.InvalidateRect(0, 0, document->width, document->height);
-    if (options.quick && Settings().useTileCache && tileCache.Count() > 0) {
-        ComposeAreaCached(area, level, factor, options);
-        return;
-    }
+    const std::uint32_t shortBefore = compositor->ShortComposes();
     const bool skipVectors = !options.fullQuality;
-    if (IsMultithreadingEnabled() && placeAll)
+    if (options.quick && Settings().useTileCache && tileCache.Count() > 0)
+        ComposeAreaCached(area, level, factor, options);
+    else if (IsMultithreadingEnabled() && placeAll)
         compositor->ComposeParallel(workImage, area, static_cast<unsigned>(level), factor, skipVectors, columns);
     else
         compositor->Compose(workImage, area, static_cast<unsigned>(level), factor, skipVectors, -1, 0);
+    if (compositor->ShortComposes() != shortBefore)
+        NoteShortRender(area);
+    else
+        compositor->NoteComposed(area, true, placeAll);
 }
 
 void CMangaView::ComposeAreaCached(const TRect& area, int level, double scale, const TRedrawOptions& options)
@@ -270,6 +305,8 @@ void CMangaView::ComposeAreaCached(const TRect& area, int level, double scale, c
                 if (temporary.Resize(kDisplayTileSide, kDisplayTileSide)) {
                     compositor->Compose(temporary, item.rect, ulevel, scale, true, 0, 0);
                     (void)workImage.Copy(px, py, temporary);
+                } else {
+                    compositor->NoteShortCompose();
                 }
             }
         }
@@ -291,6 +328,8 @@ void CMangaView::ComposeAreaCached(const TRect& area, int level, double scale, c
                     if (temporary.Resize(kDisplayTileSide, kDisplayTileSide)) {
                         compositor->Compose(temporary, rect, ulevel, scale, true, -1, 0);
                         (void)workImage.Copy(px, py, temporary);
+                    } else {
+                        compositor->NoteShortCompose();
                     }
                     continue;
                 }

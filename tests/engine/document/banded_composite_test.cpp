@@ -10,6 +10,7 @@
 #include "engine/document/onion_skin.h"
 #include "engine/image/qt_image_exchange.h"
 #include "tests/engine/document/document_fixture.h"
+#include "tests/support/failing_allocations.h"
 
 #include <QImage>
 
@@ -155,6 +156,33 @@ TEST(FrameBands, EachBandIsThoseRowsOfTheWholeFrame)
                             << x << ", " << kCompositeBandRows * b + y;
             }
         }
+}
+
+// A frame number that names no layer gives an empty band; a band the
+// target cannot be sized to counts as a short render, as every render of
+// the compositor does, and never passes for the band. (The program's
+// failing operator new comes from layer_tile_watch_test.cpp.)
+TEST(FrameBands, AnEmptyBandThatCannotBeSizedCountsAsShort)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildNoisyDocument(doc);
+    const std::vector<int> frames{0, 1};
+    const auto render = [&](TiledImage32& band) { RenderFrameLayerBand(band, doc, frames, 7, 2, 1); };
+    TiledImage32 clean;
+    const int used = test::CountAllocations([&] { render(clean); }, test::EAllocations::kChecked);
+    ASSERT_EQ(clean.width, kW);
+    ASSERT_EQ(clean.height, kCompositeBandRows);
+    ASSERT_FALSE(clean.HasContent());
+    ASSERT_GT(used, 0);
+    for (int at = 0; at < used; ++at) {
+        TiledImage32 band;
+        const std::uint32_t shortBefore = doc.compositor->ShortComposites();
+        (void)test::RunRefusingOnly(at, [&] { render(band); }, test::EAllocations::kChecked);
+        const bool counted = doc.compositor->ShortComposites() != shortBefore;
+        EXPECT_TRUE(counted || (band.width == kW && band.height == kCompositeBandRows && !band.HasContent()))
+            << "allocation " << at << " of " << used << " refused: a band of " << band.width << " x "
+            << band.height << " passed for the frame's";
+    }
 }
 
 } // namespace banded_composite_test

@@ -1,6 +1,7 @@
 // The bucket fill and the magic wand, run once with each of their checked
 // allocations refused in turn: the region's store, the layer copy the
-// region is found on, the tiles the paint or the selection needs. A run
+// region is found on, the grown region, the tiles the paint or the
+// selection needs. A run
 // either ends as memory running out with the document and the undo list as
 // they were, or gives exactly what a run with all its memory gives. (The
 // program's failing operator new comes from whole_write_sweep_test.cpp.)
@@ -101,6 +102,13 @@ const std::vector<TRegionCase>& Cases()
              FramedBase(doc);
          },
          Wand},
+        {"wand closing gaps on a layer with a frame",
+         [](CMangaDocument& doc, CToolSettings& s) {
+             s.wandTarget = 1;
+             s.wandLeakGap = 2;
+             FramedBase(doc);
+         },
+         Wand},
     };
     return cases;
 }
@@ -149,6 +157,50 @@ TEST_P(FillRegionRefusal, RunsOutOfMemoryWithNothingChangedOrGivesTheWholeResult
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FillRegionRefusal, ::testing::ValuesIn(Cases()), CaseName<TRegionCase>);
+
+// The wand on the second layer's bits, which records no step: left of a
+// wall of bits, grown and smoothed.
+class BitLayerWandRefusal : public EditFixture {
+public:
+    void Prepare(CToolSettings& settings)
+    {
+        settings.wandAA = true;
+        context.toolSettings = &settings;
+        doc->GetLayer(1)->store1.FillRect(150, 0, 6, kDocH, 1);
+    }
+    void Select() { (void)SelectAutoBitLayer(context, 30, 40, 0, 3, nullptr); }
+};
+
+TEST_F(BitLayerWandRefusal, RunsOutOfMemoryWithTheSelectionAsItWasOrSelectsTheWholeRegion)
+{
+    const TMultithreading serial(false);
+    CToolSettings settings;
+    Prepare(settings);
+    const TDocState before = StateOf(*doc);
+    const int used = CountAllocations([&] { Select(); }, EAllocations::kChecked);
+    const TDocState whole = StateOf(*doc);
+    ASSERT_NE(whole, before) << "the wand selected nothing";
+    ASSERT_GT(used, 0);
+
+    int failures = 0;
+    for (int at = 0; at < used; ++at) {
+        SetUp();
+        CToolSettings refusedSettings;
+        Prepare(refusedSettings);
+        const TRefusedRun run = RunRefusingOnly(at, [&] { Select(); }, EAllocations::kChecked);
+        const TDocState after = StateOf(*doc);
+        EXPECT_EQ(history.count, 0);
+        if (run.threw) {
+            ++failures;
+            EXPECT_TRUE(after == before) << "allocation " << at << " of " << used
+                                         << " refused, out of memory reported with the selection changed";
+            continue;
+        }
+        EXPECT_TRUE(after == whole) << "allocation " << at << " of " << used
+                                    << " refused, no failure reported and the selection is not the whole one";
+    }
+    EXPECT_GT(failures, 0);
+}
 
 } // namespace fill_region_refusal_test
 } // namespace vorn::test

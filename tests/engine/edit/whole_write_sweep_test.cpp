@@ -768,6 +768,33 @@ const std::vector<TSweepCase>& Cases()
              return true;
          },
          false},
+        // Selections made from pixels or softened: every mask tile they
+        // need, and a folder's rendering, had whole, or nothing changed.
+        {"SelectFromLayerPixels32", [](EditFixture&) {},
+         [](const TEditContext& c) {
+             SelectFromLayerPixels(c, 0, kSelectFromBrightness, false);
+             return true;
+         }},
+        {"SelectFromFolderPixels", FillFolder,
+         [](const TEditContext& c) {
+             SelectFromLayerPixels(c, 5, kSelectFromOpacity, false);
+             return true;
+         }},
+        {"SelectGauss", SelectAcross,
+         [](const TEditContext& c) {
+             SelectGauss(c, 4);
+             return true;
+         }},
+        {"SelectExtend", SelectAcross,
+         [](const TEditContext& c) {
+             SelectExtend(c, 6, false, nullptr);
+             return true;
+         }},
+        {"SelectShrink", SelectAcross,
+         [](const TEditContext& c) {
+             SelectShrink(c, 6, false, nullptr);
+             return true;
+         }},
     };
     return cases;
 }
