@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
+#include <utility>
 
 namespace vorn {
 
@@ -50,79 +52,70 @@ TOffsetAxis PlaceAxis(int c, int size, int side)
     return a;
 }
 
-template <class TStore>
-TStore& StoreOfKind(CMangaLayer& layer);
-template <>
-TiledImage32& StoreOfKind<TiledImage32>(CMangaLayer& layer)
+// The store of kind TStore of a layer, or of a layer's content moved aside.
+template <class TStore, class THolder>
+TStore& StoreOfKind(THolder& holder)
 {
-    return layer.store32;
-}
-template <>
-TiledImage8& StoreOfKind<TiledImage8>(CMangaLayer& layer)
-{
-    return layer.store8;
-}
-template <>
-TiledImage1& StoreOfKind<TiledImage1>(CMangaLayer& layer)
-{
-    return layer.store1;
+    if constexpr (std::is_same_v<TStore, TiledImage32>)
+        return holder.store32;
+    else if constexpr (std::is_same_v<TStore, TiledImage8>)
+        return holder.store8;
+    else
+        return holder.store1;
 }
 
-void SizeLevels(CMangaLayer& layer, const TiledImage32&)
-{
-    (void)ResizeLevels32(layer.levels32);
-}
-void SizeLevels(CMangaLayer& layer, const TiledImage8&)
-{
-    (void)ResizeLevels8(layer.levels8);
-}
-void SizeLevels(CMangaLayer& layer, const TiledImage1&)
-{
-    (void)ResizeLevels1(layer.levels1);
-}
-
-// False when memory ran out, the layer then as it was.
+// The layer's content of store kind TStore moved by (dx, dy) into `moved`,
+// the other two stores of its size made empty, as a layer of that size
+// holds them. False when memory ran out.
 template <class TStore>
-bool MoveStoreContent(CMangaLayer& layer, int dx, int dy, int docW, int docH)
+bool MoveStoreAside(const CMangaLayer& layer, const TStore& store, int dx, int dy, int docW, int docH,
+                    TMovedContent& moved)
 {
-    TStore& store = StoreOfKind<TStore>(layer);
+    int w = docW;
+    int h = docH;
     const TRect bounds = store.ContentBounds();
+    TStore& to = StoreOfKind<TStore>(moved);
+    to.defaultFill = store.defaultFill;
     if (bounds.width <= 0 || bounds.height <= 0) {
-        if (!store.Resize(docW, docH))
+        if (!to.Resize(w, h))
             return false;
-        SizeLevels(layer, store);
-        layer.ofsx = 0;
-        layer.ofsy = 0;
-        return true;
+        moved.ofsx = 0;
+        moved.ofsy = 0;
+    } else {
+        const std::int64_t cx64 = std::int64_t{layer.ofsx} + bounds.x + dx;
+        const std::int64_t cy64 = std::int64_t{layer.ofsy} + bounds.y + dy;
+        if (std::abs(cx64) > kMaxStoreSide || std::abs(cy64) > kMaxStoreSide)
+            return true;
+        const int cx = static_cast<int>(cx64);
+        const int cy = static_cast<int>(cy64);
+        const TOffsetAxis ax = PlaceAxis(cx, bounds.width, docW);
+        const TOffsetAxis ay = PlaceAxis(cy, bounds.height, docH);
+        if (ax.extent > kMaxStoreSide || ay.extent > kMaxStoreSide)
+            return true;
+        w = static_cast<int>(ax.extent);
+        h = static_cast<int>(ay.extent);
+        if (!to.Resize(w, h))
+            return false;
+        const auto missed = to.MissedTiles();
+        typename TStore::PaintOp orOp;
+        orOp.mode = EPaintMode::kOr;
+        if (!to.BlitRect(orOp, ax.shift + std::max(cx, 0), ay.shift + std::max(cy, 0), store, bounds.x, bounds.y,
+                         bounds.width, bounds.height))
+            return false;
+        to.CompactAll();
+        if (to.MissedTiles() != missed)
+            return false;
+        moved.ofsx = ax.origin;
+        moved.ofsy = ay.origin;
     }
-    const std::int64_t cx64 = std::int64_t{layer.ofsx} + bounds.x + dx;
-    const std::int64_t cy64 = std::int64_t{layer.ofsy} + bounds.y + dy;
-    if (std::abs(cx64) > kMaxStoreSide || std::abs(cy64) > kMaxStoreSide)
-        return true;
-    const int cx = static_cast<int>(cx64);
-    const int cy = static_cast<int>(cy64);
-    const TOffsetAxis ax = PlaceAxis(cx, bounds.width, docW);
-    const TOffsetAxis ay = PlaceAxis(cy, bounds.height, docH);
-    if (ax.extent > kMaxStoreSide || ay.extent > kMaxStoreSide)
-        return true;
-    const int w = static_cast<int>(ax.extent);
-    const int h = static_cast<int>(ay.extent);
-
-    // The moved content is built aside first, so a store that cannot be
-    // allocated leaves the layer as it was.
-    TStore moved;
-    if (!moved.Resize(w, h))
+    const auto sized = [&to, w, h](auto& other) {
+        return static_cast<const void*>(&other) == static_cast<const void*>(&to) || other.Resize(w, h);
+    };
+    if (!sized(moved.store32) || !sized(moved.store8) || !sized(moved.store1))
         return false;
-    typename TStore::PaintOp orOp;
-    orOp.mode = EPaintMode::kOr;
-    (void)moved.BlitRect(orOp, ax.shift + std::max(cx, 0), ay.shift + std::max(cy, 0), store, bounds.x, bounds.y,
-                         bounds.width, bounds.height);
-    moved.CompactAll();
-    if (moved.MissedTiles() != 0 || !layer.SetSize(w, h) || !TakeTiles(store, moved))
-        return false;
-    layer.ofsx = ax.origin;
-    layer.ofsy = ay.origin;
-    layer.RebuildLevels();
+    moved.width = w;
+    moved.height = h;
+    moved.stores = true;
     return true;
 }
 
@@ -281,22 +274,57 @@ bool RotateStore(CMangaLayer& layer, TStore& store, double angle, bool interpola
 
 bool CMangaLayer::ApplyOffset(int dx, int dy)
 {
+    TMovedContent moved;
+    if (!MoveContentAside(dx, dy, moved))
+        return false;
+    TakeMovedContent(moved);
+    if (moved.stores)
+        RebuildLevels();
+    return true;
+}
+
+bool CMangaLayer::MoveContentAside(int dx, int dy, TMovedContent& moved) const
+{
+    moved.width = width;
+    moved.height = height;
+    moved.ofsx = ofsx;
+    moved.ofsy = ofsy;
+    moved.tofsx = tofsx;
+    moved.tofsy = tofsy;
+    moved.stores = false;
     const int docW = document ? document->width : GetWidth();
     const int docH = document ? document->height : GetHeight();
     switch (kind) {
     case kLayer32bpp:
-        return MoveStoreContent<TiledImage32>(*this, dx, dy, docW, docH);
+        return MoveStoreAside(*this, store32, dx, dy, docW, docH, moved);
     case kLayer8bpp:
-        return MoveStoreContent<TiledImage8>(*this, dx, dy, docW, docH);
+        return MoveStoreAside(*this, store8, dx, dy, docW, docH, moved);
     case kLayer1bpp:
-        return MoveStoreContent<TiledImage1>(*this, dx, dy, docW, docH);
+        return MoveStoreAside(*this, store1, dx, dy, docW, docH, moved);
     case kLayerText:
-        tofsx += dx;
-        tofsy += dy;
+        moved.tofsx += dx;
+        moved.tofsy += dy;
         return true;
     default:
         return true;
     }
+}
+
+void CMangaLayer::TakeMovedContent(TMovedContent& moved)
+{
+    std::swap(ofsx, moved.ofsx);
+    std::swap(ofsy, moved.ofsy);
+    std::swap(tofsx, moved.tofsx);
+    std::swap(tofsy, moved.tofsy);
+    if (!moved.stores)
+        return;
+    std::swap(width, moved.width);
+    std::swap(height, moved.height);
+    store32.SwapContent(moved.store32);
+    store8.SwapContent(moved.store8);
+    store1.SwapContent(moved.store1);
+    // Levels that cannot be sized are drawn again when next asked for.
+    (void)SizeLevelsOfKind();
 }
 
 void CMangaLayer::NormalizeToCanvas(int docW, int docH)

@@ -250,7 +250,7 @@ EPaintMode CMangaLayer::ClippedCompositeMode() const
     return ColourOnlyPaintMode(mode).value_or(EPaintMode::kColourNormal);
 }
 
-void CMangaLayer::CopyProperties(const CMangaLayer& other, CMangaDocument* doc)
+bool CMangaLayer::CopyProperties(const CMangaLayer& other, CMangaDocument* doc)
 {
     document = doc;
     static_cast<TLayerProps&>(*this) = other;
@@ -268,16 +268,16 @@ void CMangaLayer::CopyProperties(const CMangaLayer& other, CMangaDocument* doc)
         tofsy = other.tofsy;
         textStyle = other.textStyle;
     }
-    if (kind == kLayerVector)
-        (void)CopyVectorObjects(objects, other.objects, doc);
+    const bool whole = kind != kLayerVector || CopyVectorObjects(objects, other.objects, doc);
+    // The thumbnail is drawn again when the layer next changes.
     (void)thumbnail.Assign(other.thumbnail);
     (void)thumbnailCoverage.Assign(other.thumbnailCoverage);
+    return whole;
 }
 
 bool CMangaLayer::Assign(const CMangaLayer& other, CMangaDocument* doc)
 {
-    CopyProperties(other, doc);
-    bool ok = true;
+    bool ok = CopyProperties(other, doc);
     const auto copyPyramid = [&ok](auto& dst, const auto& src) {
         ok = dst.base->Assign(*src.base) && ok;
         for (int n = 0; n < kReducedLevelCount; ++n)

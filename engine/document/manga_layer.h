@@ -48,6 +48,24 @@ struct TScreenOrigin {
     int y = 0;
 };
 
+// A layer's content and placement moved aside (CMangaLayer::
+// MoveContentAside), to take the layer's place with nothing left to fail.
+struct TMovedContent {
+    TiledImage32 store32;
+    TiledImage8 store8;
+    TiledImage1 store1;
+    int width = 0;
+    int height = 0;
+    int ofsx = 0;
+    int ofsy = 0;
+    int tofsx = 0;
+    int tofsy = 0;
+    // The stores were made: false for kinds without pixels of their own
+    // and for a move past the largest store, which leaves the pixels where
+    // they are.
+    bool stores = false;
+};
+
 // The property fields (mode .. aa) come from TLayerProps.
 class CMangaLayer : public TLayerProps {
 public:
@@ -174,7 +192,10 @@ public:
     EPaintMode ClippedCompositeMode() const;
 
     // --- Copies ---------------------------------------------------------------------
-    void CopyProperties(const CMangaLayer& other, CMangaDocument* doc);
+    // Everything but the pixels and material items: properties, tree
+    // fields, text placement and style, vector objects, thumbnail. False
+    // when the objects could not all be copied.
+    [[nodiscard]] bool CopyProperties(const CMangaLayer& other, CMangaDocument* doc);
     // A full copy; false when a store could not be copied whole.
     [[nodiscard]] bool Assign(const CMangaLayer& other, CMangaDocument* doc);
 
@@ -225,6 +246,14 @@ public:
     // layer only moves its text offset. False when memory ran out, the layer
     // then as it was.
     bool ApplyOffset(int dx, int dy);
+    // ApplyOffset in two halves, for a move that must happen whole or not at
+    // all, or for several layers together: the content moved by (dx, dy)
+    // made in `moved` without touching the layer (false when memory ran
+    // out), then put in the layer's place with nothing left to fail, `moved`
+    // keeping the former content. The reduced levels, sized for the new
+    // store, are the caller's to rebuild after.
+    [[nodiscard]] bool MoveContentAside(int dx, int dy, TMovedContent& moved) const;
+    void TakeMovedContent(TMovedContent& moved);
     // ApplyOffset(0, 0) and a level rebuild when the store is not the
     // docW x docH canvas at offset 0.
     void NormalizeToCanvas(int docW, int docH);

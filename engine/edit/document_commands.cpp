@@ -232,15 +232,23 @@ int CenterVectorObjects(const TEditContext& context)
     const double dy = count > 0 ? doc.height / 2 - sumY / count : 0.0;
     if (static_cast<int>(dx) == 0 && static_cast<int>(dy) == 0)
         return kUpdateNone;
-    RecordWholeOrThrow(*context.history, [&] {
-        return context.history->RecordVectorMove(*layer, doc.ActiveIndex(), dx, dy, "Vector Centering");
+    // A move memory ran out in goes back with its step. Every object moves
+    // before any preview is drawn, so a step that holds only the move undoes
+    // a move stopped at a preview exactly.
+    WriteWholeOrTakeBack(context, [&] {
+        if (!RecordedOrWithdrawn(*context.history, [&] {
+                return context.history->RecordVectorMove(*layer, doc.ActiveIndex(), dx, dy, "Vector Centering");
+            }))
+            return false;
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.IsSelected(i))
+                list.Get(i)->Offset(static_cast<int>(dx), static_cast<int>(dy));
+        // A failed preview keeps the old one; the geometry is what counts.
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.IsSelected(i))
+                (void)list.Get(i)->RenderImage();
+        return true;
     });
-    for (int i = 0; i < list.Count(); ++i) {
-        if (!list.IsSelected(i))
-            continue;
-        list.Get(i)->Offset(static_cast<int>(dx), static_cast<int>(dy));
-        (void)list.Get(i)->RenderImage();
-    }
     NotifyVectorObjectChanged(doc, context.view, *layer, list.GetCurrent());
     return kUpdateMoved;
 }

@@ -11,6 +11,7 @@
 #include "engine/history/manga_history.h"
 
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace vorn {
@@ -22,12 +23,19 @@ int RoundOffset(double v)
     return static_cast<int>(std::floor(v + 0.5));
 }
 
-// The layer's content moved by (dx, dy) as one step of kind 23.
+// The layer's content moved by (dx, dy) as one step of kind 23. The moved
+// content is made before the step, so memory running out for either leaves
+// the layer and the undo list as they were.
 void MoveOneLayer(const TEditContext& context, CMangaLayer& layer, int index, int dx, int dy, const char* undoName)
 {
+    TMovedContent moved;
+    if (!layer.MoveContentAside(dx, dy, moved))
+        throw std::bad_alloc();
     RecordWholeOrThrow(*context.history,
                        [&] { return context.history->RecordLayerOffset(layer, index, dx, dy, undoName); });
-    layer.ApplyOffset(dx, dy);
+    layer.TakeMovedContent(moved);
+    if (moved.stores)
+        layer.RebuildLevels();
     NotifyLayerChanged(*context.document, layer, true);
 }
 
@@ -167,22 +175,33 @@ int CommitSet(const TEditContext& context, CMangaLayer& active, int dx, int dy)
     ResetMoveOffsets(context);
     if (moved.empty())
         return kUpdateMoved;
+    // Every moved store is made before the step: memory running out for
+    // any leaves every layer and the undo list as they were. Then all move
+    // at once, with nothing left to fail, before any level or preview is
+    // drawn.
+    std::vector<TMovedContent> aside(moved.size());
+    for (std::size_t k = 0; k < moved.size(); ++k)
+        if (!document.GetLayer(moved[k])->MoveContentAside(dx, dy, aside[k]))
+            throw std::bad_alloc();
     // Taken before the move: the record keeps where each store lies now.
     RecordWholeOrThrow(*context.history,
                        [&] { return context.history->RecordLayersOffset(document, moved, dx, dy, "Move Layers"); });
-    for (int i : moved) {
+    for (std::size_t k = 0; k < moved.size(); ++k) {
+        CMangaLayer& layer = *document.GetLayer(moved[k]);
+        layer.TakeMovedContent(aside[k]);
+        // Every object moves with its layer, selected or not.
+        if (layer.IsVector())
+            for (int i = 0; i < layer.objects.Count(); ++i)
+                layer.objects.Get(i)->Offset(dx, dy);
+    }
+    for (const int i : moved) {
         CMangaLayer& layer = *document.GetLayer(i);
         if (layer.IsVector()) {
-            // Every object moves with its layer, selected or not.
-            for (int k = 0; k < layer.objects.Count(); ++k) {
-                layer.objects.Get(k)->Offset(dx, dy);
+            for (int k = 0; k < layer.objects.Count(); ++k)
                 (void)layer.objects.Get(k)->RenderImage();
-            }
             NotifyVectorObjectChanged(document, context.view, layer, nullptr);
-        } else if (layer.kind == kLayerText) {
-            layer.ApplyOffset(dx, dy);
         } else if (layer.IsRaster()) {
-            layer.ApplyOffset(dx, dy);
+            layer.RebuildLevels();
             NotifyLayerChanged(document, layer, true);
         }
     }
@@ -217,7 +236,14 @@ void MoveLayersBy(const TEditContext& context, int dx, int dy)
 {
     const double offset[2] = {static_cast<double>(dx), static_cast<double>(dy)};
     AddMoveOffsetToMovingLayers(context, offset);
-    (void)CommitLayerMove(context, false);
+    // The offsets added go again when the move runs out of memory, which
+    // leaves every layer where it was.
+    try {
+        (void)CommitLayerMove(context, false);
+    } catch (const std::bad_alloc&) {
+        ResetMoveOffsets(context);
+        throw;
+    }
     ResetMoveOffsets(context);
 }
 

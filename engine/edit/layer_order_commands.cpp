@@ -212,14 +212,21 @@ void MoveSelectedLayersTo(const TEditContext& context, int destination, int pare
         if (newParent != -1 && document.IsInsideFolder(document.FindLayerIndexById(newParent), id))
             return;
 
-    RecordWholeOrThrow(*context.history, [&] { return context.history->RecordLayerTree(document, kInsertsName); });
     const int activeId = document.ActiveLayer() ? document.ActiveLayer()->id : -1;
-    for (int i : selection) {
-        CMangaLayer* layer = document.GetLayer(i);
-        if (!ContainsId(ids, layer->parentId))
-            layer->parentId = newParent;
-    }
-    ApplyOrder(document.layers, OrderWithRunBefore(document, selection, before));
+    // The new order is worked out in memory it may not get; a reorder
+    // stopped there goes back with its step.
+    WriteWholeOrTakeBack(context, [&] {
+        if (!RecordedOrWithdrawn(*context.history,
+                                 [&] { return context.history->RecordLayerTree(document, kInsertsName); }))
+            return false;
+        for (int i : selection) {
+            CMangaLayer* layer = document.GetLayer(i);
+            if (!ContainsId(ids, layer->parentId))
+                layer->parentId = newParent;
+        }
+        ApplyOrder(document.layers, OrderWithRunBefore(document, selection, before));
+        return true;
+    });
     document.InvalidateAllCompositeTiles();
     document.MarkAllDirty();
     document.SetActiveLayerById(activeId);

@@ -271,12 +271,19 @@ bool SetFrameBorder(const TEditContext& context, int lineWidth, TBpp32 color)
     CMangaMaterial* item = layer ? layer->materials.GetCurrent() : nullptr;
     if (!item || (item->type != kMaterialFrameRect && item->type != kMaterialFramePoly))
         return false;
-    RecordWholeOrThrow(*context.history,
-                       [&] { return context.history->RecordMaterialState(*layer, document.ActiveIndex(), ""); });
+    // The overlay drawn short or stopped by memory running out goes back
+    // with the step.
+    WriteWholeOrTakeBack(context, [&] {
+        if (!RecordedOrWithdrawn(*context.history, [&] {
+                return context.history->RecordMaterialState(*layer, document.ActiveIndex(), "");
+            }))
+            return false;
+        item->state.fw = lineWidth;
+        item->state.color = color;
+        layer->materials.Render();
+        return layer->materials.MendOverlay();
+    });
     document.MarkModified();
-    item->state.fw = lineWidth;
-    item->state.color = color;
-    layer->materials.Render();
     return true;
 }
 

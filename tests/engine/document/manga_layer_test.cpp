@@ -310,7 +310,7 @@ TEST(MangaLayer, AssignCopiesPropertiesAndPixels)
     CMangaLayer props;
     ASSERT_TRUE(props.SetSize(10, 10));
     props.store32.SetPixel(1, 1, 0xffffffffu);
-    props.CopyProperties(source, &doc);
+    ASSERT_TRUE(props.CopyProperties(source, &doc));
     EXPECT_EQ(props.store32.GetPixel(1, 1), 0xffffffffu);
     EXPECT_EQ(props.name, L"Tone");
 }

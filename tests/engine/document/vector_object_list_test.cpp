@@ -200,7 +200,7 @@ TEST_F(VectorLayerTest, CopyPropertiesCopiesObjectsAndTheirSelection)
     layer.objects.Get(0)->color = 0xff123456u;
     CMangaLayer copy;
     Fill(copy.objects, 5);
-    copy.CopyProperties(layer, &doc);
+    ASSERT_TRUE(copy.CopyProperties(layer, &doc));
     ASSERT_EQ(copy.objects.Count(), 3);
     EXPECT_EQ(Flags(copy.objects), (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(copy.objects.CurrentIndex(), 1);

@@ -313,6 +313,14 @@ void SelectShaped(EditFixture& f, int layer)
     f.Mask().shape = kSelectionOther;
 }
 
+// The 32-bit layer's frame item current, beside a picture item.
+void FrameItemCurrent(EditFixture& f)
+{
+    TurnReady(f);
+    f.doc->SetActiveLayer(0);
+    f.doc->GetLayer(0)->materials.items.SelectOnly(0);
+}
+
 const std::vector<TSweepCase>& Cases()
 {
     static const std::vector<TSweepCase> cases = {
@@ -679,10 +687,9 @@ const std::vector<TSweepCase>& Cases()
          [](const TEditContext& c) { return c.document->RotateOrFlip(0, nullptr); }, true, false},
         {"DocumentMirrorPictureObject", PictureObjectsReady,
          [](const TEditContext& c) { return c.document->RotateOrFlip(2, nullptr); }, true, false},
-        // The layer's record can still lose its objects' pictures to memory
-        // running out: only the result is compared.
+        // The layer's record holds its objects' pictures or is not kept.
         {"MirrorLayerPictureObject", AddPictureLayer,
-         [](const TEditContext& c) { return MirrorLayer(c) != kUpdateNone; }, true, false},
+         [](const TEditContext& c) { return MirrorLayer(c) != kUpdateNone; }},
         // The turned layer grows past the canvas and is set back on the
         // document's tile grid; its buffers as well as its tiles can run out.
         {"RotateLayer32", [](EditFixture& f) { f.doc->SetActiveLayer(0); },
@@ -795,6 +802,42 @@ const std::vector<TSweepCase>& Cases()
              SelectShrink(c, 6, false, nullptr);
              return true;
          }},
+        // Moves are built aside and swapped in, every moving layer or none.
+        {"MoveLayer8", [](EditFixture& f) { f.doc->SetActiveLayer(1); },
+         [](const TEditContext& c) {
+             MoveLayersBy(c, 70, -35);
+             return true;
+         }},
+        {"MoveLayersSelected", [](EditFixture& f) { f.SelectLayers({0, 1, 2, 3}); },
+         [](const TEditContext& c) {
+             MoveLayersBy(c, -40, 150);
+             return true;
+         }},
+        {"AlignFolder", FillFolder,
+         [](const TEditContext& c) {
+             AlignLayers(c, 8);
+             return true;
+         }},
+        // Reorders move no pixel: any allocation only. A dragged layer is
+        // the active one, as its undo leaves it.
+        {"MoveLayerTo", [](EditFixture& f) { f.doc->SetActiveLayer(0); },
+         [](const TEditContext& c) {
+             MoveLayerTo(c, 4, 0, 5);
+             return true;
+         },
+         true, true, false},
+        {"MoveSelectedLayersTo", [](EditFixture& f) { f.SelectLayers({0, 2}); },
+         [](const TEditContext& c) {
+             MoveSelectedLayersTo(c, 5, -1);
+             return true;
+         },
+         true, true, false},
+        {"CenterVectorObjects", AddFrameLayer,
+         [](const TEditContext& c) { return CenterVectorObjects(c) != kUpdateNone; }, true, true, false},
+        // An overlay drawn short is drawn again: only a refusal that throws
+        // can make it fail.
+        {"SetFrameBorder", FrameItemCurrent,
+         [](const TEditContext& c) { return SetFrameBorder(c, 7, 0xff2040c0u); }, true, true, false},
     };
     return cases;
 }
