@@ -313,6 +313,53 @@ void SelectShaped(EditFixture& f, int layer)
     f.Mask().shape = kSelectionOther;
 }
 
+// A frame and a turned picture among the material items of the given
+// layer, drawn and made active, the frame current; gaps between divided
+// frames in pixels.
+void MaterialsOn(EditFixture& f, int layer)
+{
+    DivideInPixels(f);
+    CMangaMaterialList& materials = f.doc->GetLayer(layer)->materials;
+    TMaterialState placed;
+    placed.x0 = 20;
+    placed.y0 = 30;
+    placed.x1 = 160;
+    placed.y1 = 90;
+    placed.fw = 3;
+    placed.x = 200;
+    placed.y = 120;
+    placed.rot = 0.3;
+    AddFrameAndPicture(materials, Picture32(), placed);
+    materials.items.SelectOnly(0);
+    materials.Render();
+    f.doc->SetActiveLayer(layer);
+}
+
+// A vector layer (index 6, active) holding one text object, drawn from its
+// style as the text tool leaves it.
+void AddTextObjectLayer(EditFixture& f)
+{
+    CMangaLayer* layer = f.AppendVectorLayer();
+    ASSERT_NE(layer, nullptr);
+    CMangaVectorObject* object = f.doc->AddVectorObject(layer, -1);
+    ASSERT_NE(object, nullptr);
+    object->MakeText(L"");
+    object->textStyle.engine = GetGdiTextEngine();
+    object->textStyle.lines = {L"Before"};
+    ASSERT_TRUE(object->RenderText(object->textStyle));
+    f.doc->SetActiveLayer(6);
+}
+
+// The text dialog's OK on the text object: its style when the dialog
+// opened, and the edited text committed.
+bool EditTextObject(const TEditContext& c)
+{
+    const TTextStyle saved = c.document->GetLayer(6)->objects.Get(0)->textStyle;
+    TTextStyle edited = saved;
+    edited.lines = {L"After the edit", L"on two lines"};
+    return CommitTextObjectEdit(*c.document, *c.history, 6, 0, saved, edited);
+}
+
 const std::vector<TSweepCase>& Cases()
 {
     static const std::vector<TSweepCase> cases = {
@@ -768,6 +815,32 @@ const std::vector<TSweepCase>& Cases()
              return true;
          },
          false},
+        // Material items: the overlay drawn after the items change must not
+        // leave the layer or its step short.
+        {"RasterizeMaterials32", [](EditFixture& f) { MaterialsOn(f, 0); },
+         [](const TEditContext& c) {
+             RasterizeMaterials(c, "Merge Material");
+             return true;
+         }},
+        {"RasterizeMaterials8", [](EditFixture& f) { MaterialsOn(f, 1); },
+         [](const TEditContext& c) {
+             RasterizeMaterials(c, "Merge Material");
+             return true;
+         }},
+        {"DivideMaterialFrameAlongLine", [](EditFixture& f) { MaterialsOn(f, 0); },
+         [](const TEditContext& c) { return DivideFramesAlongLine(c, 60, 0, 120, kDocH, false); }},
+        {"DivideMaterialFrameGrid", [](EditFixture& f) { MaterialsOn(f, 0); },
+         [](const TEditContext& c) { return DivideMaterialFrameGrid(c, 2, 3); }},
+        {"DeleteMaterial",
+         [](EditFixture& f) {
+             MaterialsOn(f, 0);
+             f.doc->GetLayer(0)->materials.items.SelectOnly(1);
+         },
+         [](const TEditContext& c) {
+             DeleteMaterial(c);
+             return true;
+         }},
+        {"TextObjectEdit", AddTextObjectLayer, EditTextObject},
     };
     return cases;
 }
