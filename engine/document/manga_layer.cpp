@@ -250,7 +250,7 @@ EPaintMode CMangaLayer::ClippedCompositeMode() const
     return ColourOnlyPaintMode(mode).value_or(EPaintMode::kColourNormal);
 }
 
-void CMangaLayer::CopyProperties(const CMangaLayer& other, CMangaDocument* doc)
+bool CMangaLayer::CopyProperties(const CMangaLayer& other, CMangaDocument* doc)
 {
     document = doc;
     static_cast<TLayerProps&>(*this) = other;
@@ -268,15 +268,15 @@ void CMangaLayer::CopyProperties(const CMangaLayer& other, CMangaDocument* doc)
         tofsy = other.tofsy;
         textStyle = other.textStyle;
     }
-    if (kind == kLayerVector)
-        (void)CopyVectorObjects(objects, other.objects, doc);
+    const bool objectsCopied = kind != kLayerVector || CopyVectorObjects(objects, other.objects, doc);
     (void)thumbnail.Assign(other.thumbnail);
     (void)thumbnailCoverage.Assign(other.thumbnailCoverage);
+    return objectsCopied;
 }
 
 bool CMangaLayer::Assign(const CMangaLayer& other, CMangaDocument* doc)
 {
-    CopyProperties(other, doc);
+    const bool propertiesCopied = CopyProperties(other, doc);
     bool ok = true;
     const auto copyPyramid = [&ok](auto& dst, const auto& src) {
         ok = dst.base->Assign(*src.base) && ok;
@@ -307,7 +307,7 @@ bool CMangaLayer::Assign(const CMangaLayer& other, CMangaDocument* doc)
     if (other.materials.HasItems())
         ok = materials.Assign(other.materials) && ok;
     ComputeHistogram();
-    return ok;
+    return ok && propertiesCopied;
 }
 
 } // namespace vorn

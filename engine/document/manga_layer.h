@@ -174,7 +174,9 @@ public:
     EPaintMode ClippedCompositeMode() const;
 
     // --- Copies ---------------------------------------------------------------------
-    void CopyProperties(const CMangaLayer& other, CMangaDocument* doc);
+    // Everything but the pixel stores and the material items; false when a
+    // vector layer's objects could not all be copied whole.
+    bool CopyProperties(const CMangaLayer& other, CMangaDocument* doc);
     // A full copy; false when a store could not be copied whole.
     [[nodiscard]] bool Assign(const CMangaLayer& other, CMangaDocument* doc);
 

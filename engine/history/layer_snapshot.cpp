@@ -33,21 +33,22 @@ bool TLayerSnapshot::Capture(const CMangaLayer& live, CMangaDocument* owner)
     layer = new (std::nothrow) CMangaLayer();
     if (!layer)
         return false;
-    layer->CopyProperties(live, owner);
-    bool ok = true;
+    // A copy short of a vector layer's objects would restore it without
+    // them.
+    bool ok = layer->CopyProperties(live, owner);
     switch (live.kind) {
     case kLayer1bpp:
         tiles1 = StreamOfOccupiedTiles(live.store1, compression, &TTileStream::Write1);
-        ok = tiles1 != nullptr;
+        ok = tiles1 != nullptr && ok;
         break;
     case kLayer8bpp:
         tiles8 = StreamOfOccupiedTiles(live.store8, compression, &TTileStream::Write8);
-        ok = tiles8 != nullptr;
+        ok = tiles8 != nullptr && ok;
         break;
     case kLayer32bpp:
     case kLayerText:
         tiles32 = StreamOfOccupiedTiles(live.store32, compression, &TTileStream::Write32);
-        ok = tiles32 != nullptr;
+        ok = tiles32 != nullptr && ok;
         break;
     default:
         break;
@@ -69,8 +70,8 @@ bool TLayerSnapshot::Restore(CMangaLayer& live, CMangaDocument* document) const
 {
     if (!layer)
         return false;
-    live.CopyProperties(*layer, document);
-    bool ok = live.Resize(width, height);
+    const bool propertiesCopied = live.CopyProperties(*layer, document);
+    bool ok = live.Resize(width, height) && propertiesCopied;
     if (layer->materials.HasItems())
         ok = live.materials.Assign(layer->materials) && ok;
     else
