@@ -315,21 +315,24 @@ void SelectShaped(EditFixture& f, int layer)
 
 // A frame and a turned picture among the material items of the given
 // layer, drawn and made active, the frame current; gaps between divided
-// frames in pixels.
+// frames in pixels. Each item holds only the fields of its kind, as the
+// commands and files make them: a step keeps no others.
 void MaterialsOn(EditFixture& f, int layer)
 {
     DivideInPixels(f);
     CMangaMaterialList& materials = f.doc->GetLayer(layer)->materials;
-    TMaterialState placed;
-    placed.x0 = 20;
-    placed.y0 = 30;
-    placed.x1 = 160;
-    placed.y1 = 90;
-    placed.fw = 3;
-    placed.x = 200;
-    placed.y = 120;
-    placed.rot = 0.3;
-    AddFrameAndPicture(materials, Picture32(), placed);
+    TMaterialState frame;
+    frame.x0 = 20;
+    frame.y0 = 30;
+    frame.x1 = 160;
+    frame.y1 = 90;
+    frame.fw = 3;
+    materials.AddFrame(frame, true, false);
+    TMaterialState picture;
+    picture.x = 200;
+    picture.y = 120;
+    picture.rot = 0.3;
+    ASSERT_TRUE(materials.AddBitmap(Picture32(), picture, false));
     materials.items.SelectOnly(0);
     materials.Render();
     f.doc->SetActiveLayer(layer);
@@ -358,6 +361,14 @@ bool EditTextObject(const TEditContext& c)
     TTextStyle edited = saved;
     edited.lines = {L"After the edit", L"on two lines"};
     return CommitTextObjectEdit(*c.document, *c.history, 6, 0, saved, edited);
+}
+
+// The picture of the material adds, made on the first call only; a 32-bit
+// layer takes it as it is.
+CImage32& Tone()
+{
+    static CImage32 picture = Picture32();
+    return picture;
 }
 
 const std::vector<TSweepCase>& Cases()
@@ -726,10 +737,9 @@ const std::vector<TSweepCase>& Cases()
          [](const TEditContext& c) { return c.document->RotateOrFlip(0, nullptr); }, true, false},
         {"DocumentMirrorPictureObject", PictureObjectsReady,
          [](const TEditContext& c) { return c.document->RotateOrFlip(2, nullptr); }, true, false},
-        // The layer's record can still lose its objects' pictures to memory
-        // running out: only the result is compared.
+        // The layer's record holds its objects' pictures or is not kept.
         {"MirrorLayerPictureObject", AddPictureLayer,
-         [](const TEditContext& c) { return MirrorLayer(c) != kUpdateNone; }, true, false},
+         [](const TEditContext& c) { return MirrorLayer(c) != kUpdateNone; }, true, true},
         // The turned layer grows past the canvas and is set back on the
         // document's tile grid; its buffers as well as its tiles can run out.
         {"RotateLayer32", [](EditFixture& f) { f.doc->SetActiveLayer(0); },
@@ -841,6 +851,28 @@ const std::vector<TSweepCase>& Cases()
              return true;
          }},
         {"TextObjectEdit", AddTextObjectLayer, EditTextObject},
+        {"AddMaterial32",
+         [](EditFixture& f) {
+             MaterialsOn(f, 0);
+             (void)Tone();
+         },
+         [](const TEditContext& c) { return AddMaterial(c, Tone(), 120, 90); }},
+        {"AddMaterialKoma", [](EditFixture& f) { MaterialsOn(f, 0); },
+         [](const TEditContext& c) { return AddMaterialKoma(c, 40, 50, 200, 120, 4, false); }},
+        {"RaiseMaterial", [](EditFixture& f) { MaterialsOn(f, 0); },
+         [](const TEditContext& c) {
+             RaiseMaterial(c, "Upper");
+             return true;
+         }},
+        {"ResetMaterialAngle",
+         [](EditFixture& f) {
+             MaterialsOn(f, 0);
+             f.doc->GetLayer(0)->materials.items.SelectOnly(1);
+         },
+         [](const TEditContext& c) {
+             ResetMaterial(c, true, true, "");
+             return true;
+         }},
     };
     return cases;
 }
