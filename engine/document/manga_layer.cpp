@@ -285,17 +285,17 @@ bool CMangaLayer::Assign(const CMangaLayer& other, CMangaDocument* doc)
     };
     switch (kind) {
     case kLayer32bpp:
-        ok = Resize(other.store32.width, other.store32.height);
+        ok = Resize(other.store32.width, other.store32.height) && ok;
         copyPyramid(levels32, other.levels32);
         break;
     case kLayer8bpp:
-        ok = Resize(other.store8.width, other.store8.height);
+        ok = Resize(other.store8.width, other.store8.height) && ok;
         copyPyramid(levels8, other.levels8);
         BuildHalftoneScreen(true);
         RenderHalftoneAll();
         break;
     case kLayer1bpp:
-        ok = Resize(other.store1.width, other.store1.height);
+        ok = Resize(other.store1.width, other.store1.height) && ok;
         copyPyramid(levels1, other.levels1);
         break;
     case kLayerText:

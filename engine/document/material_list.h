@@ -108,6 +108,9 @@ public:
     // Overlay emptied, every item drawn in order as far as the overlay's
     // allowance goes, levels recomputed.
     void Render();
+    // Render, true when the overlay came out whole: for a command that
+    // changes the items and must not stand over an overlay with holes.
+    [[nodiscard]] bool RenderWhole();
     // Render with every item charged first; an item the charge refuses is
     // not drawn (it stays in the list). False when one was left out.
     bool RenderCharged(const TMaterialDrawCharge& charge);

@@ -67,6 +67,12 @@ void CMangaMaterialList::Render()
     (void)RenderCharged(OverlayAllowance());
 }
 
+bool CMangaMaterialList::RenderWhole()
+{
+    Render();
+    return !overlayIncomplete;
+}
+
 TMaterialDrawCharge CMangaMaterialList::OverlayAllowance() const
 {
     return [allowance = TMaterialDrawAllowance{MaterialDrawAllowance(overlay.width, overlay.height)}](

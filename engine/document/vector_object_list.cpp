@@ -13,8 +13,10 @@ bool CopyVectorObjects(TVectorObjectList& target, const TVectorObjectList& sourc
     bool ok = true;
     for (int i = 0; i < source.Count(); ++i) {
         CMangaVectorObject* copy = target.AppendNew();
-        if (!copy)
+        if (!copy) {
+            ok = false;
             break;
+        }
         ok = copy->Assign(*source.Get(i), doc) && ok;
     }
     for (int i = 0; i < target.Count(); ++i)

@@ -454,10 +454,9 @@ bool DivideMaterialFrameByLine(const TEditContext& context, int x0, int y0, int 
                 return false;
             list.GetCurrent()->NormalizeFrame();
         }
-        return true;
+        return list.RenderWhole();
     });
     doc.MarkModified();
-    list.Render();
     NotifyLayerChanged(doc, *layer, true);
     return true;
 }
@@ -551,9 +550,8 @@ bool DivideMaterialFrameGrid(const TEditContext& context, int rows, int columns)
                 cell->state.color = colour;
             }
         }
-        return true;
+        return list.RenderWhole();
     });
-    list.Render();
     NotifyLayerChanged(doc, *layer, true);
     return true;
 }

@@ -39,6 +39,78 @@ CMangaLayer* ItemTarget(const TEditContext& context)
     return layer && layer->materials.GetCurrent() ? layer : nullptr;
 }
 
+// Records the step with record(), then runs change() on the items and draws
+// their overlay again. A step that cannot be had, a change memory ran out
+// in, or an overlay that cannot be drawn whole goes back with the step, the
+// items and their overlay as they were, and the command ends as memory
+// running out: a step standing over an overlay with holes would show and
+// save the items short.
+template <class TRecord, class TChange>
+void ChangeItemsWholeOrTakeBack(const TEditContext& context, CMangaMaterialList& materials, TRecord&& record,
+                                TChange&& change)
+{
+    WriteWholeOrTakeBack(context, [&] {
+        if (!RecordedOrWithdrawn(*context.history, record))
+            return false;
+        change();
+        return materials.RenderWhole();
+    });
+}
+
+// The item just added (the current one) recorded under undoName, with
+// `pixels` as what a redo needs, and the overlay drawn with it. An item whose
+// step cannot be had or whose overlay cannot be drawn whole goes again, with
+// no step, and the command ends as memory running out; the overlay is drawn
+// again without it, or marked to be drawn before it shows.
+void RecordAddedOrTakeOut(const TEditContext& context, CMangaLayer& layer, const TiledImage32& pixels,
+                          const char* undoName)
+{
+    CMangaMaterialList& materials = layer.materials;
+    CTentativeStep step(*context.history);
+    try {
+        RecordWholeOrThrow(*context.history, [&] {
+            return context.history->RecordMaterialAdded(layer, context.document->ActiveIndex(), pixels, undoName);
+        });
+        if (!materials.RenderWhole())
+            throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        if (context.history->TentativeRecord())
+            (void)context.history->WithdrawStep();
+        materials.items.RemoveAt(materials.items.CurrentIndex());
+        try {
+            materials.Render();
+        } catch (const std::bad_alloc&) {
+            materials.overlayIncomplete = true;
+        }
+        throw;
+    }
+}
+
+// The overlay blended into the layer's pixels; false when a blit ran short.
+bool BlendOverlay(CMangaLayer& layer)
+{
+    const TiledImage32& overlay = layer.materials.overlay;
+    const int x = -layer.ofsx;
+    const int y = -layer.ofsy;
+    switch (layer.kind) {
+    case kLayer32bpp: {
+        TPaintOp32 op;
+        op.mode = EPaintMode::kNormal;
+        return BlitTiled32To32(op, layer.store32, x, y, overlay, 0, 0, overlay.width, overlay.height);
+    }
+    case kLayer8bpp: {
+        TPaintOp8 op;
+        op.mode = EPaintMode::kNormal;
+        return BlitTiled32To8(op, layer.store8, x, y, overlay, 0, 0, overlay.width, overlay.height);
+    }
+    default: {
+        TPaintOp8 op;
+        op.mode = EPaintMode::kColourNormal;
+        return BlitTiled32To1(op, layer.store1, x, y, overlay, 0, 0, overlay.width, overlay.height);
+    }
+    }
+}
+
 } // namespace
 
 bool AddMaterial(const TEditContext& context, CImage32& image, int x, int y)
@@ -56,23 +128,8 @@ bool AddMaterial(const TEditContext& context, CImage32& image, int x, int y)
     if (!materials.AddBitmap(image, state, false))
         throw std::bad_alloc();
     // Recorded after the add, with the pixels a redo needs: copied from the
-    // new item tile for tile, not through another copy of the picture. An
-    // item whose step cannot be had goes again; the overlay, drawn with it
-    // or not, is drawn again before it shows.
-    CTentativeStep step(*context.history);
-    try {
-        RecordWholeOrThrow(*context.history, [&] {
-            return context.history->RecordMaterialAdded(*layer, context.document->ActiveIndex(),
-                                                        materials.GetCurrent()->image, "Add Material");
-        });
-        materials.Render();
-    } catch (const std::bad_alloc&) {
-        if (context.history->TentativeRecord())
-            (void)context.history->WithdrawStep();
-        materials.items.RemoveAt(materials.items.CurrentIndex());
-        materials.overlayIncomplete = true;
-        throw;
-    }
+    // new item tile for tile, not through another copy of the picture.
+    RecordAddedOrTakeOut(context, *layer, materials.GetCurrent()->image, "Add Material");
     context.document->MarkModified();
     return true;
 }
@@ -101,9 +158,14 @@ bool AddMaterialKoma(const TEditContext& context, int left, int top, int width, 
     state.y1 = static_cast<double>(top) + height;
     state.color = colour;
     state.fw = lineWidth;
-    layer->materials.AddFrame(state, true, true);
-    TiledImage32 none;
-    context.history->RecordMaterialAdded(*layer, context.document->ActiveIndex(), none, "Add Material (Koma)");
+    // A frame whose item cannot be had adds nothing.
+    CMangaMaterialList& materials = layer->materials;
+    const int count = materials.Count();
+    materials.AddFrame(state, true, false);
+    if (materials.Count() != count + 1)
+        throw std::bad_alloc();
+    const TiledImage32 none;
+    RecordAddedOrTakeOut(context, *layer, none, "Add Material (Koma)");
     context.document->MarkModified();
     return true;
 }
@@ -113,14 +175,17 @@ void DeleteMaterial(const TEditContext& context)
     CMangaLayer* layer = ItemTarget(context);
     if (!layer)
         return;
-    RecordWholeOrThrow(*context.history, [&] {
-        return context.history->RecordMaterialDeleted(*layer, context.document->ActiveIndex(), "Delete Material");
-    });
-    context.document->MarkModified();
     TMaterialItems& items = layer->materials.items;
-    items.RemoveAt(items.CurrentIndex());
-    items.SyncSelection();
-    layer->materials.Render();
+    ChangeItemsWholeOrTakeBack(
+        context, layer->materials,
+        [&] {
+            return context.history->RecordMaterialDeleted(*layer, context.document->ActiveIndex(), "Delete Material");
+        },
+        [&] {
+            items.RemoveAt(items.CurrentIndex());
+            items.SyncSelection();
+        });
+    context.document->MarkModified();
 }
 
 namespace {
@@ -135,12 +200,18 @@ void MoveCurrent(const TEditContext& context, int step, const std::string& undoN
     const int to = from + step;
     if (to < 0 || to >= items.Count())
         return;
-    context.history->RecordMaterialOrder(*layer, context.document->ActiveIndex(), from, to, undoName);
+    ChangeItemsWholeOrTakeBack(
+        context, layer->materials,
+        [&] {
+            context.history->RecordMaterialOrder(*layer, context.document->ActiveIndex(), from, to, undoName);
+            return true;
+        },
+        [&] {
+            (void)items.Move(to, from);
+            items.list.current = to;
+            items.selected.current = to;
+        });
     context.document->MarkModified();
-    (void)items.Move(to, from);
-    items.list.current = to;
-    items.selected.current = to;
-    layer->materials.Render();
 }
 
 } // namespace
@@ -160,18 +231,19 @@ void ResetMaterial(const TEditContext& context, bool resetScale, bool resetAngle
     CMangaLayer* layer = ItemTarget(context);
     if (!layer)
         return;
-    RecordWholeOrThrow(*context.history, [&] {
-        return context.history->RecordMaterialState(*layer, context.document->ActiveIndex(), undoName);
-    });
+    ChangeItemsWholeOrTakeBack(
+        context, layer->materials,
+        [&] { return context.history->RecordMaterialState(*layer, context.document->ActiveIndex(), undoName); },
+        [&] {
+            TMaterialState& state = layer->materials.GetCurrent()->state;
+            if (resetScale) {
+                state.mulx = 1.0;
+                state.muly = 1.0;
+            }
+            if (resetAngle)
+                state.rot = 0.0;
+        });
     context.document->MarkModified();
-    TMaterialState& state = layer->materials.GetCurrent()->state;
-    if (resetScale) {
-        state.mulx = 1.0;
-        state.muly = 1.0;
-    }
-    if (resetAngle)
-        state.rot = 0.0;
-    layer->materials.Render();
 }
 
 void RasterizeMaterials(const TEditContext& context, const std::string& undoName)
@@ -179,35 +251,23 @@ void RasterizeMaterials(const TEditContext& context, const std::string& undoName
     CMangaLayer* layer = RasterTarget(context);
     if (!layer || !layer->materials.HasItems())
         return;
+    // An overlay with holes would be baked into the pixels as they are.
+    if (!layer->materials.MendOverlay())
+        throw std::bad_alloc();
     CMangaDocument& document = *context.document;
-    RecordWholeOrThrow(*context.history,
-                       [&] { return context.history->RecordLayer(*layer, document.ActiveIndex(), undoName); });
+    // Pixels that could not take the whole overlay go back with the step,
+    // the items and their overlay with them.
+    WriteWholeOrTakeBack(context, [&] {
+        if (!RecordedOrWithdrawn(*context.history,
+                                 [&] { return context.history->RecordLayer(*layer, document.ActiveIndex(), undoName); }))
+            return false;
+        const CLayerTileWatch watch(*layer);
+        const bool blended = BlendOverlay(*layer);
+        layer->materials.Clear();
+        return blended && watch.Whole();
+    });
     document.MarkModified();
-    const TiledImage32& overlay = layer->materials.overlay;
-    const int x = -layer->ofsx;
-    const int y = -layer->ofsy;
-    switch (layer->kind) {
-    case kLayer32bpp: {
-        TPaintOp32 op;
-        op.mode = EPaintMode::kNormal;
-        (void)BlitTiled32To32(op, layer->store32, x, y, overlay, 0, 0, overlay.width, overlay.height);
-        break;
-    }
-    case kLayer8bpp: {
-        TPaintOp8 op;
-        op.mode = EPaintMode::kNormal;
-        (void)BlitTiled32To8(op, layer->store8, x, y, overlay, 0, 0, overlay.width, overlay.height);
-        break;
-    }
-    default: {
-        TPaintOp8 op;
-        op.mode = EPaintMode::kColourNormal;
-        (void)BlitTiled32To1(op, layer->store1, x, y, overlay, 0, 0, overlay.width, overlay.height);
-        break;
-    }
-    }
     NotifyLayerChanged(document, *layer, true);
-    layer->materials.Clear();
 }
 
 namespace {

@@ -9,8 +9,11 @@
 // Every command refuses before it records: without an active layer, on a
 // hidden or locked layer (also through a folder), and where it has nothing
 // to act on (a full list for the adds, no current item, an item already at
-// the end it would move past). Need context.document and context.history;
-// the frame's colour reads context.toolSettings. Application thread.
+// the end it would move past). Memory running out for a step, for the
+// change or for the items' overlay drawn after it leaves the items, the
+// pixels and the undo list as they were, and the call ends with a
+// bad_alloc. Need context.document and context.history; the frame's colour
+// reads context.toolSettings. Application thread.
 #include "engine/image/image32.h"
 #include "engine/image/tiled_image.h"
 

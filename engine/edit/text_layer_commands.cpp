@@ -9,6 +9,7 @@
 #include "engine/history/undo_redo_step.h"
 #include "engine/text/text_style.h"
 
+#include <cstdint>
 #include <new>
 
 namespace vorn {
@@ -25,6 +26,17 @@ bool TakeStyle(CMangaDocument& document, CMangaLayer& layer, const TTextStyle& s
     layer.MarkModified();
     document.MarkModified();
     return drawn;
+}
+
+// The object's text drawn from its style; false when it could not be drawn
+// whole, a tile its picture could not make included.
+bool TextDrawnWhole(CMangaVectorObject& object)
+{
+    const auto missed = [&object] {
+        return std::uint64_t{object.image32.MissedTiles()} + object.image8.MissedTiles() + object.image1.MissedTiles();
+    };
+    const std::uint64_t before = missed();
+    return object.RenderText(object.textStyle) && missed() == before;
 }
 
 } // namespace
@@ -86,13 +98,26 @@ bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int 
     CMangaVectorObject* object = layer && layer->IsVector() ? layer->objects.Get(objectIndex) : nullptr;
     if (!object || object->kind != kVectorText)
         return false;
-    object->textStyle = saved;
-    (void)object->RenderText(object->textStyle);
+    // The step holds the object drawn from `saved`, drawn aside: a text that
+    // cannot be drawn whole there leaves the object as the previews left it,
+    // with nothing recorded. Past the step, a new text that cannot be drawn
+    // whole is put back from it.
+    CMangaVectorObject before;
+    if (!before.Assign(*object, &document))
+        throw std::bad_alloc();
+    before.textStyle = saved;
+    if (!TextDrawnWhole(before))
+        throw std::bad_alloc();
     CTentativeStep step(history);
-    RecordWholeOrThrow(history,
-                       [&] { return history.RecordVectorObject(*object, layerIndex, objectIndex, kUndoText); });
-    object->textStyle = style;
-    if (!object->RenderText(object->textStyle)) {
+    RecordWholeOrThrow(history, [&] { return history.RecordVectorObject(before, layerIndex, objectIndex, kUndoText); });
+    bool whole = false;
+    try {
+        object->textStyle = style;
+        whole = TextDrawnWhole(*object);
+    } catch (const std::bad_alloc&) {
+        whole = false;
+    }
+    if (!whole) {
         (void)step.TakeBack(document, nullptr);
         throw std::bad_alloc();
     }

@@ -34,11 +34,12 @@ inline constexpr char kUndoText[] = "Text";
 // bad_alloc.
 [[nodiscard]] bool CommitTextLayerEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex,
                                        const CMangaLayer& before, const TTextStyle& style);
-// A text object of a vector layer: drawn again from `saved` (its style when
-// the dialog opened), recorded as the step "Text", then given the style and
-// drawn. False when the object is not a text object. A step that cannot
-// hold the object, or a text that cannot be drawn, leaves it drawn from
-// `saved` with nothing recorded and ends the call with a bad_alloc.
+// A text object of a vector layer: recorded as the step "Text" as drawn
+// from `saved` (its style when the dialog opened), then given the style and
+// drawn. False when the object is not a text object. A copy drawn from
+// `saved` or a step that cannot be had leaves the object as it is; a new
+// text that cannot be drawn whole is put back drawn from `saved`; either
+// way nothing is recorded and the call ends with a bad_alloc.
 [[nodiscard]] bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex,
                                         int objectIndex, const TTextStyle& saved, const TTextStyle& style);
 

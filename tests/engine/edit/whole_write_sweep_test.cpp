@@ -321,6 +321,64 @@ void FrameItemCurrent(EditFixture& f)
     f.doc->GetLayer(0)->materials.items.SelectOnly(0);
 }
 
+// A frame and a turned picture among the material items of the given
+// layer, drawn and made active, the frame current; gaps between divided
+// frames in pixels. Each item holds only the fields of its kind, as the
+// commands and files make them: a step keeps no others.
+void MaterialsOn(EditFixture& f, int layer)
+{
+    DivideInPixels(f);
+    CMangaMaterialList& materials = f.doc->GetLayer(layer)->materials;
+    TMaterialState frame;
+    frame.x0 = 20;
+    frame.y0 = 30;
+    frame.x1 = 160;
+    frame.y1 = 90;
+    frame.fw = 3;
+    materials.AddFrame(frame, true, false);
+    TMaterialState picture;
+    picture.x = 200;
+    picture.y = 120;
+    picture.rot = 0.3;
+    ASSERT_TRUE(materials.AddBitmap(Picture32(), picture, false));
+    materials.items.SelectOnly(0);
+    materials.Render();
+    f.doc->SetActiveLayer(layer);
+}
+
+// A vector layer (index 6, active) holding one text object, drawn from its
+// style as the text tool leaves it.
+void AddTextObjectLayer(EditFixture& f)
+{
+    CMangaLayer* layer = f.AppendVectorLayer();
+    ASSERT_NE(layer, nullptr);
+    CMangaVectorObject* object = f.doc->AddVectorObject(layer, -1);
+    ASSERT_NE(object, nullptr);
+    object->MakeText(L"");
+    object->textStyle.engine = GetGdiTextEngine();
+    object->textStyle.lines = {L"Before"};
+    ASSERT_TRUE(object->RenderText(object->textStyle));
+    f.doc->SetActiveLayer(6);
+}
+
+// The text dialog's OK on the text object: its style when the dialog
+// opened, and the edited text committed.
+bool EditTextObject(const TEditContext& c)
+{
+    const TTextStyle saved = c.document->GetLayer(6)->objects.Get(0)->textStyle;
+    TTextStyle edited = saved;
+    edited.lines = {L"After the edit", L"on two lines"};
+    return CommitTextObjectEdit(*c.document, *c.history, 6, 0, saved, edited);
+}
+
+// The picture of the material adds, made on the first call only; a 32-bit
+// layer takes it as it is.
+CImage32& Tone()
+{
+    static CImage32 picture = Picture32();
+    return picture;
+}
+
 const std::vector<TSweepCase>& Cases()
 {
     static const std::vector<TSweepCase> cases = {
@@ -838,6 +896,54 @@ const std::vector<TSweepCase>& Cases()
         // can make it fail.
         {"SetFrameBorder", FrameItemCurrent,
          [](const TEditContext& c) { return SetFrameBorder(c, 7, 0xff2040c0u); }, true, true, false},
+        // Material items: the overlay drawn after the items change must not
+        // leave the layer or its step short.
+        {"RasterizeMaterials32", [](EditFixture& f) { MaterialsOn(f, 0); },
+         [](const TEditContext& c) {
+             RasterizeMaterials(c, "Merge Material");
+             return true;
+         }},
+        {"RasterizeMaterials8", [](EditFixture& f) { MaterialsOn(f, 1); },
+         [](const TEditContext& c) {
+             RasterizeMaterials(c, "Merge Material");
+             return true;
+         }},
+        {"DivideMaterialFrameAlongLine", [](EditFixture& f) { MaterialsOn(f, 0); },
+         [](const TEditContext& c) { return DivideFramesAlongLine(c, 60, 0, 120, kDocH, false); }},
+        {"DivideMaterialFrameGrid", [](EditFixture& f) { MaterialsOn(f, 0); },
+         [](const TEditContext& c) { return DivideMaterialFrameGrid(c, 2, 3); }},
+        {"DeleteMaterial",
+         [](EditFixture& f) {
+             MaterialsOn(f, 0);
+             f.doc->GetLayer(0)->materials.items.SelectOnly(1);
+         },
+         [](const TEditContext& c) {
+             DeleteMaterial(c);
+             return true;
+         }},
+        {"TextObjectEdit", AddTextObjectLayer, EditTextObject},
+        {"AddMaterial32",
+         [](EditFixture& f) {
+             MaterialsOn(f, 0);
+             (void)Tone();
+         },
+         [](const TEditContext& c) { return AddMaterial(c, Tone(), 120, 90); }},
+        {"AddMaterialKoma", [](EditFixture& f) { MaterialsOn(f, 0); },
+         [](const TEditContext& c) { return AddMaterialKoma(c, 40, 50, 200, 120, 4, false); }},
+        {"RaiseMaterial", [](EditFixture& f) { MaterialsOn(f, 0); },
+         [](const TEditContext& c) {
+             RaiseMaterial(c, "Upper");
+             return true;
+         }},
+        {"ResetMaterialAngle",
+         [](EditFixture& f) {
+             MaterialsOn(f, 0);
+             f.doc->GetLayer(0)->materials.items.SelectOnly(1);
+         },
+         [](const TEditContext& c) {
+             ResetMaterial(c, true, true, "");
+             return true;
+         }},
     };
     return cases;
 }
