@@ -39,7 +39,11 @@ std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int see
     TiledImage32 store;
     TiledImage32 saved;
     TTiledWorkBuffer work;
-    if (!store.Resize(w, h) || !saved.Resize(w, h) || !work.Resize(w, h) || !work.ResizeColorPlanes(w, h))
+    // Smudging brushes are shown over a checkerboard.
+    const bool onChecker = copy.type == kBrushBlur || copy.type == kBrushFinger || copy.type == kBrushMix;
+    CImage32 checker;
+    if (!store.Resize(w, h) || !saved.Resize(w, h) || !work.Resize(w, h) || !work.ResizeColorPlanes(w, h)
+        || (onChecker && !checker.Resize(w, h)))
         return std::string();
     (void)image.FillRect(0, 0, w, h, 0xffffffffu);
 
@@ -47,8 +51,7 @@ std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int see
     if (copy.type == kBrushEraser) {
         store.Fill(0xffb0b0b0u);
         saved.Fill(0xffb0b0b0u);
-    } else if (copy.type == kBrushBlur || copy.type == kBrushFinger || copy.type == kBrushMix) {
-        CImage32 checker(w, h);
+    } else if (onChecker) {
         (void)checker.FillChecker(0xffffffffu, 0xff404040u, std::max(static_cast<int>(scale * 4.0), 1));
         TPaintOp32 put;
         BlitImage32ToTiled32All(put, store, 0, 0, checker);

@@ -15,7 +15,7 @@ class CBrushInfo;
 class CImage32;
 
 // Draws into image (its size is the preview's); nothing for a side of 0 or
-// less. limitSize holds the brush size to half the image height; amplitude
+// less, nor when the stroke's buffers cannot be had. limitSize holds the brush size to half the image height; amplitude
 // is the wave's height in pixels, 0 for a quarter of the image height.
 // Returns the script's load error for a script brush, else empty.
 // scriptLimits, when given, replace the limits of choosing a brush

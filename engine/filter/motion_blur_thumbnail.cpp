@@ -15,7 +15,7 @@ namespace vorn {
 namespace {
 
 // The layer's thumbnail blended centred onto the white picture; the fitted
-// width.
+// width, or 0 with the picture untouched when the thumbnail finds no memory.
 int DrawFittedLayer(CImage32& picture, const CMangaLayer& layer)
 {
     const int w = picture.width;
@@ -24,8 +24,10 @@ int DrawFittedLayer(CImage32& picture, const CMangaLayer& layer)
     FitAspect(w, h, layer.GetWidth(), layer.GetHeight(), fit);
     const int fw = std::max(1, fit.width);
     const int fh = std::max(1, fit.height);
-    CImage32 colour(fw, fh);
-    CImage8 coverage(fw, fh);
+    CImage32 colour;
+    CImage8 coverage;
+    if (!colour.Resize(fw, fh) || !coverage.Resize(fw, fh))
+        return 0;
     colour.Fill(0);
     coverage.Fill(0);
     layer.DrawThumbnail(colour, coverage);
@@ -52,18 +54,25 @@ void RenderMotionBlurThumbnail(CImage32& picture, const CMangaLayer& layer, int 
     const int h = picture.height;
     if (w < 1 || h < 1)
         return;
-    const int fittedWidth = DrawFittedLayer(picture, layer);
+    // Drawn and blurred aside: the picture changes only once the whole
+    // thumbnail is made.
+    CImage32 drawn;
+    TiledImage32 blurred;
+    if (!drawn.Resize(w, h) || !blurred.Resize(w, h))
+        return;
+    const int fittedWidth = DrawFittedLayer(drawn, layer);
+    if (fittedWidth == 0)
+        return;
     const double scale = static_cast<double>(fittedWidth) / std::max(1, layer.GetWidth());
     const int shrunk = std::max(1, static_cast<int>(distance * scale));
-    TiledImage32 blurred;
-    if (!blurred.Resize(w, h))
-        return;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            blurred.SetPixel(x, y, picture.GetPixel(x, y));
+            blurred.SetPixel(x, y, drawn.GetPixel(x, y));
     TFilterContext context;
     context.Setup32(blurred, 0, 0, nullptr, nullptr);
     MotionBlur32(context, blurred, shrunk, angle);
+    if (blurred.MissedTiles() != 0)
+        return;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             picture.SetPixel(x, y, blurred.GetPixel(x, y));

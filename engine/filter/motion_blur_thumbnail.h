@@ -11,7 +11,8 @@ class CMangaLayer;
 // alpha, an 8-bit layer shows black by its coverage, any other kind leaves
 // the picture white. The distance (document pixels) is scaled by the fitted
 // width over the layer's width and truncated, at least 1; angle in radians
-// as MotionBlur32 takes it. A picture of no pixels is left alone.
+// as MotionBlur32 takes it. A picture of no pixels is left alone, and so is
+// one whose work buffers find no memory.
 void RenderMotionBlurThumbnail(CImage32& picture, const CMangaLayer& layer, int distance, double angle);
 
 } // namespace vorn

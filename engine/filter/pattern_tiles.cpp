@@ -292,8 +292,10 @@ void DrawWagaraSippou2(CImage32& image, int a, TBpp32 fore, TBpp32 back, bool an
 void DrawWagaraSankiKuzushi(CImage32& image, int ai, TBpp32 fore, TBpp32 back, bool antiAlias)
 {
     Start(image, 2 * ai, 2 * ai, back);
-    CImage32 across(ai, ai);
-    CImage32 down(ai, ai);
+    CImage32 across;
+    CImage32 down;
+    if (!across.Resize(ai, ai) || !down.Resize(ai, ai))
+        throw std::bad_alloc();
     across.FillRect(0, 0, ai, ai, back);
     down.FillRect(0, 0, ai, ai, back);
     const double a = ai;
@@ -555,10 +557,12 @@ bool RenderPatternTile(TiledImage32& out, int pattern, int size, std::uint8_t an
         return false;
     if (!out.Resize(tile.width, tile.height))
         return false;
-    // OR into the emptied store, which reads 0: an exact copy.
+    // OR into the emptied store, which reads 0: an exact copy, unless a
+    // tile of it could not be made.
     TPaintOp32 op;
     op.mode = EPaintMode::kOr;
-    return BlitImage32ToTiled32All(op, out, 0, 0, tile);
+    const std::uint32_t missed = out.MissedTiles();
+    return BlitImage32ToTiled32All(op, out, 0, 0, tile) && out.MissedTiles() == missed;
 }
 
 TTextureParams PatternTextureParams(double angle, bool smooth)

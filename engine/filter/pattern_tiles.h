@@ -45,8 +45,8 @@ void DrawWagara(CImage32& image, int index, int size, TBpp32 fore, TBpp32 back, 
 
 // The repeat tile of DrawWagara as a tiled store, as the texture fill takes
 // it: out is emptied, sized to the tile and the tile copied in. An index
-// with no pattern leaves out empty (0 x 0); false then, and when out cannot
-// take the size.
+// with no pattern leaves out empty (0 x 0); false then, and when the tile
+// or out's pixels cannot be had.
 [[nodiscard]] bool RenderPatternTile(TiledImage32& out, int pattern, int size, std::uint8_t antiAlias, TBpp32 fore,
                                      TBpp32 back, int density);
 

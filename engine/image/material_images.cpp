@@ -103,7 +103,9 @@ bool MakeMaterialIcon(CImage32& out, const CImage32& source, int kind)
         TileFill(sample, source);
     } else {
         const int c = std::min({source.width, source.height, 192});
-        CImage32 square(c, c);
+        CImage32 square;
+        if (!square.Resize(c, c))
+            return false;
         square.Copy(0, 0, source);
         ScaleImage32Whole(sample, square, 1, nullptr);
     }

@@ -385,9 +385,13 @@ int CColorPickerModel::NearestPixel(const CImage32& image, TBpp32 colour, int& o
 
 void CColorPickerModel::LocateColor(TBpp32 colour)
 {
+    // Searched in a picture smaller than the square, the colour would be
+    // placed at a corner: without one, the picker keeps where it was.
+    CImage32 candidate;
+    if (!candidate.Resize(square.width, square.height))
+        return;
     initialised = true;
     const int slot = activeSlot;
-    CImage32 candidate(square.width, square.height);
     double hue = 0.0, saturation = 0.0, value = 0.0;
     RgbToHsv(colour, hue, saturation, value);
     if (pickerType == kTypeBar) {

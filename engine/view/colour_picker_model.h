@@ -66,7 +66,8 @@ public:
 
     // The square's pixel under the marker, opaque.
     TBpp32 GetSelectedColor() const;
-    // Moves the markers to the position whose colour is nearest.
+    // Moves the markers to the position whose colour is nearest; they stay
+    // where they were when the search finds no memory.
     void LocateColor(TBpp32 colour);
 
     double RingAngleAt(int x, int y) const;

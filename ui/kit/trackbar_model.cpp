@@ -89,15 +89,21 @@ void CTrackbarModel::AddThumb(double v)
     thumbs.push_back(std::max(std::min(v, upperLimit), lowerLimit));
 }
 
-void CTrackbarModel::AddThumbImage(const CImage32& image, int top)
+bool CTrackbarModel::AddThumbImage(const CImage32& image, int top)
 {
-    thumbImages.emplace_back(image);
-    thumbImageTops.push_back(top);
+    thumbImages.emplace_back();
+    TThumbImage& added = thumbImages.back();
+    if (!added.image.Assign(image)) {
+        thumbImages.pop_back();
+        return false;
+    }
+    added.top = top;
+    return true;
 }
 
 const CImage32* CTrackbarModel::ThumbImage(int i) const
 {
-    return i >= 0 && i < ThumbImageCount() ? &thumbImages[static_cast<std::size_t>(i)] : nullptr;
+    return i >= 0 && i < ThumbImageCount() ? &thumbImages[static_cast<std::size_t>(i)].image : nullptr;
 }
 
 double CTrackbarModel::GetValue(int i) const
@@ -195,7 +201,12 @@ void CTrackbarModel::SetRect(int x, int y, int w, int h)
 
 void CTrackbarModel::Draw()
 {
-    (void)Copy(0, 0, background);
+    // A ground that could not be made the bar's size would leave the rest
+    // of the bar as the new image's unset pixels.
+    if (background.width == width && background.height == height)
+        (void)Copy(0, 0, background);
+    else
+        Fill(0xffffffffu);
     for (int i = 0; i < ThumbCount(); ++i) {
         double pos = 0.0;
         ValueToPixel(thumbs[static_cast<std::size_t>(i)], pos);
@@ -203,7 +214,7 @@ void CTrackbarModel::Draw()
             TPaintOp32 op;
             op.mode = EPaintMode::kSkipKeyColour;
             op.colour = kKeyColour;
-            (void)Blit(op, TruncatedPixel(pos - thumbImage->width / 2), thumbImageTops[static_cast<std::size_t>(i)],
+            (void)Blit(op, TruncatedPixel(pos - thumbImage->width / 2), thumbImages[static_cast<std::size_t>(i)].top,
                        *thumbImage);
         } else if (ThumbCount() == 1) {
             DrawValueBar(*this, TruncatedPixel(pos));

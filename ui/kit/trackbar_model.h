@@ -10,6 +10,7 @@
 #include "engine/image/image_view.h"
 #include "engine/support/rect.h"
 
+#include <deque>
 #include <vector>
 
 class QPainter;
@@ -32,7 +33,10 @@ public:
     double& ClampToLowerLimit(double& v) const;
     // Appended, clamped into the limits; no ordering rule.
     void AddThumb(double v);
-    void AddThumbImage(const CImage32& image, int top);
+    // The image is drawn as thumb i (in the order of adding), its top at
+    // `top`. False, with the thumbs as they were, when memory for the copy
+    // cannot be had.
+    [[nodiscard]] bool AddThumbImage(const CImage32& image, int top);
     int ThumbImageCount() const { return static_cast<int>(thumbImages.size()); }
     const CImage32* ThumbImage(int i) const;
     int ThumbCount() const { return static_cast<int>(thumbs.size()); }
@@ -69,8 +73,13 @@ public:
     double upperLimit = 100.0;
     double lowerLimit = 0.0;
     std::vector<double> thumbs;
-    std::vector<CImage32> thumbImages;
-    std::vector<int> thumbImageTops;
+    struct TThumbImage {
+        CImage32 image;
+        int top = 0;
+    };
+    // A deque adds at its end without copying the thumbs it holds: an image
+    // is only copied, and a copy may find no memory.
+    std::deque<TThumbImage> thumbImages;
     bool dragging = false;
     int activeThumb = -1;
     bool keepOrder = true;

@@ -229,7 +229,11 @@ bool WidgetBrush::addScriptBrushFile(const QString& path)
 
     {
         const ScriptFolderScope fullPath;
-        vorn::CImage32 sample(512, 256);
+        // A script that cannot be tried at the full sample size is refused
+        // like one that could not show it is light enough.
+        vorn::CImage32 sample;
+        if (!sample.Resize(512, 256))
+            return refuseHighLoad();
         test.size = 50.0;
         const std::int64_t s0 = vorn::ElapsedMs();
         limits.deadlineMs = s0 + kScriptTestBudgetMs + 1;

@@ -1,5 +1,7 @@
 #include "engine/image/material_images.h"
 
+#include "support/failing_allocations.h"
+
 #include <gtest/gtest.h>
 
 namespace material_images_test {
@@ -148,6 +150,39 @@ TEST(MaterialImagesTest, TileSampleRepeatsTileAtOwnSize)
         for (int x = 0; x < 48; x += 2)
             EXPECT_EQ(icon.GetPixel(56 + x, y), x % 5 == 0 && y % 5 == 0 ? 0xFFFFFFFFu : 0xFF000000u)
                 << x << "," << y;
+}
+
+// With each picture block of the icon refused in turn (the test program's
+// failing operator new, in tiled_missed_tiles_test.cpp, refuses the engine's
+// blocks too), the icon is either refused or the same as with memory enough.
+TEST(MaterialImagesTest, IconIsWholeOrRefusedWhenMemoryRunsOut)
+{
+    CImage32 src(300, 210);
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x)
+            src.SetPixel(x, y, 0xFF000000u | static_cast<TBpp32>(x * 0x0301u + y * 0x050000u));
+    for (int kind : {kMaterialTile, kMaterialTone, kMaterialItem}) {
+        SCOPED_TRACE(kind);
+        CImage32 sound;
+        ASSERT_TRUE(MakeMaterialIcon(sound, src, kind));
+        const int used = test::CountAllocations(
+            [&] {
+                CImage32 icon;
+                (void)MakeMaterialIcon(icon, src, kind);
+            },
+            test::EAllocations::kChecked);
+        for (int at = 0; at < used; ++at) {
+            SCOPED_TRACE(at);
+            CImage32 icon;
+            bool made = false;
+            const auto run = test::RunRefusingOnly(
+                at, [&] { made = MakeMaterialIcon(icon, src, kind); }, test::EAllocations::kChecked);
+            ASSERT_EQ(run.refused, 1);
+            if (made) {
+                EXPECT_TRUE(icon.Equals(sound)) << "an icon reported made differs from the whole one";
+            }
+        }
+    }
 }
 
 } // namespace material_images_test

@@ -3,6 +3,8 @@
 #include "engine/blend/colour_models.h"
 #include "engine/support/interface_style.h"
 
+#include "support/failing_allocations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -274,6 +276,33 @@ TEST_F(ColourPickerModel, SwatchesFrameTheChosenColourRed)
     EXPECT_EQ(swatch.GetPixel(0, 0), 0xffff0000u);
     EXPECT_EQ(swatch.GetPixel(4, 10), 0xff808080u);
     EXPECT_NE(swatch.GetPixel(6, 6), swatch.GetPixel(14, 6)); // checker cells of 8
+}
+
+// The search picture of LocateColor is the first picture block it asks for;
+// the test program's failing operator new (stroke_whole_sweep_test.cpp)
+// refuses it. The markers, and so the chosen colour, stay as they were.
+TEST_F(ColourPickerModel, LocateWithoutMemoryKeepsTheMarkers)
+{
+    const struct {
+        int type, w, h;
+    } layouts[] = {{CColorPickerModel::kTypeBar, 200, 150}, {CColorPickerModel::kTypeWheel, 300, 300}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.type);
+        CColorPickerModel model;
+        model.SetPickerType(layout.type);
+        model.Reset();
+        model.Rebuild(layout.w, layout.h);
+        model.LocateColor(0xff3366ccu);
+        const TBpp32 chosen = model.GetSelectedColor();
+        const int x = model.SquareX();
+        const int y = model.SquareY();
+        const auto run = vorn::test::RunRefusingOnly(
+            0, [&] { model.LocateColor(0xffc08040u); }, vorn::test::EAllocations::kChecked);
+        ASSERT_EQ(run.refused, 1);
+        EXPECT_EQ(model.SquareX(), x);
+        EXPECT_EQ(model.SquareY(), y);
+        EXPECT_EQ(model.GetSelectedColor(), chosen);
+    }
 }
 
 } // namespace colour_picker_model_test
