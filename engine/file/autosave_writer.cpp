@@ -8,6 +8,7 @@
 #include "engine/history/manga_history.h"
 #include "engine/support/clock.h"
 #include "engine/support/file_bytes.h"
+#include "engine/support/memory.h"
 #include "engine/support/xml.h"
 #include "engine/file/xml_text.h"
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -247,23 +249,26 @@ bool WriteKvwappPath(const std::wstring& infoPath, const std::wstring& documentP
 
 bool ReadKvwappPath(const std::wstring& infoPath, std::wstring& outPath)
 {
-    outPath = L"Untitled";
-    // Read whole first: a pipe under the name would hold the open, and a
-    // file that grows while it is read is stopped at the limit.
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(infoPath, static_cast<long long>(kMaxKvwappFileBytes), bytes) || bytes.empty())
-        return false;
-    TiXmlDocument xml;
-    std::FILE* in = ::fmemopen(bytes.data(), bytes.size(), "r");
-    if (!in)
-        return false;
-    const bool parsed = LoadXmlFile(xml, in, TIXML_DEFAULT_ENCODING, kMaxKvwappFileBytes);
-    std::fclose(in);
-    if (!parsed)
-        return false;
-    if (const TiXmlElement* root = xml.FirstChildElement("Kvwapp"))
-        outPath = XmlAttributeWide(root, "path");
-    return true;
+    outPath.clear();
+    // Start-up's recovery asks with nothing to catch what it throws: memory
+    // running out reads as a file that cannot be read, which keeps the
+    // auto-save for the next start.
+    return FalseWhenOutOfMemory([&] {
+        outPath = L"Untitled";
+        // Read whole first: a pipe under the name would hold the open, and a
+        // file that grows while it is read is stopped at the limit.
+        std::vector<std::uint8_t> bytes;
+        if (!ReadWholeFile(infoPath, static_cast<long long>(kMaxKvwappFileBytes), bytes) || bytes.empty())
+            return false;
+        TiXmlDocument xml;
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(::fmemopen(bytes.data(), bytes.size(), "r"),
+                                                                &std::fclose);
+        if (!in || !LoadXmlFile(xml, in.get(), TIXML_DEFAULT_ENCODING, kMaxKvwappFileBytes))
+            return false;
+        if (const TiXmlElement* root = xml.FirstChildElement("Kvwapp"))
+            outPath = XmlAttributeWide(root, "path");
+        return true;
+    });
 }
 
 std::wstring ReadKvwappPath(const std::wstring& infoPath)

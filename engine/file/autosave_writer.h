@@ -157,8 +157,9 @@ private:
 // or has no root `Kvwapp`; empty when the root has no `path`.
 std::wstring ReadKvwappPath(const std::wstring& infoPath);
 // The same, telling a file that cannot be read (missing, longer than
-// kMaxKvwappFileBytes, not XML, nested too deep) by false; outPath is then
-// "Untitled".
+// kMaxKvwappFileBytes, not XML, nested too deep, or memory running out) by
+// false; outPath is then "Untitled" (empty when memory ran out before).
+// Never throws.
 [[nodiscard]] bool ReadKvwappPath(const std::wstring& infoPath, std::wstring& outPath);
 // An information file holds one path; nothing longer is read.
 constexpr std::size_t kMaxKvwappFileBytes = 1u << 20;

@@ -161,7 +161,9 @@ bool WriteJoined(const std::wstring& xmlPart, const std::wstring& binaryPart, co
 }
 
 // Reads the header and the XML part; false for anything but a container
-// whose reserved word is 0 and whose XML part lies inside the file.
+// whose reserved word is 0 and whose XML part lies inside the file. Memory
+// running out for the part throws bad_alloc: the file is not unreadable,
+// and an open must say what failed.
 bool ReadXmlPart(const std::wstring& path, std::vector<char>& outText, std::int64_t& outBinaryStart,
                  std::int64_t& outBinaryEnd)
 {
@@ -175,11 +177,7 @@ bool ReadXmlPart(const std::wstring& path, std::vector<char>& outText, std::int6
         return false;
     if (std::int64_t{kKvxHeaderSize} + header.xmlLength > fileSize)
         return false;
-    try {
-        outText.resize(static_cast<std::size_t>(header.xmlLength) + 1);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    outText.resize(static_cast<std::size_t>(header.xmlLength) + 1);
     if (header.xmlLength > 0 && !in.Read(outText.data(), static_cast<int>(header.xmlLength))) {
         outText.clear();
         return false;

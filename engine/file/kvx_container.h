@@ -104,7 +104,8 @@ struct TKvxIncrementalStats {
 
 // Copies the XML part to the temporary folder's XML part file (its path is
 // returned in outXmlPath whatever happens) after checking the header: the
-// magic, a reserved word of 0 and an XML part inside the file.
+// magic, a reserved word of 0 and an XML part inside the file. Memory
+// running out throws bad_alloc, here and in the form below.
 [[nodiscard]] bool SplitKvxContainer(const std::wstring& path, const std::wstring& temporaryFolder,
                                      std::wstring& outXmlPath, std::int64_t& outBinaryStart,
                                      std::int64_t& outBinaryEnd);

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace vorn {
@@ -103,9 +105,11 @@ void WriteFrame(TiXmlElement* m, const CMangaMaterial& item)
 }
 
 // The item's pixels from its entry, or a 1 x 1 transparent image when the
-// entry is missing, empty or the size is unusable. False, no item added,
-// when memory for the pixels ran out: the picture would have holes.
-bool ReadBitmap(CMangaMaterialList& list, const TiXmlElement* m, CPacReader* pack, const std::string& name,
+// entry is missing, empty or the size is unusable. Memory running out for
+// the pixels or the item throws bad_alloc: the open then fails as out of
+// memory instead of giving a layer with a picture missing or with holes,
+// reported as damage in the file.
+void ReadBitmap(CMangaMaterialList& list, const TiXmlElement* m, CPacReader* pack, const std::string& name,
                 TMaterialState& state)
 {
     TiledImage32 pixels;
@@ -118,12 +122,12 @@ bool ReadBitmap(CMangaMaterialList& list, const TiXmlElement* m, CPacReader* pac
         if (w >= 1 && h >= 1 && w <= kMaxDocumentSide && h <= kMaxDocumentSide &&
             std::int64_t{w} * h <= kMaxBitmapPixels) {
             if (!pixels.Resize(w, h))
-                return false;
+                throw std::bad_alloc();
             // Blocks past a damaged end are left out; what was read stays.
             const std::uint32_t missed = pixels.MissedTiles();
             (void)ReadKvxRows32(pixels, data.data(), static_cast<int>(data.size()));
             if (pixels.MissedTiles() != missed)
-                return false;
+                throw std::bad_alloc();
             read = true;
         }
     }
@@ -133,8 +137,10 @@ bool ReadBitmap(CMangaMaterialList& list, const TiXmlElement* m, CPacReader* pac
     state.muly = Real(m, "muly", 1.0, kMaxFactor);
     state.rot = Real(m, "rot", 0.0, kMaxFactor);
     if (!read && !pixels.Resize(1, 1))
-        return false;
-    return list.AddBitmapTakingTiles(pixels, state, false);
+        throw std::bad_alloc();
+    // The caller made sure the list has room: only memory can be short.
+    if (!list.AddBitmapTakingTiles(pixels, state, false))
+        throw std::bad_alloc();
 }
 
 } // namespace
@@ -159,7 +165,6 @@ bool WriteKvxMaterial(const CMangaLayer& layer, TiXmlElement* element, CFile& pa
 bool ReadKvxMaterial(CMangaLayer& layer, const TiXmlElement* element, CPacReader* pack, const std::string& baseName)
 {
     CMangaMaterialList& list = layer.materials;
-    bool whole = true;
     int index = 0;
     for (const TiXmlElement* m = element->FirstChildElement("Material"); m;
          m = m->NextSiblingElement("Material"), ++index) {
@@ -169,7 +174,7 @@ bool ReadKvxMaterial(CMangaLayer& layer, const TiXmlElement* element, CPacReader
         state.fw = 1;
         const std::string type = XmlAttributeString(m, "type");
         if (type == "bitmap") {
-            whole = ReadBitmap(list, m, pack, baseName + std::to_string(index), state) && whole;
+            ReadBitmap(list, m, pack, baseName + std::to_string(index), state);
         } else if (type == "frameRect") {
             state.x0 = Real(m, "x0", 0.0);
             state.y0 = Real(m, "y0", 0.0);
@@ -194,8 +199,7 @@ bool ReadKvxMaterial(CMangaLayer& layer, const TiXmlElement* element, CPacReader
     own.AllowDrawing(MaterialDrawAllowance(list.overlay.width, list.overlay.height));
     CReadBudget& budget = pack && pack->budget ? *pack->budget : own;
     // Polled between items, so that a long drawing can still be cancelled.
-    return list.RenderCharged([&budget](std::int64_t pixels) { return budget.Poll() && budget.ChargeDrawing(pixels); }) &&
-           whole;
+    return list.RenderCharged([&budget](std::int64_t pixels) { return budget.Poll() && budget.ChargeDrawing(pixels); });
 }
 
 } // namespace vorn

@@ -30,8 +30,8 @@ class CPacReader;
 // renders the list (also without children). pack may be null: bitmaps then
 // get a 1 x 1 image. The drawing is paid from the read's budget (without
 // one, from an allowance for the layer's size): an item it refuses stays in
-// the list undrawn, and the read is false. A picture whose pixels could not
-// be had whole is left out, and the read is false too.
+// the list undrawn, and the read is false. Memory running out for a
+// picture throws bad_alloc, for the open to fail as out of memory.
 [[nodiscard]] bool ReadKvxMaterial(CMangaLayer& layer, const TiXmlElement* element, CPacReader* pack,
                                    const std::string& baseName);
 

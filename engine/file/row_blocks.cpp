@@ -77,12 +77,9 @@ bool ReadRows(TiledImage<T>& store, const std::uint8_t* data, int length)
     const std::int64_t rowElements = static_cast<std::int64_t>(store.tilesAcross) * Traits::kSegmentElements;
     if (rowBytes > rowElements * static_cast<std::int64_t>(sizeof(Pixel)))
         return false;
-    std::vector<Pixel> row;
-    try {
-        row.resize(static_cast<std::size_t>(rowElements));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    // Thrown on, not turned into false: the rows are whole, only memory
+    // ran out, and the open must say so rather than keep a blank store.
+    std::vector<Pixel> row(static_cast<std::size_t>(rowElements));
     std::int64_t pos = 0;
     while (pos < length) {
         if (length - pos < 4 + rowBytes)

@@ -28,6 +28,9 @@ constexpr int kRowBlockGrowStep = 0x100000;
 [[nodiscard]] bool WriteKvxRows8(const TiledImage8& store, CBitBuffer& buffer);
 [[nodiscard]] bool WriteKvxRows1(const TiledImage1& store, CBitBuffer& buffer);
 
+// Reads the row blocks into the store (sized beforehand); false at a
+// malformed block, the blocks before it kept. Memory running out for the
+// row buffer throws bad_alloc.
 [[nodiscard]] bool ReadKvxRows32(TiledImage32& store, const std::uint8_t* data, int length);
 [[nodiscard]] bool ReadKvxRows8(TiledImage8& store, const std::uint8_t* data, int length);
 [[nodiscard]] bool ReadKvxRows1(TiledImage1& store, const std::uint8_t* data, int length);

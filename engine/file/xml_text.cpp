@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -218,13 +217,9 @@ bool ParseXmlText(TiXmlDocument& xml, const char* text, std::size_t size, TiXmlE
 {
     const std::size_t length = text ? strnlen(text, size) : 0;
     std::string padded;
-    try {
-        padded.reserve(length + kEndPadding);
-        padded.assign(text ? text : "", length);
-        padded.append(kEndPadding, '\0');
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    padded.reserve(length + kEndPadding);
+    padded.assign(text ? text : "", length);
+    padded.append(kEndPadding, '\0');
     int mostAttributes = 0;
     if (XmlNestingDepth(padded.c_str(), encoding, kMaxXmlDepth, &mostAttributes) > kMaxXmlDepth ||
         mostAttributes > kMaxXmlAttributes) {
@@ -250,29 +245,25 @@ bool LoadXmlFile(TiXmlDocument& xml, std::FILE* file, TiXmlEncoding encoding, st
         return false;
     std::string text;
     std::size_t read = 0;
-    try {
-        if (plain)
-            text.reserve(static_cast<std::size_t>(length));
-        char block[65536];
-        bool afterCarriageReturn = false;
-        for (;;) {
-            const std::size_t wanted =
-                plain ? static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, length - read)) : sizeof block;
-            const std::size_t n = wanted > 0 ? std::fread(block, 1, wanted, file) : 0;
-            if (n == 0)
-                break;
-            read += n;
-            if (read > maxBytes)
-                return false;
-            for (std::size_t i = 0; i < n; ++i) {
-                const char c = block[i];
-                if (!(c == '\n' && afterCarriageReturn))
-                    text.push_back(c == '\r' ? '\n' : c);
-                afterCarriageReturn = c == '\r';
-            }
+    if (plain)
+        text.reserve(static_cast<std::size_t>(length));
+    char block[65536];
+    bool afterCarriageReturn = false;
+    for (;;) {
+        const std::size_t wanted =
+            plain ? static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, length - read)) : sizeof block;
+        const std::size_t n = wanted > 0 ? std::fread(block, 1, wanted, file) : 0;
+        if (n == 0)
+            break;
+        read += n;
+        if (read > maxBytes)
+            return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = block[i];
+            if (!(c == '\n' && afterCarriageReturn))
+                text.push_back(c == '\r' ? '\n' : c);
+            afterCarriageReturn = c == '\r';
         }
-    } catch (const std::bad_alloc&) {
-        return false;
     }
     // A read that races with a cut may yield zeros for the bytes cut: the
     // length is asked again.

@@ -34,7 +34,9 @@ constexpr int kMaxXmlAttributes = 1024;
 // Parses text up to its first zero byte (or size bytes). True without error.
 // A text nested deeper than kMaxXmlDepth, or with an element of more than
 // kMaxXmlAttributes attributes, is not parsed: false, with the document's
-// error set.
+// error set. Memory running out throws bad_alloc, here, in LoadXmlFile and
+// in TinyXML's own parse alike: a text that could not be held is not a
+// damaged one, and a reader must not say it is.
 bool ParseXmlText(TiXmlDocument& xml, const char* text, std::size_t size, TiXmlEncoding encoding);
 
 // The whole of an open file, from its start, with "\r\n" and lone "\r" read

@@ -109,12 +109,22 @@ int CountAllocations(TCall&& call, EAllocations counted = EAllocations::kAny)
     return kUnlimited - allocationsLeft;
 }
 
+// Whether a developer asked, by VORN_EVERY_REFUSAL=1 in the environment,
+// for sweeps at every allocation: a fault can hide between sampled points.
+// Slow (a sweep's time grows with the square of its allocations), so
+// never set in CI.
+inline bool EveryRefusalPoint()
+{
+    const char* const every = std::getenv("VORN_EVERY_REFUSAL");
+    return every != nullptr && every[0] != '\0' && !(every[0] == '0' && every[1] == '\0');
+}
+
 // About `points` limits from 0 to used, used included: where a sweep
-// refuses allocations.
+// refuses allocations. Every limit from 0 to used when EveryRefusalPoint().
 inline std::vector<int> RefusalPoints(int used, int points)
 {
     std::vector<int> at;
-    const int step = used / points > 1 ? used / points : 1;
+    const int step = !EveryRefusalPoint() && used / points > 1 ? used / points : 1;
     for (int allowed = 0; allowed < used; allowed += step)
         at.push_back(allowed);
     at.push_back(used);

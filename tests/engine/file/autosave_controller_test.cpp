@@ -9,6 +9,7 @@
 #include "pack_test_files.h"
 #include "support/ended_process.h"
 #include "tests/support/failing_new.h"
+#include "tests/support/multithreading_switch.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -513,6 +514,10 @@ TEST_F(AutoSaveControllerTest, TheTickThatPublishesThrowsNothingWhereverMemoryRu
 // fails leaves the file as it was, and one that succeeds opens.
 TEST_F(AutoSaveControllerTest, ANativeSaveThrowsNothingAndKeepsTheFileWhereverMemoryRunsOut)
 {
+    // Qt's pool cannot survive a refusal while it starts a thread (one it
+    // let expire during a long sweep): the save's bands run on the calling
+    // thread instead.
+    const test::TMultithreading serial(false);
     const std::wstring path = (dir_.path() + QStringLiteral("/page.kvx")).toStdWString();
     CMangaDocument doc(nullptr, nullptr);
     test::BuildFixture(doc);

@@ -1,15 +1,20 @@
 // Opening or peeking into each kind of file with memory running out at each
 // point of the read on the calling thread: nothing is thrown to the command
-// that asked, and what is reported as read is read whole.
+// that asked, what is reported as read is read whole, and a read that fails
+// says memory ran out rather than blame the file.
 #include "engine/brush/brush_info.h"
 #include "engine/brush/brush_types.h"
 #include "engine/document/manga_document.h"
+#include "engine/file/autosave_writer.h"
 #include "engine/file/brush_file.h"
 #include "engine/file/document_peek.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/psd_probes.h"
 #include "engine/file/psd_reader.h"
 #include "engine/file/psd_writer.h"
+#include "engine/file/row_blocks.h"
+#include "engine/file/xml_text.h"
+#include "engine/support/bit_buffer.h"
 #include "kvx_fixture.h"
 #include "tests/support/failing_allocations.h"
 #include "tests/support/multithreading_switch.h"
@@ -17,9 +22,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,7 +40,20 @@ struct TReadTarget {
     CMangaDocument doc{nullptr, nullptr};
     TKvxPeekInfo peek;
     CImage32 image;
+    // What the readers that tell more than a bool tell: layers missing or
+    // dropped, warnings, losses, and why a read failed.
+    TKvxReadInfo kvxInfo;
+    TPsdOpenOptions psdOptions;
+    // The document path an auto-save's information file records.
+    std::wstring recordedPath;
 };
+
+// A failed read, of a reader that says why, said memory ran out.
+bool SaidOutOfMemory(const TReadTarget& target)
+{
+    return target.kvxInfo.error == EKvxReadError::kOutOfMemory ||
+           target.psdOptions.error == EPsdError::kOutOfMemory;
+}
 
 // What a test compares of two reads.
 std::vector<std::uint32_t> Summary(TReadTarget& target)
@@ -60,6 +80,12 @@ std::vector<std::uint32_t> Summary(TReadTarget& target)
             add(object.image8);
             add(object.image1);
         }
+        out.push_back(static_cast<std::uint32_t>(layer.materials.Count()));
+        for (int k = 0; k < layer.materials.Count(); ++k) {
+            const CMangaMaterial& material = *layer.materials.Get(k);
+            out.push_back(static_cast<std::uint32_t>(material.type));
+            add(material.image);
+        }
     }
     const TKvxPeekInfo& peek = target.peek;
     out.insert(out.end(), {static_cast<std::uint32_t>(peek.width), static_cast<std::uint32_t>(peek.height),
@@ -69,6 +95,19 @@ std::vector<std::uint32_t> Summary(TReadTarget& target)
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
             out.push_back(image.GetPixel(x, y));
+    // A layer the read gave up on and reported as the file's fault shows
+    // here even where its pixels would not.
+    const auto addNames = [&out](const std::vector<std::wstring>& names) {
+        out.push_back(static_cast<std::uint32_t>(names.size()));
+        for (const std::wstring& name : names)
+            out.insert(out.end(), name.begin(), name.end());
+    };
+    addNames(target.kvxInfo.missingLayers);
+    addNames(target.kvxInfo.droppedLayers);
+    out.push_back(target.psdOptions.warnings);
+    for (const std::vector<std::wstring>& names : target.psdOptions.losses.names)
+        addNames(names);
+    addNames({target.recordedPath});
     return out;
 }
 
@@ -79,78 +118,176 @@ TEST(ReadersOutOfMemory, AnOpenReportsFailureOrGivesTheWholeDocument)
     ASSERT_TRUE(dir.isValid());
     const std::wstring kvx = dir.filePath(QStringLiteral("page.kvx")).toStdWString();
     const std::wstring psd = dir.filePath(QStringLiteral("page.psd")).toStdWString();
+    const std::wstring info = dir.filePath(QStringLiteral("info.xml")).toStdWString();
     {
         CMangaDocument doc(nullptr, nullptr);
         test::BuildFixture(doc);
         ASSERT_TRUE(SaveKvxDocument(doc, kvx, TKvxSaveOptions()));
         ASSERT_TRUE(WritePsd(psd, doc, TPsdSaveOptions(), nullptr, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(WriteKvwappPath(info, L"/home/someone/Seiten/Kapitel 3 – Seite 12.kvx"));
     }
     const struct {
         const char* name;
         std::function<bool(TReadTarget&)> read;
+        bool saysWhy; // fills kvxInfo.error or psdOptions.error
     } readers[] = {
-        {"kvx",
-         [&](TReadTarget& into) {
-             TKvxReadInfo info;
-             return LoadKvxDocument(into.doc, kvx, nullptr, info, nullptr);
-         }},
-        {"kvx peek", [&](TReadTarget& into) { return PeekKvxFile(kvx, into.peek); }},
+        {"kvx", [&](TReadTarget& into) { return LoadKvxDocument(into.doc, kvx, nullptr, into.kvxInfo, nullptr); },
+         true},
+        {"kvx peek", [&](TReadTarget& into) { return PeekKvxFile(kvx, into.peek); }, false},
         {"kvx thumbnail",
          [&](TReadTarget& into) {
              int width = 0;
              int height = 0;
              return PeekKvxThumbnail(into.image, kvx, width, height);
+         },
+         false},
+        {"psd", [&](TReadTarget& into) { return ReadPsd(psd, into.doc, into.psdOptions, nullptr); }, true},
+        {"psd merged picture", [&](TReadTarget& into) { return ReadPsdMergedImage32(psd, into.image); }, false},
+        {"auto-save information", [&](TReadTarget& into) { return ReadKvwappPath(info, into.recordedPath); }, false},
+    };
+    // How each sweep refuses allocations at a point of the read.
+    using TRun = std::function<test::TRefusedRun(int, const std::function<void()>&)>;
+    const struct {
+        const char* what;
+        test::EAllocations counted;
+        TRun run;
+    } sweeps[] = {
+        {"allocations allowed", test::EAllocations::kAny,
+         [](int at, const std::function<void()>& call) { return test::RunRefusingFrom(at, call); }},
+        // One refused and the rest granted, as when one large block finds no
+        // memory: a reader that goes on past it must not give a document
+        // with a hole where that block was, nor blame the file.
+        {"only allocation refused", test::EAllocations::kAny,
+         [](int at, const std::function<void()>& call) { return test::RunRefusingOnly(at, call); }},
+        // The same for one checked allocation, as when one tile finds none.
+        {"only checked allocation refused", test::EAllocations::kChecked,
+         [](int at, const std::function<void()>& call) {
+             return test::RunRefusingOnly(at, call, test::EAllocations::kChecked);
          }},
-        {"psd",
-         [&](TReadTarget& into) {
-             TPsdOpenOptions options;
-             return ReadPsd(psd, into.doc, options, nullptr);
-         }},
-        {"psd merged picture", [&](TReadTarget& into) { return ReadPsdMergedImage32(psd, into.image); }},
     };
     for (const auto& reader : readers) {
         SCOPED_TRACE(reader.name);
         std::vector<std::uint32_t> whole;
-        int used = 0;
         {
             TReadTarget into;
             ASSERT_TRUE(reader.read(into));
             whole = Summary(into);
         }
-        {
-            TReadTarget into;
-            used = test::CountAllocations([&] { ASSERT_TRUE(reader.read(into)); });
-        }
-        ASSERT_GT(used, 0);
-        int failed = 0;
-        for (const int allowed : test::RefusalPoints(used, kPoints)) {
-            auto into = std::make_unique<TReadTarget>();
-            bool opened = false;
-            const test::TRefusedRun run = test::RunRefusingFrom(allowed, [&] { opened = reader.read(*into); });
-            ASSERT_FALSE(run.threw) << "allocations allowed " << allowed << " of " << used;
-            if (opened) {
-                ASSERT_EQ(Summary(*into), whole) << "allocations allowed " << allowed << " of " << used;
+        for (const auto& sweep : sweeps) {
+            int used = 0;
+            {
+                TReadTarget into;
+                used = test::CountAllocations([&] { ASSERT_TRUE(reader.read(into)); }, sweep.counted);
             }
-            failed += opened ? 0 : 1;
+            int failed = 0;
+            for (const int at : test::RefusalPoints(used, kPoints)) {
+                auto into = std::make_unique<TReadTarget>();
+                bool opened = false;
+                const test::TRefusedRun run = sweep.run(at, [&] { opened = reader.read(*into); });
+                ASSERT_FALSE(run.threw) << sweep.what << " " << at << " of " << used;
+                if (opened) {
+                    EXPECT_TRUE(Summary(*into) == whole)
+                        << "opened with something missing or changed: " << sweep.what << " " << at << " of " << used;
+                } else if (reader.saysWhy) {
+                    EXPECT_TRUE(SaidOutOfMemory(*into)) << sweep.what << " " << at << " of " << used;
+                }
+                failed += opened ? 0 : 1;
+            }
+            // With every allocation refused some read must fail, or the
+            // sweep checked nothing; single refusals a reader may survive.
+            if (&sweep == &sweeps[0]) {
+                EXPECT_GT(failed, 0) << "no refusal made the open fail: the sweep checked nothing";
+            }
         }
-        EXPECT_GT(failed, 0) << "no refusal made the open fail: the sweep checked nothing";
+    }
+}
 
-        // One checked allocation refused and the rest granted, as when one
-        // tile finds no memory: a reader that goes on past it must not give
-        // a document with a hole where that tile was.
-        int checked = 0;
-        {
-            TReadTarget into;
-            checked = test::CountAllocations([&] { ASSERT_TRUE(reader.read(into)); }, test::EAllocations::kChecked);
-        }
-        for (const int at : test::RefusalPoints(checked, kPoints)) {
-            auto into = std::make_unique<TReadTarget>();
-            bool opened = false;
-            const test::TRefusedRun run =
-                test::RunRefusingOnly(at, [&] { opened = reader.read(*into); }, test::EAllocations::kChecked);
-            ASSERT_FALSE(run.threw) << "checked allocation " << at << " of " << checked << " refused";
-            if (opened) {
-                EXPECT_EQ(Summary(*into), whole) << "checked allocation " << at << " of " << checked << " refused";
+// The pieces the readers build on, with each allocation refused in turn and
+// the rest granted (few enough that every one is tried): a piece reads
+// whole, or throws bad_alloc for the open to report as out of memory. A
+// false would blame the file for what memory did, and the open would then
+// say the file is damaged or leave a part of it out.
+TEST(ReadersOutOfMemory, APieceOfAReadThrowsOrReadsWholeNeverBlamesTheFile)
+{
+    const test::TMultithreading serial(false);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::wstring kvx = dir.filePath(QStringLiteral("page.kvx")).toStdWString();
+    {
+        CMangaDocument doc(nullptr, nullptr);
+        test::BuildFixture(doc);
+        ASSERT_TRUE(SaveKvxDocument(doc, kvx, TKvxSaveOptions()));
+    }
+    // Two tiles across, with a row of pixels each different.
+    TiledImage32 picture;
+    ASSERT_TRUE(picture.Resize(200, 3));
+    for (int x = 0; x < picture.width; ++x)
+        picture.SetPixel(x, 1, 0xff000000u | static_cast<std::uint32_t>(x * 977));
+    CBitBuffer rows(kRowBlockGrowStep);
+    ASSERT_TRUE(WriteKvxRows32(picture, rows));
+    const std::string text = "<Kvwapp width=\"3\"><Layers><Layer name=\"a\"/><Layer name=\"b\"/></Layers></Kvwapp>";
+
+    using TPieceRead = std::function<bool(std::vector<std::uint32_t>&)>;
+    const struct {
+        const char* name;
+        TPieceRead read;
+    } pieces[] = {
+        {"XML part of a native file",
+         [&](std::vector<std::uint32_t>& out) {
+             std::vector<char> part;
+             std::int64_t start = 0;
+             std::int64_t end = 0;
+             if (!ReadKvxXmlToMemory(kvx, part, start, end))
+                 return false;
+             out.assign(part.begin(), part.end());
+             out.insert(out.end(), {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)});
+             return true;
+         }},
+        {"XML text",
+         [&](std::vector<std::uint32_t>& out) {
+             TiXmlDocument xml;
+             if (!ParseXmlText(xml, text.data(), text.size(), TIXML_DEFAULT_ENCODING))
+                 return false;
+             const TiXmlElement* layers = xml.RootElement() ? xml.RootElement()->FirstChildElement("Layers") : nullptr;
+             for (const TiXmlElement* e = layers ? layers->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
+                 out.push_back(static_cast<std::uint32_t>(*e->Attribute("name")));
+             return true;
+         }},
+        {"row blocks",
+         [&](std::vector<std::uint32_t>& out) {
+             TiledImage32 store;
+             if (!store.Resize(picture.width, picture.height))
+                 throw std::bad_alloc();
+             if (!ReadKvxRows32(store, rows.data, rows.bytePos))
+                 return false;
+             // A tile the store could not make is the caller's to count.
+             if (store.MissedTiles() != 0)
+                 throw std::bad_alloc();
+             for (int x = 0; x < store.width; ++x)
+                 out.push_back(store.GetPixel(x, 1));
+             return true;
+         }},
+    };
+    for (const auto& piece : pieces) {
+        SCOPED_TRACE(piece.name);
+        std::vector<std::uint32_t> whole;
+        ASSERT_TRUE(piece.read(whole));
+        const int used = test::CountAllocations([&] {
+            std::vector<std::uint32_t> out;
+            out.reserve(whole.size());
+            ASSERT_TRUE(piece.read(out));
+        });
+        ASSERT_LT(used, kPoints) << "every allocation must be tried";
+        for (const int at : test::RefusalPoints(used, kPoints)) {
+            std::vector<std::uint32_t> out;
+            out.reserve(whole.size());
+            bool read = false;
+            const test::TRefusedRun run = test::RunRefusingOnly(at, [&] { read = piece.read(out); });
+            if (run.threw)
+                continue;
+            EXPECT_TRUE(read) << "read as damaged: allocation " << at << " of " << used << " refused";
+            if (read) {
+                EXPECT_EQ(out, whole) << "allocation " << at << " of " << used << " refused";
             }
         }
     }
