@@ -204,6 +204,11 @@ bool CMangaMaterialList::DrawBitmap(TiledImage32& target, const CMangaMaterial& 
         op.mode = EPaintMode::kNormal;
         const int left = static_cast<int>(cx) - item.image.width / 2;
         const int top = static_cast<int>(cy) - item.image.height / 2;
+        // The blit says false when nothing is left to draw: an item wholly
+        // off the page is drawn whole.
+        if (left >= target.width || top >= target.height || left + item.image.width <= 0
+            || top + item.image.height <= 0)
+            return true;
         return BlitTiledAll32To32(op, target, left, top, item.image);
     }
     // Mirrored items have negative factors; their size is what counts.

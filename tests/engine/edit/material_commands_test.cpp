@@ -230,6 +230,43 @@ TEST_F(MaterialFixture, AnAddedPictureComesBackWithItsPixelsOnRedo)
             ASSERT_EQ(Items().GetCurrent()->image.GetPixel(x, y), image.GetPixel(x, y)) << x << ", " << y;
 }
 
+// An item dropped or moved wholly off the page draws nothing, and that is
+// a whole drawing: the commands land with their step, not as memory running
+// out.
+TEST_F(MaterialFixture, ItemsWhollyOffThePageAreAddedAndChangedAsAnyOther)
+{
+    const struct {
+        const char* name;
+        int x;
+        int y;
+        bool turned;
+    } placements[] = {
+        {"above", 120, -163, false},
+        {"left", -500, 40, false},
+        {"beyond", kDocW + 300, kDocH + 300, false},
+        {"turned above", 120, -400, true},
+    };
+    for (const auto& at : placements) {
+        SCOPED_TRACE(at.name);
+        CImage32 image = Image(0xff2080c0u);
+        ASSERT_TRUE(AddMaterial(context, image, at.x, at.y));
+        EXPECT_EQ(Newest().name, "Add Material");
+        if (at.turned) {
+            Items().GetCurrent()->state.rot = 0.7;
+            Items().GetCurrent()->state.mulx = 3.0;
+        }
+        EXPECT_TRUE(Items().RenderWhole());
+        const int steps = history.count;
+        ResetMaterial(context, true, true, "Reset");
+        EXPECT_EQ(history.count, steps + 1);
+        DeleteMaterial(context);
+        EXPECT_EQ(history.count, steps + 2);
+    }
+    ASSERT_TRUE(AddMaterialKoma(context, -400, -300, 50, 40, 3, false));
+    EXPECT_TRUE(Items().RenderWhole());
+    EXPECT_TRUE(SetFrameBorder(context, 5, 0xff000000u));
+}
+
 TEST_F(MaterialFixture, UndoingTheDeleteOfALargePictureCopiesItTileForTile)
 {
     // 12000 x 12000: 550 MB as one plain picture, but a few tiles and fill
