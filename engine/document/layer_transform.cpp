@@ -52,6 +52,41 @@ TOffsetAxis PlaceAxis(int c, int size, int side)
     return a;
 }
 
+enum class EGridPlace { kPlaced, kTooFar, kShort };
+
+// The content `bounds` of `from`, its top left at document position (cx, cy),
+// or-blitted into `to` sized to hold it on the document's tile grid, as the
+// offset rule places a layer's content; (originX, originY) becomes the new
+// store's origin. kTooFar, nothing done, when it would need a store past the
+// largest side; kShort when memory ran out.
+template <class TStore>
+EGridPlace PlaceContent(const TStore& from, const TRect& bounds, std::int64_t cx64, std::int64_t cy64, int docW,
+                        int docH, TStore& to, int& originX, int& originY)
+{
+    if (std::abs(cx64) > kMaxStoreSide || std::abs(cy64) > kMaxStoreSide)
+        return EGridPlace::kTooFar;
+    const int cx = static_cast<int>(cx64);
+    const int cy = static_cast<int>(cy64);
+    const TOffsetAxis ax = PlaceAxis(cx, bounds.width, docW);
+    const TOffsetAxis ay = PlaceAxis(cy, bounds.height, docH);
+    if (ax.extent > kMaxStoreSide || ay.extent > kMaxStoreSide)
+        return EGridPlace::kTooFar;
+    if (!to.Resize(static_cast<int>(ax.extent), static_cast<int>(ay.extent)))
+        return EGridPlace::kShort;
+    const auto missed = to.MissedTiles();
+    typename TStore::PaintOp orOp;
+    orOp.mode = EPaintMode::kOr;
+    if (!to.BlitRect(orOp, ax.shift + std::max(cx, 0), ay.shift + std::max(cy, 0), from, bounds.x, bounds.y,
+                     bounds.width, bounds.height))
+        return EGridPlace::kShort;
+    to.CompactAll();
+    if (to.MissedTiles() != missed)
+        return EGridPlace::kShort;
+    originX = ax.origin;
+    originY = ay.origin;
+    return EGridPlace::kPlaced;
+}
+
 // The store of kind TStore of a layer, or of a layer's content moved aside.
 template <class TStore, class THolder>
 TStore& StoreOfKind(THolder& holder)
@@ -82,31 +117,15 @@ bool MoveStoreAside(const CMangaLayer& layer, const TStore& store, int dx, int d
         moved.ofsx = 0;
         moved.ofsy = 0;
     } else {
-        const std::int64_t cx64 = std::int64_t{layer.ofsx} + bounds.x + dx;
-        const std::int64_t cy64 = std::int64_t{layer.ofsy} + bounds.y + dy;
-        if (std::abs(cx64) > kMaxStoreSide || std::abs(cy64) > kMaxStoreSide)
+        const EGridPlace placed = PlaceContent(store, bounds, std::int64_t{layer.ofsx} + bounds.x + dx,
+                                               std::int64_t{layer.ofsy} + bounds.y + dy, docW, docH, to, moved.ofsx,
+                                               moved.ofsy);
+        if (placed == EGridPlace::kTooFar)
             return true;
-        const int cx = static_cast<int>(cx64);
-        const int cy = static_cast<int>(cy64);
-        const TOffsetAxis ax = PlaceAxis(cx, bounds.width, docW);
-        const TOffsetAxis ay = PlaceAxis(cy, bounds.height, docH);
-        if (ax.extent > kMaxStoreSide || ay.extent > kMaxStoreSide)
-            return true;
-        w = static_cast<int>(ax.extent);
-        h = static_cast<int>(ay.extent);
-        if (!to.Resize(w, h))
+        if (placed == EGridPlace::kShort)
             return false;
-        const auto missed = to.MissedTiles();
-        typename TStore::PaintOp orOp;
-        orOp.mode = EPaintMode::kOr;
-        if (!to.BlitRect(orOp, ax.shift + std::max(cx, 0), ay.shift + std::max(cy, 0), store, bounds.x, bounds.y,
-                         bounds.width, bounds.height))
-            return false;
-        to.CompactAll();
-        if (to.MissedTiles() != missed)
-            return false;
-        moved.ofsx = ax.origin;
-        moved.ofsy = ay.origin;
+        w = to.width;
+        h = to.height;
     }
     const auto sized = [&to, w, h](auto& other) {
         return static_cast<const void*>(&other) == static_cast<const void*>(&to) || other.Resize(w, h);
@@ -212,31 +231,13 @@ bool PlaceOnGrid(TStore& from, TStore& to, int& x, int& y, int docW, int docH)
         y = 0;
         return to.Resize(docW, docH);
     }
-    const std::int64_t cx64 = std::int64_t{x} + bounds.x;
-    const std::int64_t cy64 = std::int64_t{y} + bounds.y;
-    TOffsetAxis ax;
-    TOffsetAxis ay;
-    const bool fits = std::abs(cx64) <= kMaxStoreSide && std::abs(cy64) <= kMaxStoreSide
-        && (ax = PlaceAxis(static_cast<int>(cx64), bounds.width, docW)).extent <= kMaxStoreSide
-        && (ay = PlaceAxis(static_cast<int>(cy64), bounds.height, docH)).extent <= kMaxStoreSide;
-    if (!fits) {
+    const EGridPlace placed =
+        PlaceContent(from, bounds, std::int64_t{x} + bounds.x, std::int64_t{y} + bounds.y, docW, docH, to, x, y);
+    if (placed == EGridPlace::kTooFar) {
         to.SwapContent(from);
         return true;
     }
-    if (!to.Resize(static_cast<int>(ax.extent), static_cast<int>(ay.extent)))
-        return false;
-    const auto missed = to.MissedTiles();
-    const int cx = static_cast<int>(cx64);
-    const int cy = static_cast<int>(cy64);
-    typename TStore::PaintOp orOp;
-    orOp.mode = EPaintMode::kOr;
-    if (!to.BlitRect(orOp, ax.shift + std::max(cx, 0), ay.shift + std::max(cy, 0), from, bounds.x, bounds.y,
-                     bounds.width, bounds.height))
-        return false;
-    to.CompactAll();
-    x = ax.origin;
-    y = ay.origin;
-    return to.MissedTiles() == missed;
+    return placed == EGridPlace::kPlaced;
 }
 
 // The layer's store turned about its centre into a w x h store whose origin
