@@ -257,7 +257,11 @@ bool RenderFrameWith(TiledImage32& target, CMangaDocument& document, const std::
     render(target, *base);
     TPaintOp32 op;
     op.mode = EPaintMode::kNormal;
+    // A tile the frame could not be laid into leaves a hole over the base.
+    const std::uint32_t missed = target.MissedTiles();
     (void)target.BlitRect(op, 0, 0, frame, 0, 0, frame.width, frame.height);
+    if (target.MissedTiles() != missed && document.compositor)
+        document.compositor->NoteShortComposite();
     return true;
 }
 

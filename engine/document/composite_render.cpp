@@ -38,6 +38,18 @@ bool EmptyToSize(CMangaCompositor& compositor, TStore& target, int w, int h)
     return true;
 }
 
+// Runs draw() into target and raises the compositor's count of short
+// composites when a tile of the target could not be made: a render handed
+// on with a hole would read as transparency there.
+template <class TStore, class TDraw>
+void DrawCountingHoles(CMangaCompositor& compositor, const TStore& target, TDraw&& draw)
+{
+    const std::uint32_t missed = target.MissedTiles();
+    draw();
+    if (target.MissedTiles() != missed)
+        compositor.NoteShortComposite();
+}
+
 TCompositeOptions FolderOptions(const CMangaLayer& folder, bool rasterOnly)
 {
     TCompositeOptions options;
@@ -155,26 +167,32 @@ void CMangaCompositor::CompositeToTiled(TiledImage32& target, const TCompositeOp
 int CMangaCompositor::CompositeToTiledWithProgress(TiledImage32& target, const TCompositeOptions& options, int y,
                                                    int height, TProgressCallback progress)
 {
-    ForBandsOnTiled(*this, target, options, y, height, progress,
-                    [&](int slot, int x, int b, const CImage32& chunk, int columns) {
-                        TPaintOp32 op;
-                        op.mode = EPaintMode::kOr;
-                        op.workerSlot = slot;
-                        (void)BlitImage32ToTiled32(op, target, x, kCompositeBandRows * b, chunk, 0, 0, columns, chunk.height);
-                    });
+    DrawCountingHoles(*this, target, [&] {
+        ForBandsOnTiled(*this, target, options, y, height, progress,
+                        [&](int slot, int x, int b, const CImage32& chunk, int columns) {
+                            TPaintOp32 op;
+                            op.mode = EPaintMode::kOr;
+                            op.workerSlot = slot;
+                            (void)BlitImage32ToTiled32(op, target, x, kCompositeBandRows * b, chunk, 0, 0, columns,
+                                                       chunk.height);
+                        });
+    });
     return 1;
 }
 
 int CMangaCompositor::CompositeInkToTiled8(TiledImage8& target, const TCompositeOptions& options, int y, int height,
                                            TProgressCallback progress)
 {
-    ForBandsOnTiled(*this, target, options, y, height, progress,
-                    [&](int slot, int x, int b, const CImage32& chunk, int columns) {
-                        TPaintOp8 op;
-                        op.mode = EPaintMode::kDarkness;
-                        op.workerSlot = slot;
-                        (void)BlitImage32ToTiled8(op, target, x, kCompositeBandRows * b, chunk, 0, 0, columns, chunk.height);
-                    });
+    DrawCountingHoles(*this, target, [&] {
+        ForBandsOnTiled(*this, target, options, y, height, progress,
+                        [&](int slot, int x, int b, const CImage32& chunk, int columns) {
+                            TPaintOp8 op;
+                            op.mode = EPaintMode::kDarkness;
+                            op.workerSlot = slot;
+                            (void)BlitImage32ToTiled8(op, target, x, kCompositeBandRows * b, chunk, 0, 0, columns,
+                                                      chunk.height);
+                        });
+    });
     return 1;
 }
 
@@ -191,8 +209,10 @@ bool CMangaCompositor::CompositeBandToTiled(TiledImage32& target, int band, cons
         return more;
     }
     Composite(scratch, options, band, 0, -1);
-    TPaintOp32 op;
-    (void)BlitImage32ToTiled32All(op, target, 0, 0, scratch);
+    DrawCountingHoles(*this, target, [&] {
+        TPaintOp32 op;
+        (void)BlitImage32ToTiled32All(op, target, 0, 0, scratch);
+    });
     target.CompactAll();
     return more;
 }
@@ -232,7 +252,9 @@ void CMangaCompositor::RenderLayerToTiled(TiledImage32& target, CMangaLayer& lay
         return;
     if (!EmptyToSize(*this, target, document->width, document->height))
         return;
-    DrawLayerAlone(target, layer, 0, [&] { CompositeToTiled(target, FolderOptions(layer, false)); });
+    DrawCountingHoles(*this, target, [&] {
+        DrawLayerAlone(target, layer, 0, [&] { CompositeToTiled(target, FolderOptions(layer, false)); });
+    });
 }
 
 void CMangaCompositor::RenderLayerBandToTiled(TiledImage32& target, CMangaLayer& layer, int band)
@@ -241,15 +263,17 @@ void CMangaCompositor::RenderLayerBandToTiled(TiledImage32& target, CMangaLayer&
         return;
     if (!EmptyToSize(*this, target, document->width, kCompositeBandRows))
         return;
-    DrawLayerAlone(target, layer, kCompositeBandRows * band, [&] {
-        ForCompositeItems(*this, FolderOptions(layer, false), target.width, {band}, true, nullptr,
-                          [&](int slot, int x, int, const CImage32& chunk) {
-                              TPaintOp32 op;
-                              op.mode = EPaintMode::kOr;
-                              op.workerSlot = slot;
-                              (void)BlitImage32ToTiled32(op, target, x, 0, chunk, 0, 0,
-                                                         std::min(chunk.width, target.width - x), chunk.height);
-                          });
+    DrawCountingHoles(*this, target, [&] {
+        DrawLayerAlone(target, layer, kCompositeBandRows * band, [&] {
+            ForCompositeItems(*this, FolderOptions(layer, false), target.width, {band}, true, nullptr,
+                              [&](int slot, int x, int, const CImage32& chunk) {
+                                  TPaintOp32 op;
+                                  op.mode = EPaintMode::kOr;
+                                  op.workerSlot = slot;
+                                  (void)BlitImage32ToTiled32(op, target, x, 0, chunk, 0, 0,
+                                                             std::min(chunk.width, target.width - x), chunk.height);
+                              });
+        });
     });
 }
 

@@ -9,6 +9,7 @@
 #include "ui/kit/file_replace.h"
 
 #include "engine/document/banded_composite.h"
+#include "engine/document/compositor.h"
 #include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/onion_skin.h"
@@ -72,6 +73,12 @@ bool numberedFrameImage(vorn::CMangaDocument& document, const std::vector<int>& 
         if (band.isNull() || !painter.begin(&image))
             return false;
     }
+    // A band or layer the compositor could not render whole would be
+    // written with holes.
+    const auto shortComposites = [&document] {
+        return document.compositor ? document.compositor->ShortComposites() : 0u;
+    };
+    const std::uint32_t shortBefore = shortComposites();
     vorn::TiledImage32 frame;
     for (int top = 0; top < document.height; top += vorn::kCompositeBandRows) {
         vorn::RenderFrameLayerBand(frame, document, frames, k, baseIndex, top / vorn::kCompositeBandRows);
@@ -90,6 +97,8 @@ bool numberedFrameImage(vorn::CMangaDocument& document, const std::vector<int>& 
     }
     if (painter.isActive())
         painter.end();
+    if (shortComposites() != shortBefore)
+        return false;
     out = image;
     return true;
 }
