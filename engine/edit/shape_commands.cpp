@@ -10,7 +10,6 @@
 #include "engine/edit/view_angle.h"
 #include "engine/image/shape_coverage.h"
 #include "engine/support/box_corners.h"
-#include "engine/support/curve_path.h"
 #include "engine/support/numeric.h"
 #include "engine/support/polygon.h"
 #include "engine/support/polygon_fill.h"
@@ -136,16 +135,8 @@ void ShapeList(const TEditContext& context, EList kind, TPointList& points, TBpp
         = kind == EList::kPolygon ? "Fill (Polygon)" : (kind == EList::kLine ? "Fill (Line)" : "Fill (Frame)");
     PaintShape(context, colour, opacity, name, [&](TiledImage8& coverage, std::uint8_t v, TPolygonFill& options) {
         if (kind == EList::kPolygon) {
-            TPointList outline;
-            if (settings.fillRound) {
-                CCurvePath curve;
-                curve.SetSmoothThrough(points, settings.fillRoundRatio);
-                curve.FlattenForTarget(outline, coverage.width, coverage.height);
-            } else {
-                outline = points;
-            }
-            (void)(settings.fillEvenOdd ? FillPointsTiled8(coverage, outline, v, 255, options)
-                                        : FillPointsTiled8NonZero(coverage, outline, v, 255, options));
+            (void)FillToolOutlineTiled8(coverage, points, settings.fillRound, settings.fillRoundRatio,
+                                        settings.fillEvenOdd, v, options);
         } else if (kind == EList::kLine) {
             TPolygon outline;
             outline.MakeStrokeOutline2(points, settings.fillFrameWidth);

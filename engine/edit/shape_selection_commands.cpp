@@ -12,7 +12,6 @@
 #include "engine/history/manga_history.h"
 #include "engine/image/shape_coverage.h"
 #include "engine/support/box_corners.h"
-#include "engine/support/curve_path.h"
 #include "engine/support/numeric.h"
 #include "engine/support/polygon.h"
 #include "engine/support/polygon_fill.h"
@@ -164,18 +163,10 @@ void SelectPolygon(const TEditContext& context, TPointList& points, int mode)
         if (mode == kSelectReplace)
             mask.Clear();
         if (points.Size() >= 3) {
-            TPointList outline;
-            if (settings.selectRound) {
-                CCurvePath curve;
-                curve.SetSmoothThrough(points, settings.selectRoundRatio);
-                curve.FlattenForTarget(outline, mask.width, mask.height);
-            } else {
-                outline = points;
-            }
             TPolygonFill options = FillOptions(settings);
             const std::uint8_t v = mode == kSelectSubtract ? 0 : 255;
-            (void)(settings.selectEvenOdd ? FillPointsTiled8(mask, outline, v, 255, options)
-                                          : FillPointsTiled8NonZero(mask, outline, v, 255, options));
+            (void)FillToolOutlineTiled8(mask, points, settings.selectRound, settings.selectRoundRatio,
+                                        settings.selectEvenOdd, v, options);
         }
         points.Clear();
         if (!step.MaskWhole())

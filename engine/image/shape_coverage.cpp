@@ -4,6 +4,7 @@
 #include "engine/blend/row_fill.h"
 #include "engine/blend/value_kernels.h"
 #include "engine/image/image8.h"
+#include "engine/support/curve_path.h"
 #include "engine/support/polygon_edges.h"
 #include "engine/support/polygon_fill.h"
 
@@ -468,6 +469,21 @@ bool FillPolygonEdgesTiled8NonZero(TiledImage8& target, const TPolygonEdges& edg
                                    TPolygonFill& options, int firstRow, int lastRow)
 {
     return FillEdges<ERule::kNonZero>(target, edges, v, s, options, firstRow, lastRow);
+}
+
+bool FillToolOutlineTiled8(TiledImage8& target, const TPointList& points, bool round, double roundRatio,
+                           bool evenOdd, std::uint8_t v, TPolygonFill& options)
+{
+    TPointList outline;
+    if (round) {
+        CCurvePath curve;
+        curve.SetSmoothThrough(points, roundRatio);
+        curve.FlattenForTarget(outline, target.width, target.height);
+    } else {
+        outline = points;
+    }
+    return evenOdd ? FillPointsTiled8(target, outline, v, 255, options)
+                   : FillPointsTiled8NonZero(target, outline, v, 255, options);
 }
 
 } // namespace vorn

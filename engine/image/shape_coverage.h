@@ -40,6 +40,11 @@ bool FillPointsTiled8(TiledImage8& target, const TPointList& points, std::uint8_
 // The same with the non-zero winding rule.
 bool FillPointsTiled8NonZero(TiledImage8& target, const TPointList& points, std::uint8_t v, std::uint8_t s,
                              TPolygonFill& options);
+// The outline through `points`, or when `round` the smooth curve through
+// them at roundRatio, filled with v at full strength by the even-odd or the
+// non-zero rule: what the polygon tools fill and select.
+bool FillToolOutlineTiled8(TiledImage8& target, const TPointList& points, bool round, double roundRatio,
+                           bool evenOdd, std::uint8_t v, TPolygonFill& options);
 // Several outlines filled together by the even-odd rule, so an outline lying
 // inside another cuts a hole. Lists of fewer than 3 points add nothing.
 bool FillPointListsTiled8(TiledImage8& target, const std::vector<TPointList>& lists, std::uint8_t v, std::uint8_t s,
