@@ -219,6 +219,19 @@ bool CSelectionStep::Commit()
     return true;
 }
 
+bool CSelectionStep::CommitShape(const TRect& changed)
+{
+    if (!MaskWhole())
+        return false;
+    if (!Commit())
+        return true;
+    selection_.outline.Build(selection_.mask);
+    selection_.shape = kSelectionOther;
+    NotifySelectionRegionChanged(*context_.document, selection_, changed.x, changed.y, changed.width,
+                                 changed.height);
+    return true;
+}
+
 void SelectClear(const TEditContext& context)
 {
     const TTarget t = Resolve(context);
@@ -316,15 +329,7 @@ void SelectGauss(const TEditContext& context, int radius, TProgressCallback prog
         // An interrupted run leaves a partly softened mask, which is still a
         // valid selection and one undo away; a mask short of a tile is not.
         GaussianBlurMask8(filter, mask, static_cast<double>(radius));
-        if (!step.MaskWhole())
-            return false;
-        if (!step.Commit())
-            return true;
-        t.selection->outline.Build(mask);
-        t.selection->shape = kSelectionOther;
-        const TRect b = mask.TileBounds();
-        NotifySelectionRegionChanged(*t.document, *t.selection, b.x, b.y, b.width, b.height);
-        return true;
+        return step.CommitShape(mask.TileBounds());
     });
 }
 
@@ -368,16 +373,9 @@ void SelectFromLayerPixels(const TEditContext& context, int layerIndex, int sour
         default:
             break;
         }
-        if (!step.MaskWhole())
-            return false;
-        if (!step.Commit())
-            return true;
-        t.selection->outline.Build(mask);
-        t.selection->shape = kSelectionOther;
         TRect changed = mask.TileBounds();
         changed.Unite(before);
-        NotifySelectionRegionChanged(*t.document, *t.selection, changed.x, changed.y, changed.width, changed.height);
-        return true;
+        return step.CommitShape(changed);
     });
 }
 

@@ -156,15 +156,9 @@ void SelectExtend(const TEditContext& context, int radius, bool round, TProgress
     // A mask grown with a part left out goes back as it was.
     WriteWholeOrTakeBack(context, [&] {
         CSelectionStep step(context, *selection, WholeMask(*selection), "Select (Extend)");
-        if (!Changed(Grow(selection->mask, radius, round, progress), round, progress) || !step.MaskWhole())
+        if (!Changed(Grow(selection->mask, radius, round, progress), round, progress))
             return false;
-        if (!step.Commit())
-            return true;
-        selection->outline.Build(selection->mask);
-        selection->shape = kSelectionOther;
-        const TRect b = selection->mask.TileBounds();
-        NotifySelectionRegionChanged(*context.document, *selection, b.x, b.y, b.width, b.height);
-        return true;
+        return step.CommitShape(selection->mask.TileBounds());
     });
 }
 
@@ -178,14 +172,9 @@ void SelectShrink(const TEditContext& context, int radius, bool round, TProgress
         CSelectionStep step(context, *selection, WholeMask(*selection), "Select (Shrink)");
         // Shrinking changes nothing outside the bounds it starts from.
         const TRect b = selection->mask.TileBounds();
-        if (!Changed(Shrink(selection->mask, radius, round, progress), round, progress) || !step.MaskWhole())
+        if (!Changed(Shrink(selection->mask, radius, round, progress), round, progress))
             return false;
-        if (!step.Commit())
-            return true;
-        selection->outline.Build(selection->mask);
-        selection->shape = kSelectionOther;
-        NotifySelectionRegionChanged(*context.document, *selection, b.x, b.y, b.width, b.height);
-        return true;
+        return step.CommitShape(b);
     });
 }
 

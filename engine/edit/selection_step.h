@@ -50,6 +50,11 @@ public:
     // memory, inside WriteWholeOrTakeBack, which takes back a step recorded
     // at once.
     bool MaskWhole() const;
+    // The end of a command that wrote a general shape into the mask: false
+    // when the mask missed a tile (the command's take-back puts it back);
+    // otherwise true, the step committed and, when the mask changed, the
+    // selection outlined, made a general shape and shown over `changed`.
+    bool CommitShape(const TRect& changed);
 
 private:
     const TEditContext& context_;
