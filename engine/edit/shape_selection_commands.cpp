@@ -94,8 +94,14 @@ void SelectBox(const TEditContext& context, ESelectBox box, double x, double y, 
 
         const std::uint8_t v = mode == kSelectSubtract ? 0 : 255;
         TPolygonFill options = FillOptions(settings);
+        // A fill says false as well for a shape with nothing to fill, which
+        // leaves a replaced selection empty as it should; one that could not
+        // have its working memory must instead leave the selection as it was.
         if (hardRect) {
-            (void)mask.FillRect(clipped.x, clipped.y, clipped.width, clipped.height, v);
+            // The rectangle is on the mask: a false here is a mask without
+            // its row buffer.
+            if (!mask.FillRect(clipped.x, clipped.y, clipped.width, clipped.height, v))
+                return false;
         } else if (box == ESelectBox::kRect) {
             TPolygon outline;
             if (round)
@@ -111,7 +117,7 @@ void SelectBox(const TEditContext& context, ESelectBox box, double x, double y, 
                 outline.MakeEllipse(cx, cy, w, h, 0.0);
             (void)FillPointsTiled8(mask, outline, v, 255, options);
         }
-        if (!step.MaskWhole())
+        if (options.outOfMemory || !step.MaskWhole())
             return false;
         if (!step.Commit())
             return true;
@@ -162,14 +168,16 @@ void SelectPolygon(const TEditContext& context, TPointList& points, int mode)
                             UndoName("Polygon", mode));
         if (mode == kSelectReplace)
             mask.Clear();
+        // As for the boxes: an outline with nothing to fill still replaces,
+        // a fill short of working memory leaves the selection as it was.
+        TPolygonFill options = FillOptions(settings);
         if (points.Size() >= 3) {
-            TPolygonFill options = FillOptions(settings);
             const std::uint8_t v = mode == kSelectSubtract ? 0 : 255;
             (void)FillToolOutlineTiled8(mask, points, settings.selectRound, settings.selectRoundRatio,
                                         settings.selectEvenOdd, v, options);
         }
         points.Clear();
-        if (!step.MaskWhole())
+        if (options.outOfMemory || !step.MaskWhole())
             return false;
         if (!step.Commit())
             return true;

@@ -388,8 +388,10 @@ bool FillEdges(TiledImage8& target, const TPolygonEdges& edges, std::uint8_t v, 
                int firstRow, int lastRow)
 {
     CCoverageFill fill(target, v, s, options);
-    if (!fill.Prepare())
+    if (!fill.Prepare()) {
+        options.outOfMemory = true;
         return false;
+    }
     fill.Run<Rule>(edges, firstRow, lastRow);
     return true;
 }

@@ -22,7 +22,8 @@
 // becomes a fill value. Single-threaded on the caller's thread; the target's
 // shared row buffer is used, so one target takes one fill at a time. False,
 // with the target unchanged, for fewer than 3 points, an outline wholly above
-// or below the target, or working memory that cannot be had.
+// or below the target, or working memory that cannot be had (that last also
+// sets options.outOfMemory).
 #include "engine/image/tiled_image.h"
 #include "engine/support/point_list.h"
 

@@ -17,6 +17,10 @@ struct TPolygonFill {
     bool supersample = false;
     // United with the 1 x 1 rectangles of the end points of every painted span.
     TRect bounds;
+    // Set by a fill that could not have its working memory and so drew
+    // nothing: a caller told only "false" could not tell it from an outline
+    // with nothing to fill.
+    bool outOfMemory = false;
 
     void SetQuality(int q) { quality = q <= 0 ? 1 : (q >= 5 ? 4 : q); }
     int Quality() const { return quality; }

@@ -33,6 +33,7 @@
 #include "engine/edit/mirror_commands.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/selection_grow_commands.h"
+#include "engine/edit/shape_selection_commands.h"
 #include "engine/edit/text_layer_commands.h"
 #include "engine/filter/filter_program.h"
 #include "engine/filter/texture_fill.h"
@@ -117,6 +118,24 @@ void SelectAcross(EditFixture& f)
 {
     // Over tiles the layers leave absent, so the command has tiles to make.
     f.SelectRect(5, 5, kDocW - 10, kDocH - 10, 200);
+}
+
+// The selection tools' settings (anti-aliased, as by default; rounded
+// corners when asked) over the selection SelectAcross makes.
+template <bool Round>
+void ReadySelectTools(EditFixture& f)
+{
+    static CToolSettings settings;
+    settings.selectRound = Round;
+    f.context.toolSettings = &settings;
+    SelectAcross(f);
+}
+
+// A progress callback that never asks to stop: a round pass that fails
+// under it has run out of memory.
+int KeepGoing(TNumberVariant)
+{
+    return 1;
 }
 
 // A ramp from black to white across the selection on the given layer.
@@ -685,6 +704,27 @@ const std::vector<TSweepCase>& Cases()
         {"SelectAll", [](EditFixture& f) { f.SelectRect(40, 30, 60, 50); },
          [](const TEditContext& c) {
              SelectAll(c);
+             return true;
+         }},
+        // Shapes drawn into the mask through a coverage band: a band that
+        // cannot be had is no shape wholly off the canvas.
+        {"SelectEllipse", ReadySelectTools<false>,
+         [](const TEditContext& c) {
+             SelectEllipse(c, 40.5, 30.5, 200, 130, 200, 130, kSelectReplace);
+             return true;
+         }},
+        {"SelectRoundRectAdd", ReadySelectTools<true>,
+         [](const TEditContext& c) {
+             SelectRect(c, 150.5, 120.5, 140, 75, 140, 75, kSelectAdd);
+             return true;
+         }},
+        {"SelectPolygon", ReadySelectTools<false>,
+         [](const TEditContext& c) {
+             TPointList points;
+             points.Push(20.5, 180);
+             points.Push(150, 10.5);
+             points.Push(280.5, 170);
+             SelectPolygon(c, points, kSelectReplace);
              return true;
          }},
         // The whole layer recorded before it turns.
