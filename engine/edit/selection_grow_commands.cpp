@@ -32,31 +32,39 @@ TRect WholeMask(const CMangaSelection& selection)
     return TRect(0, 0, selection.mask.width, selection.mask.height);
 }
 
-bool Grow(TiledImage8& image, int radius, bool round, TProgressCallback progress)
+// How a grow or shrink went: a square pass fails only when memory runs out;
+// a round one also stops, leaving the image as it was, when its progress
+// callback asks. A stop is the painter's choice and is not reported; memory
+// running out must be, or it would pass for a stop.
+enum class EPass { kDone, kStopped, kOutOfMemory };
+
+EPass PassEnd(bool done, bool stopped)
 {
-    return round ? DilateTiled8Round(image, radius, progress) : DilateTiled8(image, radius, progress);
+    return done ? EPass::kDone : (stopped ? EPass::kStopped : EPass::kOutOfMemory);
 }
 
-bool Shrink(TiledImage8& image, int radius, bool round, TProgressCallback progress)
+EPass Grow(TiledImage8& image, int radius, bool round, TProgressCallback progress)
 {
-    return round ? ErodeTiled8Round(image, radius, 1, progress) : ErodeTiled8(image, radius, progress);
+    bool stopped = false;
+    const bool done
+        = round ? DilateTiled8Round(image, radius, progress, &stopped) : DilateTiled8(image, radius, progress);
+    return PassEnd(done, stopped);
 }
 
-// Whether a grow or shrink of a selection went as asked: a square pass
-// fails only when memory runs out; a round one also stops, leaving the mask
-// as it was, when its progress callback asks, so without a callback its
-// failure is memory running out too.
-bool Changed(bool done, bool round, TProgressCallback progress)
+EPass Shrink(TiledImage8& image, int radius, bool round, TProgressCallback progress)
 {
-    return done || (round && progress);
+    bool stopped = false;
+    const bool done
+        = round ? ErodeTiled8Round(image, radius, 1, progress, &stopped) : ErodeTiled8(image, radius, progress);
+    return PassEnd(done, stopped);
 }
 
 enum class EBand { kMade, kStopped, kOutOfMemory };
 
 // The band of the border fill as coverage in document coordinates: how much
 // more selected each pixel is in the grown copy than in the shrunk one. The
-// round forms stop when the progress callback answers 0 (or memory runs
-// out); the square ones only run out of memory.
+// round forms stop when the progress callback answers 0; any form may run
+// out of memory.
 EBand BorderBand(const TiledImage8& mask, int position, int width, bool round, TProgressCallback progress,
                  TiledImage8& band)
 {
@@ -82,8 +90,11 @@ EBand BorderBand(const TiledImage8& mask, int position, int width, bool round, T
     }
     if (!band.Assign(mask) || !inner.Assign(mask))
         return EBand::kOutOfMemory;
-    if (!Grow(band, grow, round, progress) || !Shrink(inner, shrink, round, progress))
-        return round ? EBand::kStopped : EBand::kOutOfMemory;
+    EPass pass = Grow(band, grow, round, progress);
+    if (pass == EPass::kDone)
+        pass = Shrink(inner, shrink, round, progress);
+    if (pass != EPass::kDone)
+        return pass == EPass::kStopped ? EBand::kStopped : EBand::kOutOfMemory;
     TPaintOp8 op;
     op.mode = EPaintMode::kSubtract;
     (void)BlitTiled8To8(op, band, 0, 0, inner, 0, 0, inner.width, inner.height);
@@ -156,7 +167,8 @@ void SelectExtend(const TEditContext& context, int radius, bool round, TProgress
     // A mask grown with a part left out goes back as it was.
     WriteWholeOrTakeBack(context, [&] {
         CSelectionStep step(context, *selection, WholeMask(*selection), "Select (Extend)");
-        if (!Changed(Grow(selection->mask, radius, round, progress), round, progress))
+        // A stopped grow left the mask as it was: nothing to commit.
+        if (Grow(selection->mask, radius, round, progress) == EPass::kOutOfMemory)
             return false;
         return step.CommitShape(selection->mask.TileBounds());
     });
@@ -172,7 +184,7 @@ void SelectShrink(const TEditContext& context, int radius, bool round, TProgress
         CSelectionStep step(context, *selection, WholeMask(*selection), "Select (Shrink)");
         // Shrinking changes nothing outside the bounds it starts from.
         const TRect b = selection->mask.TileBounds();
-        if (!Changed(Shrink(selection->mask, radius, round, progress), round, progress))
+        if (Shrink(selection->mask, radius, round, progress) == EPass::kOutOfMemory)
             return false;
         return step.CommitShape(b);
     });

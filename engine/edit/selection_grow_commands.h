@@ -3,9 +3,11 @@
 // layers, and painting a band along the selection's edge, each as one undo
 // step. The square element (side 2r + 1) or, with `round`, the disc of
 // radius r; the outside of the canvas counts as unselected, so a selection
-// touching an edge also shrinks away from it. Callbacks only inform (the
-// disc operations stop when answered 0, and the command then finishes with
-// whatever was done, as one step).
+// touching an edge also shrinks away from it. Callbacks only inform, but
+// the disc operations stop when answered 0: the command then ends with
+// nothing changed and no step, and says nothing. Memory running out (in a
+// pass as in a store) ends a command with std::bad_alloc, the document and
+// the undo list as they were.
 //
 // Need context.document and context.history. Application thread; the
 // morphology spreads its tiles over the thread pool and returns when done.

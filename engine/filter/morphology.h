@@ -27,6 +27,8 @@
 // Progress: the passes only inform the callback (after each batch); the round
 // operations report between batches of rows of their disc stage and stop when
 // the callback answers 0, leaving the image unchanged and returning false.
+// They also leave it unchanged when memory runs out; stoppedOut (may be
+// null) then tells the two apart: true only for a stop the callback asked.
 #include "engine/image/tiled_image.h"
 #include "engine/support/progress.h"
 
@@ -69,7 +71,8 @@ bool DilateTiled8Cross(TiledImage8& image, int radius, TProgressCallback progres
 // takes the square bound from the "Alt" erosion (outside not eroding) and
 // lets the outside count as 255 for the disc too; any other value uses the
 // plain square erosion.
-bool DilateTiled8Round(TiledImage8& image, int radius, TProgressCallback progress);
-bool ErodeTiled8Round(TiledImage8& image, int radius, int prefilter, TProgressCallback progress);
+bool DilateTiled8Round(TiledImage8& image, int radius, TProgressCallback progress, bool* stoppedOut = nullptr);
+bool ErodeTiled8Round(TiledImage8& image, int radius, int prefilter, TProgressCallback progress,
+                      bool* stoppedOut = nullptr);
 
 } // namespace vorn

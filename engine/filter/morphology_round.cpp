@@ -36,6 +36,9 @@ constexpr std::int64_t kRingBudgetBytes = std::int64_t{192} << 20;
 // erosion's source is not 0 while its square bound is not 255.
 enum class EBand { kBoundsDiffer, kErosionOpen };
 
+// How the exact stage ended. Either way but kDone it wrote only the bound.
+enum class EStageEnd { kDone, kStopped, kOutOfMemory };
+
 template <class TOp>
 class CDiscStage {
 public:
@@ -54,15 +57,17 @@ public:
         levels_ = morph::FloorLog2(2 * radius + 1) + 1;
     }
 
-    // False when the callback asked to stop between batches of cells.
-    bool Run(TProgressCallback progress)
+    // Stopped when the callback asked between batches of cells; out of
+    // memory when a cell could not have its work buffers, which would leave
+    // the bound where the disc value belongs.
+    EStageEnd Run(TProgressCallback progress)
     {
         std::vector<TCell> cells;
         for (int row = 0; row < bound_.tilesDown; row += kCellTiles)
             for (int col = 0; col < bound_.tilesAcross; col += kCellTiles)
                 AddCell(cells, col, row);
         if (cells.empty())
-            return true;
+            return EStageEnd::kDone;
         const std::int64_t ringBytes = static_cast<std::int64_t>(2 * radius_ + 1) * levels_
                                      * (kCellTiles * kTileSize + 2 * radius_);
         const std::size_t batch = static_cast<std::size_t>(std::clamp<std::int64_t>(
@@ -72,15 +77,18 @@ public:
             for (std::size_t i = start; i < std::min(cells.size(), start + batch); ++i)
                 items.push_back(&cells[i]);
             ParallelFor(&CDiscStage::RunCell, items, nullptr);
+            for (std::size_t i = start; i < std::min(cells.size(), start + batch); ++i)
+                if (!cells[i].computed)
+                    return EStageEnd::kOutOfMemory;
             const double done = 100.0 * static_cast<double>(std::min(cells.size(), start + batch)) / cells.size();
             if (ReportProgressPercent(progress, done) == 0)
-                return false;
+                return EStageEnd::kStopped;
         }
         for (const TCell& cell : cells)
             for (const TCellTile& t : cell.tiles)
                 if (t.tile)
                     bound_.CompactTile(t.col, t.row);
-        return true;
+        return EStageEnd::kDone;
     }
 
 private:
@@ -94,13 +102,15 @@ private:
         int col;
         int row;
         std::vector<TCellTile> tiles;
+        // Set by the cell's task once its work buffers were had.
+        bool computed = false;
     };
 
     // Tiles where the band may hold pixels; the cell's task makes their bound
     // tiles, which no other task touches.
     void AddCell(std::vector<TCell>& cells, int col0, int row0)
     {
-        TCell cell{this, col0, row0, {}};
+        TCell cell{this, col0, row0, {}, false};
         for (int row = row0; row < std::min(row0 + kCellTiles, bound_.tilesDown); ++row) {
             for (int col = col0; col < std::min(col0 + kCellTiles, bound_.tilesAcross); ++col) {
                 if (MayHoldBand(col, row))
@@ -157,6 +167,7 @@ private:
         std::unique_ptr<std::uint8_t[]> acc(new (std::nothrow) std::uint8_t[span]);
         if (!ring || !a || !b || !acc)
             return;
+        cell.computed = true;
         std::vector<int> ringRow(static_cast<std::size_t>(ringRows), -1 - ringRows);
         std::vector<CImage8*> tiles(kCellTiles * kCellTiles, nullptr);
         for (const TCellTile& t : cell.tiles)
@@ -244,10 +255,20 @@ int DiscRadius(const TiledImage8& image, int radius)
     return static_cast<int>(std::min(static_cast<double>(radius), diagonal));
 }
 
+// The result made aside takes the image's place, so nothing can fail once
+// the image is to change.
+void TakeResult(TiledImage8& image, TiledImage8& result)
+{
+    result.defaultFill = image.defaultFill;
+    image.SwapContent(result);
+}
+
 } // namespace
 
-bool DilateTiled8Round(TiledImage8& image, int radius, TProgressCallback progress)
+bool DilateTiled8Round(TiledImage8& image, int radius, TProgressCallback progress, bool* stoppedOut)
 {
+    if (stoppedOut)
+        *stoppedOut = false;
     radius = DiscRadius(image, radius);
     if (radius <= 0)
         return true;
@@ -267,14 +288,23 @@ bool DilateTiled8Round(TiledImage8& image, int radius, TProgressCallback progres
     // Between the plus and the square the disc is open; everywhere else the
     // two bounds agree and equal it.
     CDiscStage<TMaxOp> stage(image, square, plus, plus, radius, EBand::kBoundsDiffer, 0);
-    if (!stage.Run(progress))
+    const EStageEnd end = stage.Run(progress);
+    if (end != EStageEnd::kDone) {
+        if (stoppedOut)
+            *stoppedOut = end == EStageEnd::kStopped;
         return false;
+    }
     // A tile a work image could not make would pass on as a hole.
-    return plus.MissedTiles() == 0 && square.MissedTiles() == 0 && image.Assign(plus);
+    if (plus.MissedTiles() != 0 || square.MissedTiles() != 0)
+        return false;
+    TakeResult(image, plus);
+    return true;
 }
 
-bool ErodeTiled8Round(TiledImage8& image, int radius, int prefilter, TProgressCallback progress)
+bool ErodeTiled8Round(TiledImage8& image, int radius, int prefilter, TProgressCallback progress, bool* stoppedOut)
 {
+    if (stoppedOut)
+        *stoppedOut = false;
     radius = DiscRadius(image, radius);
     if (radius <= 0)
         return true;
@@ -291,9 +321,16 @@ bool ErodeTiled8Round(TiledImage8& image, int radius, int prefilter, TProgressCa
     // Where the source is 0 the disc minimum is 0 and the square bound too;
     // where the square bound is 255 the disc minimum is 255.
     CDiscStage<TMinOp> stage(image, image, square, square, radius, EBand::kErosionOpen, alt ? 255 : 0);
-    if (!stage.Run(progress))
+    const EStageEnd end = stage.Run(progress);
+    if (end != EStageEnd::kDone) {
+        if (stoppedOut)
+            *stoppedOut = end == EStageEnd::kStopped;
         return false;
-    return square.MissedTiles() == 0 && image.Assign(square);
+    }
+    if (square.MissedTiles() != 0)
+        return false;
+    TakeResult(image, square);
+    return true;
 }
 
 } // namespace vorn

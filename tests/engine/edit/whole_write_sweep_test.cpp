@@ -900,6 +900,18 @@ const std::vector<TSweepCase>& Cases()
              SelectShrink(c, 6, false, nullptr);
              return true;
          }},
+        // Round passes told a progress callback: memory running out in them
+        // is no painter stopping them.
+        {"SelectExtendRoundTold", SelectAcross,
+         [](const TEditContext& c) {
+             SelectExtend(c, 6, true, KeepGoing);
+             return true;
+         }},
+        {"SelectShrinkRoundTold", SelectAcross,
+         [](const TEditContext& c) {
+             SelectShrink(c, 6, true, KeepGoing);
+             return true;
+         }},
         // Moves are built aside and swapped in, every moving layer or none.
         {"MoveLayer8", [](EditFixture& f) { f.doc->SetActiveLayer(1); },
          [](const TEditContext& c) {

@@ -7,7 +7,9 @@
 #include "engine/image/image1.h"
 #include "engine/image/image8.h"
 #include "engine/image/tiled_image.h"
+#include "support/failing_allocations.h"
 #include "support/fake_progress_clock.h"
+#include "support/multithreading_switch.h"
 
 #include <gtest/gtest.h>
 
@@ -331,10 +333,55 @@ TEST(Morphology_Progress, ACallbackAnsweringStopLeavesTheImageUnchanged)
         ASSERT_TRUE(image.Assign(source));
         calls = 0;
         test::TFakeProgressClock::PassWindow();
-        const bool done = dilate ? DilateTiled8Round(image, 6, stop) : ErodeTiled8Round(image, 6, 1, stop);
+        bool stopped = false;
+        const bool done
+            = dilate ? DilateTiled8Round(image, 6, stop, &stopped) : ErodeTiled8Round(image, 6, 1, stop, &stopped);
         EXPECT_FALSE(done);
+        EXPECT_TRUE(stopped);
         EXPECT_GT(calls, 0);
         EXPECT_EQ(Read(image).p, before.p);
+    }
+}
+
+TEST(Morphology_Refusal, RoundOperationsFailWithTheImageUnchangedOrGiveTheWholeResult)
+{
+    // The disc stage's work buffers and tiles are taken on the calling
+    // thread. A cell without its buffers would keep the square or plus
+    // bound where the disc value belongs.
+    const TMultithreading serial(false);
+    TiledImage8 source;
+    MakeMixed(source, 5);
+    const TGrid before = Read(source);
+    for (bool dilate : {true, false}) {
+        bool stopped = false;
+        const auto run = [dilate, &stopped](TiledImage8& image) {
+            return dilate ? DilateTiled8Round(image, 6, nullptr, &stopped)
+                          : ErodeTiled8Round(image, 6, 1, nullptr, &stopped);
+        };
+        TiledImage8 image;
+        ASSERT_TRUE(image.Assign(source));
+        bool done = false;
+        const int used = CountAllocations([&] { done = run(image); }, EAllocations::kChecked);
+        ASSERT_TRUE(done);
+        const TGrid whole = Read(image);
+        ASSERT_NE(whole.p, before.p);
+        int failures = 0;
+        for (int at = 0; at < used; ++at) {
+            ASSERT_TRUE(image.Assign(source));
+            done = false;
+            const TRefusedRun refused = RunRefusingOnly(at, [&] { done = run(image); }, EAllocations::kChecked);
+            if (done && !refused.threw) {
+                EXPECT_EQ(Read(image).p, whole.p) << (dilate ? "dilation" : "erosion") << ": allocation " << at
+                                                  << " of " << used << " refused, a result unlike the whole one";
+            } else {
+                ++failures;
+                EXPECT_EQ(Read(image).p, before.p) << (dilate ? "dilation" : "erosion") << ": allocation " << at
+                                                   << " of " << used << " refused, failure with the image changed";
+                EXPECT_FALSE(stopped) << (dilate ? "dilation" : "erosion") << ": allocation " << at
+                                      << " refused, memory running out told as a stop";
+            }
+        }
+        EXPECT_GT(failures, 0);
     }
 }
 
