@@ -19,6 +19,7 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -216,20 +217,23 @@ int CenterVectorObjects(const TEditContext& context)
         return refused;
     CMangaDocument& doc = *context.document;
     TVectorObjectList& list = layer->objects;
+    // The objects the painter sees selected, as a move of them records and
+    // moves: a hidden one moved here would stay moved after the undo.
+    std::vector<int> moved;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.IsSelected(i) && list.Get(i)->visible)
+            moved.push_back(i);
     double sumX = 0.0, sumY = 0.0;
-    int count = 0;
-    for (int i = 0; i < list.Count(); ++i) {
-        if (!list.IsSelected(i))
-            continue;
+    for (const int i : moved) {
         double x = 0.0, y = 0.0;
         list.Get(i)->GetCenter(&x, &y);
         sumX += x;
         sumY += y;
-        ++count;
     }
+    const double count = static_cast<double>(moved.size());
     // The objects move by whole pixels: centred to within one, they stay.
-    const double dx = count > 0 ? doc.width / 2 - sumX / count : 0.0;
-    const double dy = count > 0 ? doc.height / 2 - sumY / count : 0.0;
+    const double dx = !moved.empty() ? doc.width / 2 - sumX / count : 0.0;
+    const double dy = !moved.empty() ? doc.height / 2 - sumY / count : 0.0;
     if (static_cast<int>(dx) == 0 && static_cast<int>(dy) == 0)
         return kUpdateNone;
     // A move memory ran out in goes back with its step. Every object moves
@@ -240,13 +244,11 @@ int CenterVectorObjects(const TEditContext& context)
                 return context.history->RecordVectorMove(*layer, doc.ActiveIndex(), dx, dy, "Vector Centering");
             }))
             return false;
-        for (int i = 0; i < list.Count(); ++i)
-            if (list.IsSelected(i))
-                list.Get(i)->Offset(static_cast<int>(dx), static_cast<int>(dy));
+        for (const int i : moved)
+            list.Get(i)->Offset(static_cast<int>(dx), static_cast<int>(dy));
         // A failed preview keeps the old one; the geometry is what counts.
-        for (int i = 0; i < list.Count(); ++i)
-            if (list.IsSelected(i))
-                (void)list.Get(i)->RenderImage();
+        for (const int i : moved)
+            (void)list.Get(i)->RenderImage();
         return true;
     });
     NotifyVectorObjectChanged(doc, context.view, *layer, list.GetCurrent());

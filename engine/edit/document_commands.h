@@ -32,10 +32,11 @@ void SelectVectorObjects(const TEditContext& context, int x, int y, int width, i
 // the layer is hidden or locked, the rotation is 0 or no path is selected;
 // 0x121 otherwise. The accumulated rotation is reset in every case.
 int RotateLayerObjects(const TEditContext& context, double cx, double cy);
-// "Vector Centering": the selected objects moved by whole pixels so that
-// their mean centre lands on the canvas centre. 0 for a hidden or locked
-// layer, and with nothing recorded when no object is selected or the move
-// is less than a pixel each way; 0x121 otherwise.
+// "Vector Centering": the visible selected objects moved by whole pixels so
+// that their mean centre lands on the canvas centre (hidden ones stay, as
+// with a move). 0 for a hidden or locked layer, and with nothing recorded
+// when no visible object is selected or the move is less than a pixel each
+// way; 0x121 otherwise.
 int CenterVectorObjects(const TEditContext& context);
 // 0 "Rotate (Right)", 1 "Rotate (Left)", 2 "Rotate (Mirror)", 3 "Rotate
 // (Upside Down)", 4 "Rotate (180deg)"; other codes change nothing. 0xA20.

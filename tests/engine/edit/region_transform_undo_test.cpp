@@ -13,6 +13,7 @@
 #include "engine/edit/mirror_commands.h"
 #include "engine/history/undo_redo_step.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -163,6 +164,60 @@ TEST_P(RegionTransformUndoTest, OneStepUndoneAndRedoneExactly)
 
 INSTANTIATE_TEST_SUITE_P(Commands, RegionTransformUndoTest, ::testing::ValuesIn(Cases()),
                          CaseName<TCase>);
+
+// The mean centre of the layer's visible, selected objects.
+void VisibleSelectedCentre(const TVectorObjectList& list, double& x, double& y)
+{
+    x = 0.0;
+    y = 0.0;
+    int count = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (!list.IsSelected(i) || !list.Get(i)->visible)
+            continue;
+        double cx = 0.0, cy = 0.0;
+        list.Get(i)->GetCenter(&cx, &cy);
+        x += cx;
+        y += cy;
+        ++count;
+    }
+    ASSERT_GT(count, 0);
+    x /= count;
+    y /= count;
+}
+
+TEST_F(EditFixture, CentringMovesTheObjectsThePainterSeesAndUndoesExactly)
+{
+    AddFrameLayer(*this);
+    CMangaLayer* layer = doc->ActiveLayer();
+    ASSERT_TRUE(layer != nullptr && layer->IsVector());
+    CMangaVectorObject* hidden = doc->AddVectorObject(layer, -1);
+    ASSERT_NE(hidden, nullptr);
+    hidden->SetEllipse(240, 150, 40, 30);
+    hidden->visible = false;
+    TVectorObjectList& list = layer->objects;
+    for (int i = 0; i < list.Count(); ++i)
+        list.SetSelected(i, true);
+    double hiddenX = 0.0, hiddenY = 0.0;
+    hidden->GetCenter(&hiddenX, &hiddenY);
+    const TDocState before = StateOf(*doc);
+
+    ASSERT_EQ(CenterVectorObjects(context), 0x121);
+    const TDocState after = StateOf(*doc);
+    double x = 0.0, y = 0.0;
+    VisibleSelectedCentre(list, x, y);
+    EXPECT_LT(std::abs(x - kDocW / 2), 1.0);
+    EXPECT_LT(std::abs(y - kDocH / 2), 1.0);
+    double nowX = 0.0, nowY = 0.0;
+    hidden->GetCenter(&nowX, &nowY);
+    EXPECT_EQ(nowX, hiddenX);
+    EXPECT_EQ(nowY, hiddenY);
+
+    // Undo puts back every object, the hidden one among them; redo the move.
+    Undo();
+    EXPECT_TRUE(StateOf(*doc) == before);
+    Redo();
+    EXPECT_TRUE(StateOf(*doc) == after);
+}
 
 TEST_F(EditFixture, DocumentCommandsRefuseWhatWouldLeaveAnInvalidDocument)
 {
