@@ -73,10 +73,15 @@ bool FindOnLayer(const TEditContext& context, CMangaLayer& layer, TiledImage8& r
         SizeRegion(region, layer.store1.width, layer.store1.height);
         return FloodFillTiled1(layer.store1, region, x, y, 255, tolerance, nullptr);
     case kLayerVector: {
+        // The objects drawn whole, or memory running out: a picture that
+        // could not be drawn is no click where nothing was found, and one
+        // with a part missing would select another region.
         TiledImage32 render;
-        if (!render.Resize(doc.width, doc.height) || !layer.RasterizeVector(render, progress))
-            return false;
-        return region.Resize(doc.width, doc.height) && FloodFillTiled32(render, region, x, y, 255, tolerance, nullptr);
+        if (!render.Resize(doc.width, doc.height) || !layer.RasterizeVector(render, progress)
+            || render.MissedTiles() != 0)
+            throw std::bad_alloc();
+        SizeRegion(region, doc.width, doc.height);
+        return FloodFillTiled32(render, region, x, y, 255, tolerance, nullptr);
     }
     default:
         return false;

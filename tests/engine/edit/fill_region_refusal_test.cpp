@@ -55,6 +55,19 @@ void FramedBase(CMangaDocument& doc)
     doc.SetActiveLayer(0);
 }
 
+// A frame on a new vector layer, active: the wand reads the layer's objects
+// drawn into a picture of the page.
+void VectorBase(CMangaDocument& doc)
+{
+    int index = 0;
+    CMangaLayer* layer = doc.AddVectorLayer(&index, false);
+    ASSERT_NE(layer, nullptr);
+    CMangaVectorObject* frame = doc.AddVectorObject(layer, -1);
+    ASSERT_NE(frame, nullptr);
+    frame->SetRectFrame(20, 20, 210, 150, 3);
+    doc.SetActiveLayer(index);
+}
+
 void Bucket(const TEditContext& c)
 {
     BucketFill(c, 250, 180, 0xffcc2200u);
@@ -100,6 +113,12 @@ const std::vector<TRegionCase>& Cases()
          [](CMangaDocument& doc, CToolSettings& s) {
              s.wandTarget = 1;
              FramedBase(doc);
+         },
+         Wand},
+        {"wand on a vector layer",
+         [](CMangaDocument& doc, CToolSettings& s) {
+             s.wandTarget = 1;
+             VectorBase(doc);
          },
          Wand},
         {"wand closing gaps on a layer with a frame",
