@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <new>
 #include <string>
 
 namespace vorn {
@@ -29,13 +30,18 @@ void PaintShape(const TEditContext& context, TBpp32 colour, int opacity, const s
 {
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = document.ActiveLayer();
+    // Coverage that could not be had or drawn whole would paint less than
+    // the shape, or nothing, with no word: memory running out ends the
+    // command before the layer changes.
     TiledImage8 coverage;
     if (!coverage.Resize(document.width, document.height))
-        return;
+        throw std::bad_alloc();
     TPolygonFill options;
     options.antialias = context.toolSettings->fillAA;
     options.supersample = context.toolSettings->fillAA;
     draw(coverage, static_cast<std::uint8_t>(std::clamp(opacity, 0, 255)), options);
+    if (options.outOfMemory || coverage.MissedTiles() != 0)
+        throw std::bad_alloc();
     TRect r;
     switch (layer->kind) {
     case kLayer32bpp:

@@ -17,8 +17,9 @@
 // Nothing happens (no step) while the engine is busy, without an active
 // raster layer, or with a hidden or locked one; the point-list forms empty
 // the list once the layer is known to be raster, and need 3 points (the
-// line 2). Need context.document, context.history and context.toolSettings.
-// Application thread.
+// line 2). Memory running out ends a command with std::bad_alloc, the layer
+// and the undo list as they were. Need context.document, context.history and
+// context.toolSettings. Application thread.
 #include "engine/support/pixel_types.h"
 #include "engine/support/point_list.h"
 

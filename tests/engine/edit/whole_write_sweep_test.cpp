@@ -33,6 +33,7 @@
 #include "engine/edit/mirror_commands.h"
 #include "engine/edit/selection_commands.h"
 #include "engine/edit/selection_grow_commands.h"
+#include "engine/edit/shape_commands.h"
 #include "engine/edit/shape_selection_commands.h"
 #include "engine/edit/text_layer_commands.h"
 #include "engine/filter/filter_program.h"
@@ -129,6 +130,16 @@ void ReadySelectTools(EditFixture& f)
     settings.selectRound = Round;
     f.context.toolSettings = &settings;
     SelectAcross(f);
+}
+
+// The fill-shape tools anti-aliased, drawing into the given layer.
+template <int Layer>
+void ReadyFillTools(EditFixture& f)
+{
+    static CToolSettings settings;
+    settings.fillAA = true;
+    f.context.toolSettings = &settings;
+    f.doc->SetActiveLayer(Layer);
 }
 
 // A progress callback that never asks to stop: a round pass that fails
@@ -716,6 +727,23 @@ const std::vector<TSweepCase>& Cases()
         {"SelectRoundRectAdd", ReadySelectTools<true>,
          [](const TEditContext& c) {
              SelectRect(c, 150.5, 120.5, 140, 75, 140, 75, kSelectAdd);
+             return true;
+         }},
+        // The fill shapes draw through the same band into a coverage image
+        // first: a band or coverage that cannot be had is no shape that
+        // covers nothing.
+        {"ShapeEllipse32", ReadyFillTools<0>,
+         [](const TEditContext& c) {
+             ShapeEllipse(c, 40.5, 30.5, 200, 130, 200, 130, 0xff2040c0u, 255);
+             return true;
+         }},
+        {"ShapePolygon8", ReadyFillTools<1>,
+         [](const TEditContext& c) {
+             TPointList points;
+             points.Push(20.5, 180);
+             points.Push(150, 10.5);
+             points.Push(280.5, 170);
+             ShapePolygon(c, points, 0xff000000u, 200);
              return true;
          }},
         {"SelectPolygon", ReadySelectTools<false>,
