@@ -16,8 +16,15 @@
 #include "platform/wait_cursor.h"
 
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
+
+namespace {
+
+constexpr int kRedrawDelayMs = 500;
+
+} // namespace
 
 WidgetBrushPreview::WidgetBrushPreview(QWidget* parent) : QWidget(parent), view(8, 8), sizeImage(8, 8), strokeImage(1, 1)
 {
@@ -70,9 +77,19 @@ std::string WidgetBrushPreview::renderBrushTip(bool runScript, std::unique_ptr<v
         withoutScript.script.clear();
     }
     std::string runError;
+    bool drawn = false;
     const std::string loadError = vorn::RenderBrushPreview(runScript ? *brush : withoutScript, strokeImage, 0, true,
                                                            static_cast<int>(13 * vorn::UiScale()), nullptr,
-                                                           &runError, std::move(loadedScript));
+                                                           &runError, std::move(loadedScript), &drawn);
+    if (!drawn && !redrawPending) {
+        // Memory ran out for the sample stroke, which shows as not drawn:
+        // try again once the moment (often a stroke on the canvas) is past.
+        redrawPending = true;
+        QTimer::singleShot(kRedrawDelayMs, this, [this] {
+            redrawPending = false;
+            refreshTip();
+        });
+    }
     return loadError.empty() ? runError : loadError;
 }
 
