@@ -45,6 +45,20 @@ void CommitLayerLookWith(const TEditContext& context, const TLayerLook& initial,
     // Until the look is recorded whole nothing of the document changed: a
     // look record short of its name must not be restored from.
     bool lookHeld = false;
+    const auto takeBack = [&] {
+        if (lookHeld)
+            (void)TakeBackStep(&document, nullptr, &history);
+        else
+            (void)history.WithdrawStep();
+        history.EndTentativeSpan();
+        // The dialog changed the look live; nothing of the change stays.
+        if (CMangaLayer* changed = document.GetLayer(index)) {
+            changed->mode = initial.mode;
+            changed->alpha = initial.alpha;
+            changed->color = initial.color;
+        }
+        document.InvalidateAllCompositeTiles();
+    };
     history.BeginTentativeSpan();
     try {
         TLayerProps before = PropsOfLayer(*layer);
@@ -62,25 +76,15 @@ void CommitLayerLookWith(const TEditContext& context, const TLayerLook& initial,
         }
     } catch (const std::bad_alloc&) {
         whole = false;
+    } catch (...) {
+        takeBack();
+        throw;
     }
-    if (whole) {
-        history.EndTentativeSpan();
-        return;
+    if (!whole) {
+        takeBack();
+        throw std::bad_alloc();
     }
-    if (!history.TentativeSpanOpen())
-        history.EndTentativeSpan();
-    else if (lookHeld)
-        (void)TakeBackStep(&document, nullptr, &history);
-    else
-        (void)history.WithdrawStep();
-    // The dialog changed the look live; nothing of the change stays.
-    if (CMangaLayer* changed = document.GetLayer(index)) {
-        changed->mode = initial.mode;
-        changed->alpha = initial.alpha;
-        changed->color = initial.color;
-    }
-    document.InvalidateAllCompositeTiles();
-    throw std::bad_alloc();
+    history.EndTentativeSpan();
 }
 
 } // namespace vorn
