@@ -23,18 +23,16 @@ struct TFlagScope {
     ~TFlagScope() { flag = false; }
 };
 
-} // namespace
-
-std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int seed, bool limitSize, int amplitude,
-                               const TLuaLimits* scriptLimits, std::string* runError,
-                               std::unique_ptr<CLuaSandbox> loadedScript)
+// The sample stroke into image, its script's errors into result and
+// runError; false when a store or plane the stroke drew into could not make
+// a tile, and the picture would show a part of the stroke as all of it.
+// Memory running out elsewhere ends it with a bad_alloc.
+bool DrawSampleStroke(const CBrushInfo& brush, CImage32& image, int seed, bool limitSize, int amplitude,
+                      const TLuaLimits* scriptLimits, std::string& result, std::string* runError,
+                      std::unique_ptr<CLuaSandbox> loadedScript)
 {
-    if (runError)
-        runError->clear();
     const int w = image.width;
     const int h = image.height;
-    if (w <= 0 || h <= 0)
-        return std::string();
     CBrushInfo copy(brush);
     TiledImage32 store;
     TiledImage32 saved;
@@ -44,7 +42,11 @@ std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int see
     CImage32 checker;
     if (!store.Resize(w, h) || !saved.Resize(w, h) || !work.Resize(w, h) || !work.ResizeColorPlanes(w, h)
         || (onChecker && !checker.Resize(w, h)))
-        return std::string();
+        return false;
+    const std::uint64_t missed = std::uint64_t{store.MissedTiles()} + saved.MissedTiles() + work.MissedTiles();
+    const auto whole = [&] {
+        return std::uint64_t{store.MissedTiles()} + saved.MissedTiles() + work.MissedTiles() == missed;
+    };
     (void)image.FillRect(0, 0, w, h, 0xffffffffu);
 
     const double scale = UiScale();
@@ -61,7 +63,6 @@ std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int see
     TStrokePath path;
     path.ResetAll();
     path.SetBrush(&copy);
-    std::string result;
     {
         CBrushRenderer renderer;
         renderer.seedFromClock = false;
@@ -117,11 +118,47 @@ std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int see
         }
     }
 
+    if (!whole())
+        return false;
     (void)image.FillCheckerOffset(0xffffffffu, 0xffe8e8e8u, std::max(static_cast<int>(scale * 5.0), 1), 0, 0);
     TPaintOp32 over;
     over.mode = EPaintMode::kNormal;
     over.opacity = 255;
     BlitTiled32ToImage32(over, image, 0, 0, store, 0, 0, w, h);
+    return true;
+}
+
+} // namespace
+
+std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int seed, bool limitSize, int amplitude,
+                               const TLuaLimits* scriptLimits, std::string* runError,
+                               std::unique_ptr<CLuaSandbox> loadedScript, bool* outDrawn)
+{
+    if (runError)
+        runError->clear();
+    if (outDrawn)
+        *outDrawn = true;
+    if (image.width <= 0 || image.height <= 0)
+        return std::string();
+    std::string result;
+    bool drawn = false;
+    try {
+        drawn = DrawSampleStroke(brush, image, seed, limitSize, amplitude, scriptLimits, result, runError,
+                                 std::move(loadedScript));
+    } catch (const std::bad_alloc&) {
+        drawn = false;
+    }
+    if (!drawn) {
+        // Plain white, without the checkerboard every drawn preview has:
+        // neither part of this brush's stroke nor the picture of the brush
+        // shown before passes for this brush's preview.
+        image.Fill(0xffffffffu);
+        result.clear();
+        if (runError)
+            runError->clear();
+    }
+    if (outDrawn)
+        *outDrawn = drawn;
     return result;
 }
 

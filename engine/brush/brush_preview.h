@@ -15,8 +15,12 @@ class CBrushInfo;
 class CImage32;
 
 // Draws into image (its size is the preview's); nothing for a side of 0 or
-// less, nor when the stroke's buffers cannot be had. limitSize holds the brush size to half the image height; amplitude
-// is the wave's height in pixels, 0 for a quarter of the image height.
+// less. A picture memory ran out for (the stroke's buffers, a tile of them,
+// anything else the stroke needed) is not drawn: image is left plain white,
+// which no drawn picture is, the returned text and runError empty, and
+// outDrawn, when given, false (true otherwise). limitSize holds the brush
+// size to half the image height; amplitude is the wave's height in pixels,
+// 0 for a quarter of the image height.
 // Returns the script's load error for a script brush, else empty.
 // scriptLimits, when given, replace the limits of choosing a brush
 // (BrushScriptChoiceLimits: the whole stroke within one call's budget).
@@ -27,6 +31,6 @@ class CImage32;
 // it instead of loading the file again.
 std::string RenderBrushPreview(const CBrushInfo& brush, CImage32& image, int seed, bool limitSize, int amplitude,
                                const TLuaLimits* scriptLimits = nullptr, std::string* runError = nullptr,
-                               std::unique_ptr<CLuaSandbox> loadedScript = nullptr);
+                               std::unique_ptr<CLuaSandbox> loadedScript = nullptr, bool* outDrawn = nullptr);
 
 } // namespace vorn

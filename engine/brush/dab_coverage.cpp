@@ -83,8 +83,17 @@ public:
         if (!slot.second || !(slot.first == key)) {
             if (!slot.second || slot.second.use_count() != 1)
                 slot.second = std::make_shared<TTable>();
+            // A build that runs out of memory leaves its table part made,
+            // or the earlier key's: the slot goes empty, so that neither
+            // passes for this key's table in a later dab, of this stroke or
+            // of another.
+            try {
+                build(*slot.second);
+            } catch (...) {
+                slot.second.reset();
+                throw;
+            }
             slot.first = key;
-            build(*slot.second);
         }
         return slot.second;
     }

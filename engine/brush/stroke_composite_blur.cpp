@@ -37,7 +37,9 @@ void BlurStore(TiledImage8& store, double radius)
 }
 
 // Blurs the widened piece of the saved store and stores its inner piece in
-// the colour plane.
+// the colour plane. A piece whose working copy memory ran out for counts as
+// a tile the plane missed: the blur then shows the saved pixels there, a
+// hole that whoever watches the stroke's planes must learn of.
 template <class T>
 void BlurPieceInto(const TiledImage<T>& saved, TiledImage<T>& plane, const TRect& piece, int margin, double radius)
 {
@@ -48,19 +50,26 @@ void BlurPieceInto(const TiledImage<T>& saved, TiledImage<T>& plane, const TRect
     if (wide.width <= 0 || wide.height <= 0)
         return;
     TiledImage<T> work;
-    if (!work.Resize(wide.width, wide.height) || !work.rowBuffer || !saved.rowBuffer)
+    if (!work.Resize(wide.width, wide.height) || !work.rowBuffer || !saved.rowBuffer) {
+        plane.NoteMissedTile();
         return;
+    }
+    bool whole = true;
     std::vector<Pixel> line(static_cast<std::size_t>(saved.tilesAcross) * kTileSize);
     for (int y = 0; y < wide.height; ++y) {
-        if (!saved.ReadRow(line.data(), wide.x, wide.y + y, wide.width))
+        Pixel* row = saved.ReadRow(line.data(), wide.x, wide.y + y, wide.width)
+                         ? work.ReadRow(work.rowBuffer, 0, y, wide.width)
+                         : nullptr;
+        if (!row) {
+            whole = false;
             continue;
-        Pixel* row = work.ReadRow(work.rowBuffer, 0, y, wide.width);
-        if (!row)
-            continue;
+        }
         std::memcpy(row, line.data() + wide.x, sizeof(Pixel) * static_cast<std::size_t>(wide.width));
         (void)work.WriteRow(row, 0, y, wide.width);
     }
     BlurStore(work, radius);
+    if (!whole || work.MissedTiles() != 0)
+        plane.NoteMissedTile();
     ForEachStoreRow(plane, piece, [&](Pixel* row, int x0, int y, int count) {
         for (int i = 0; i < count; ++i) {
             const int px = x0 + i - wide.x;

@@ -5,6 +5,9 @@
 #include "engine/edit/edit_context.h"
 #include "engine/history/layer_props.h"
 #include "engine/history/manga_history.h"
+#include "engine/history/undo_redo_step.h"
+
+#include <new>
 
 namespace vorn {
 
@@ -28,21 +31,60 @@ void CommitLayerLookWith(const TEditContext& context, const TLayerLook& initial,
 {
     CMangaDocument& document = *context.document;
     const CMangaLayer* layer = document.ActiveLayer();
-    const bool lookChanged = layer && LookDiffers(*layer, initial);
-    const bool group = lookChanged && pixelsRecorded;
+    if (!layer || !LookDiffers(*layer, initial)) {
+        pixelEdit();
+        return;
+    }
     CMangaHistory& history = *context.history;
-    if (group)
-        history.BeginGroup(groupName);
-    if (lookChanged) {
+    const int index = document.ActiveIndex();
+    // The look record, the group marks and the pixel edit's own step are
+    // one tentative step: a part that cannot be had takes back all of it.
+    // The pixel edit takes back the whole span itself when its run fails,
+    // which leaves the span closed when it returns.
+    bool whole = false;
+    // Until the look is recorded whole nothing of the document changed: a
+    // look record short of its name must not be restored from.
+    bool lookHeld = false;
+    const auto takeBack = [&] {
+        if (lookHeld)
+            (void)TakeBackStep(&document, nullptr, &history);
+        else
+            (void)history.WithdrawStep();
+        history.EndTentativeSpan();
+        // The dialog changed the look live; nothing of the change stays.
+        if (CMangaLayer* changed = document.GetLayer(index)) {
+            changed->mode = initial.mode;
+            changed->alpha = initial.alpha;
+            changed->color = initial.color;
+        }
+        document.InvalidateAllCompositeTiles();
+    };
+    history.BeginTentativeSpan();
+    try {
         TLayerProps before = PropsOfLayer(*layer);
         before.mode = initial.mode;
         before.alpha = initial.alpha;
         before.color = initial.color;
-        history.RecordLayerProperties(document.ActiveIndex(), before, layer->name, std::string());
+        if (pixelsRecorded)
+            history.BeginGroup(groupName);
+        lookHeld = history.RecordLayerProperties(index, before, layer->name, std::string());
+        if (lookHeld) {
+            pixelEdit();
+            whole = history.TentativeSpanOpen();
+            if (whole && pixelsRecorded)
+                history.EndGroup(groupName);
+        }
+    } catch (const std::bad_alloc&) {
+        whole = false;
+    } catch (...) {
+        takeBack();
+        throw;
     }
-    pixelEdit();
-    if (group)
-        history.EndGroup(groupName);
+    if (!whole) {
+        takeBack();
+        throw std::bad_alloc();
+    }
+    history.EndTentativeSpan();
 }
 
 } // namespace vorn

@@ -29,7 +29,10 @@ bool LookDiffers(const CMangaLayer& layer, const TLayerLook& look);
 // Without an active layer, or with its look unchanged from initial, only
 // the pixel edit runs. Otherwise the look is recorded first; when
 // pixelsRecorded says the pixel edit will record, both records are bracketed
-// as one group named groupName. The pixel edit runs in every case.
+// as one group named groupName. The whole is one tentative step: when memory
+// runs out for any part of it, the pixel edit's included, it is taken back,
+// the layer's look put back to initial, and the call ends with a
+// std::bad_alloc (the pixel edit then may not have run).
 void CommitLayerLookWith(const TEditContext& context, const TLayerLook& initial, bool pixelsRecorded,
                          const std::string& groupName, const std::function<void()>& pixelEdit);
 

@@ -25,6 +25,7 @@ void CMangaHistory::DiscardSlot(int s)
 
 void CMangaHistory::Clear()
 {
+    span_ = false;
     Settle();
     for (int s = 0; s < kSlotCount; ++s)
         ClearSlot(s);
@@ -56,15 +57,19 @@ void CMangaHistory::DropUndone()
 
 THistoryRecord* CMangaHistory::TakeRecord()
 {
-    if (tentative_ == ETentative::kOpen)
+    if (tentative_ == ETentative::kOpen && !span_)
         Settle();
     if (tentative_ == ETentative::kArmed) {
         tentative_ = ETentative::kOpen;
-        tentativeCommitted_ = false;
+        tentativeRecords_ = 0;
         keptCount_ = count;
         keptWriteIndex_ = writeIndex;
         keptUndoOffset_ = undoOffset;
         keptChangeCounter_ = changeCounter;
+    }
+    if (tentative_ == ETentative::kOpen) {
+        tentativeCommitted_ = false;
+        ++tentativeRecords_;
     }
     DropUndone();
     // A full ring gives its oldest step's slot. When that step is a group,
@@ -87,13 +92,29 @@ THistoryRecord* CMangaHistory::TakeRecord()
 
 void CMangaHistory::BeginTentative()
 {
+    if (span_)
+        return;
     Settle();
     tentative_ = ETentative::kArmed;
 }
 
+void CMangaHistory::BeginTentativeSpan()
+{
+    span_ = false;
+    Settle();
+    tentative_ = ETentative::kArmed;
+    span_ = true;
+}
+
+void CMangaHistory::EndTentativeSpan()
+{
+    span_ = false;
+    Settle();
+}
+
 void CMangaHistory::Settle()
 {
-    if (tentative_ == ETentative::kNone)
+    if (tentative_ == ETentative::kNone || span_)
         return;
     for (int s = 0; s < kSlotCount; ++s) {
         if (!kept_[s])
@@ -110,11 +131,18 @@ THistoryRecord* CMangaHistory::TentativeRecord()
     return tentative_ == ETentative::kOpen ? &undo[tentativeSlot_] : nullptr;
 }
 
+THistoryRecord* CMangaHistory::TentativeRecordAt(int k)
+{
+    if (k < 0 || k >= TentativeRecordCount())
+        return nullptr;
+    return &undo[Slot(std::int64_t{tentativeSlot_} - k)];
+}
+
 bool CMangaHistory::WithdrawStep()
 {
     if (tentative_ != ETentative::kOpen)
         return false;
-    // Only the tentative step's slot was written after its records were
+    // Only the tentative step's slots were written after their records were
     // kept; every other kept slot is empty in the ring, so clearing each
     // before taking its records back frees the step and nothing else.
     for (int s = 0; s < kSlotCount; ++s) {
@@ -131,6 +159,7 @@ bool CMangaHistory::WithdrawStep()
     changeCounter = keptChangeCounter_;
     ++serial;
     tentative_ = ETentative::kNone;
+    span_ = false;
     return true;
 }
 

@@ -177,12 +177,30 @@ public:
     void BeginTentative();
     // The tentative step stands: what it discarded is freed.
     void Settle();
+    // A tentative step over several records, for a command whose one undo
+    // step is a group recorded piece by piece, some pieces by the commands
+    // it runs: every record opened until EndTentativeSpan joins the step. A
+    // tentative step begun inside it is the span itself, and Settle leaves
+    // it open, so a command run inside neither settles the records before
+    // its own nor can have them stand alone; WithdrawStep takes back the
+    // whole span.
+    void BeginTentativeSpan();
+    // The span stands: what it discarded is freed.
+    void EndTentativeSpan();
+    bool TentativeSpanOpen() const { return span_; }
     // The undo record of the open tentative step (committed or not), or null
-    // when there is none; kind 0 when the memory trim dropped the step.
+    // when there is none; kind 0 when the memory trim dropped the step. In a
+    // span, its newest record.
     THistoryRecord* TentativeRecord();
-    // Whether the open tentative step was committed: a writer that ran out
-    // of memory between opening the step and its commit left a record only
-    // partly filled, which nothing may be restored from.
+    // The records the open tentative step holds: 1, more in a span, 0 when
+    // none is open. TentativeRecordAt(k) is the k-th newest of them (0 is
+    // TentativeRecord), null past the oldest.
+    int TentativeRecordCount() const { return tentative_ == ETentative::kOpen ? tentativeRecords_ : 0; }
+    THistoryRecord* TentativeRecordAt(int k);
+    // Whether the open tentative step was committed (in a span, its newest
+    // record): a writer that ran out of memory between opening the step and
+    // its commit left a record only partly filled, which nothing may be
+    // restored from.
     bool TentativeCommitted() const { return tentative_ == ETentative::kOpen && tentativeCommitted_; }
     // Whether the next step opened will be tentative: a command has begun
     // one and recorded nothing yet.
@@ -208,9 +226,11 @@ private:
     std::int32_t keptWriteIndex_ = 0;
     std::int32_t keptUndoOffset_ = 0;
     std::int32_t keptChangeCounter_ = 0;
-    // The slot the tentative step took.
+    // The slot the tentative step took (in a span, its newest record's).
     int tentativeSlot_ = 0;
     bool tentativeCommitted_ = false;
+    bool span_ = false;
+    int tentativeRecords_ = 0;
 
     // Frees slot s, or keeps its records for WithdrawStep while a tentative
     // step is open (a slot kept once, as the tentative step's own, is freed).

@@ -83,14 +83,23 @@ int TakeBackStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* his
 {
     if (outComplete)
         *outComplete = true;
-    const THistoryRecord* rec = history->TentativeRecord();
-    if (!rec)
+    const int records = history->TentativeRecordCount();
+    if (records == 0)
         return 0;
     int flags = 0;
-    // A step the memory trim already dropped has nothing left to restore,
-    // and one whose writer stopped before its commit changed nothing yet.
-    const bool committed = history->TentativeCommitted();
-    const bool complete = !committed || (rec->kind != 0 && RestoreRecord(0, *rec, *document, view, &flags));
+    bool complete = true;
+    // Newest first, as an undo of the step would go. A record the memory
+    // trim already dropped has nothing left to restore, and one whose writer
+    // stopped before its commit changed nothing yet; group marks restore
+    // nothing.
+    for (int k = 0; k < records; ++k) {
+        const THistoryRecord& rec = *history->TentativeRecordAt(k);
+        if (k == 0 && !history->TentativeCommitted())
+            continue;
+        if (rec.kind == kHistoryGroupBegin || rec.kind == kHistoryGroupEnd)
+            continue;
+        complete = rec.kind != 0 && RestoreRecord(0, rec, *document, view, &flags) && complete;
+    }
     document->workBuffer.ClearScratchPlanes();
     ClearVectorMarks(*document);
     (void)history->WithdrawStep();
@@ -101,7 +110,9 @@ int TakeBackStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* his
 
 bool WithdrawUnchangedStep(const CMangaDocument& document, CMangaHistory& history)
 {
-    const THistoryRecord* rec = history.TentativeRecord();
+    // In a span the withdrawal would take the records before this one too;
+    // an unchanged record there is harmless, its undo does nothing.
+    const THistoryRecord* rec = history.TentativeSpanOpen() ? nullptr : history.TentativeRecord();
     const CMangaLayer* layer = rec ? document.GetLayer(rec->args[0]) : nullptr;
     if (!layer)
         return false;

@@ -31,7 +31,8 @@ int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* docume
 // Puts the document back from the open tentative step's undo record (see
 // CMangaHistory::BeginTentative) and withdraws the step, so that a command
 // that recorded its step and then failed or was cancelled leaves the history
-// as it found it: no older step lost, the undone steps still to redo.
+// as it found it: no older step lost, the undone steps still to redo. A
+// span's records are restored newest first.
 // Returns the update flags, 0 when no tentative step is open. outComplete as
 // for UndoRedoStep; the step is withdrawn either way.
 int TakeBackStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* history, bool* outComplete = nullptr);
@@ -39,6 +40,7 @@ int TakeBackStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* his
 // Withdraws the open tentative step when it is a pixel record whose layer
 // reads, over every tile the record holds, as the record holds it: the run
 // it was recorded for changed nothing, and an undo of it would do nothing.
+// Never inside a tentative span.
 // Compares a held set tile by tile and decodes a stream one tile at a time.
 // True when withdrawn.
 bool WithdrawUnchangedStep(const CMangaDocument& document, CMangaHistory& history);

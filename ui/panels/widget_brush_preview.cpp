@@ -16,8 +16,17 @@
 #include "platform/wait_cursor.h"
 
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
+#include <new>
+#include <optional>
+
+namespace {
+
+constexpr int kRedrawDelayMs = 500;
+
+} // namespace
 
 WidgetBrushPreview::WidgetBrushPreview(QWidget* parent) : QWidget(parent), view(8, 8), sizeImage(8, 8), strokeImage(1, 1)
 {
@@ -64,16 +73,37 @@ std::string WidgetBrushPreview::renderBrushTip(bool runScript, std::unique_ptr<v
     const vorn::CBrushInfo* brush = WidgetBrushList::appCurrentBrush();
     if (!brush)
         return std::string();
-    vorn::CBrushInfo withoutScript;
-    if (!runScript) {
-        withoutScript = *brush;
-        withoutScript.script.clear();
-    }
     std::string runError;
-    const std::string loadError = vorn::RenderBrushPreview(runScript ? *brush : withoutScript, strokeImage, 0, true,
-                                                           static_cast<int>(13 * vorn::UiScale()), nullptr,
-                                                           &runError, std::move(loadedScript));
-    return loadError.empty() ? runError : loadError;
+    std::string loadError;
+    bool drawn = false;
+    try {
+        std::optional<vorn::CBrushInfo> withoutScript;
+        if (!runScript) {
+            withoutScript.emplace(*brush);
+            withoutScript->script.clear();
+        }
+        loadError = vorn::RenderBrushPreview(withoutScript ? *withoutScript : *brush, strokeImage, 0, true,
+                                             static_cast<int>(13 * vorn::UiScale()), nullptr, &runError,
+                                             std::move(loadedScript), &drawn);
+    } catch (const std::bad_alloc&) {
+        // The brush's copy without its script could not be had.
+        strokeImage.Fill(0xffffffffu);
+        drawn = false;
+    }
+    if (!drawn && !redrawPending) {
+        // Memory ran out for the sample stroke, which shows as not drawn:
+        // try again once the moment (often a stroke on the canvas) is past.
+        // Without even the timer the next change of the brush draws it.
+        try {
+            QTimer::singleShot(kRedrawDelayMs, this, [this] {
+                redrawPending = false;
+                refreshTip();
+            });
+            redrawPending = true;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return loadError.empty() ? std::move(runError) : std::move(loadError);
 }
 
 void WidgetBrushPreview::updatePreview()

@@ -31,7 +31,8 @@ public:
     QSize minimumSizeHint() const override;
 
     // Redraws the sample stroke (no repaint); for a script brush, the error
-    // that stopped its script (load or stroke), else empty. Without
+    // that stopped its script (load or stroke), else empty. A stroke that
+    // memory ran out for shows as not drawn and is drawn again later. Without
     // runScript a script brush's stroke is left out: its script just failed
     // and is not run again. loadedScript: the current brush's script as the
     // reading of its settings left it loaded, run instead of a fresh load.
@@ -42,6 +43,8 @@ public:
     static double canvasZoom();
 
     bool hiddenByUser = false;
+    // A sample stroke that could not be drawn waits for its next try.
+    bool redrawPending = false;
     bool ignoreVisibilityEvents = true;
     vorn::CImageView view;
     vorn::CImageView sizeImage;

@@ -192,6 +192,47 @@ TEST(TentativeStep, WithdrawingPutsBackEveryRecordAndCounterItDiscarded)
     }
 }
 
+// A span is one tentative step over several records: a group recorded
+// piece by piece, one piece a command's own tentative step, which neither
+// settles the records before it nor stands alone. Withdrawn, every record
+// goes, and the ring is as it was; ended, all of them stand.
+TEST(TentativeStep, ASpanOverSeveralRecordsGoesBackWhole)
+{
+    for (const TCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        for (const bool withdraw : {true, false}) {
+            auto h = std::make_unique<CMangaHistory>();
+            h->memoryLimit = c.memoryLimit;
+            c.before(*h);
+            const TRingPrint before = PrintOf(*h);
+
+            h->BeginTentativeSpan();
+            h->BeginGroup("span");
+            AddStep(*h, kPlain, "look");
+            h->BeginTentative();
+            EXPECT_FALSE(h->TentativeArmed()) << "the command's step joins the span";
+            c.step(*h);
+            h->Settle();
+            EXPECT_TRUE(h->TentativeSpanOpen());
+            EXPECT_GE(h->TentativeRecordCount(), 3);
+            // The memory trim may have dropped the oldest of them.
+            if (c.memoryLimit == CMangaHistory::kDefaultMemoryLimit)
+                EXPECT_EQ(h->TentativeRecordAt(h->TentativeRecordCount() - 1)->name, "span");
+            EXPECT_EQ(h->TentativeRecordAt(h->TentativeRecordCount()), nullptr);
+            if (withdraw) {
+                ASSERT_TRUE(h->WithdrawStep());
+                EXPECT_TRUE(PrintOf(*h) == before);
+                EXPECT_FALSE(h->TentativeSpanOpen());
+                continue;
+            }
+            h->EndTentativeSpan();
+            EXPECT_FALSE(h->TentativeSpanOpen());
+            EXPECT_EQ(h->TentativeRecord(), nullptr);
+            EXPECT_FALSE(h->WithdrawStep()) << "a span that stands cannot be withdrawn";
+        }
+    }
+}
+
 // The ring after a withdrawal is the one before it in use too: the next
 // step and the undo of a group walk it as they would have.
 TEST(TentativeStep, AGroupAroundAWithdrawnStepIsUndoneAsOneStep)
