@@ -8,8 +8,8 @@
 // mutex of the handler lookup and the plugin loader's) on every reader it
 // makes, allocates under them (the plugin key map, the handler), and a
 // bad_alloc leaves them held, since Qt's image code is built without
-// exceptions and its scoped lockers never run. About half the refusal
-// points of a PNG, JPEG or BMP read leave the next read hanging in
+// exceptions and its scoped lockers never run. Most refusal points of a
+// PNG, JPEG, BMP or GIF read leave the next read hanging in
 // QImageReader::imageFormat; the plugins loaded up front change nothing.
 #include "engine/image/picture_file.h"
 
