@@ -1,5 +1,6 @@
 #pragma once
-// The two parallel loops of the engine, on Qt's global thread pool.
+// The two parallel loops of the engine, on the engine's own worker threads
+// (at most IdealThreadCount of them, made as loops ask for them and kept).
 //
 // The engine takes no locks: parallel work is safe by partitioning. Every task
 // writes only its own rows, tiles or output records, reads only what no task
@@ -42,8 +43,8 @@ void ParallelForThreaded(TParallelFunc fn, const std::vector<void*>& items, TPro
 void ParallelForSerial(TParallelFunc fn, const std::vector<void*>& items, TProgressCallback progress);
 
 // Runs fn on the first n items, one task each, and waits for all of them:
-// item 0 on the calling thread, the others on pool threads (or on the
-// calling thread, when no pool thread has taken them by the time it is
+// item 0 on the calling thread, the others on worker threads (or on the
+// calling thread, when no worker has taken them by the time it is
 // free). Does nothing for n < 1, a null fn or
 // fewer than n items. Callers pass n = RowBandCount(height) and cut the
 // image's rows with RowBand, one work item per band. An item that throws,
@@ -70,6 +71,10 @@ TRowBand RowBand(int height, int count, int index);
 int IdealThreadCount();      // at least 1
 int ParallelThreadCount();   // IdealThreadCount limited to 12
 int WorkerCount4To12();      // the ideal thread count clamped to 4..12
+
+// Workers running a job at this moment: 0 once every loop has returned and
+// the workers have let go of their last jobs.
+int ParallelWorkersBusy();
 
 bool IsMultithreadingEnabled();
 void SetMultithreadingEnabled(bool enabled);

@@ -3,7 +3,7 @@
 // takes the next index when it finishes one, so uneven jobs (a compressed
 // tile, a composited band) keep every worker busy without waited batches.
 // The calling thread is worker 0 and works like the others; the rest run on
-// Qt's pool. Progress is reported from the calling thread only.
+// the engine's workers. Progress is reported from the calling thread only.
 #include "engine/support/parallel.h"
 
 #include <algorithm>
@@ -23,8 +23,8 @@ inline int ParallelWorkersFor(int count, int maxWorkers)
     return IsMultithreadingEnabled() ? std::max(1, std::min({ParallelThreadCount(), maxWorkers, count})) : 1;
 }
 
-// Runs fn(items[k]) for k = 1 .. n-1 on pool threads and fn(items[0]) on
-// the calling thread, and returns when all have finished; items no pool
+// Runs fn(items[k]) for k = 1 .. n-1 on worker threads and fn(items[0]) on
+// the calling thread, and returns when all have finished; items no worker
 // thread has started by the time the calling thread is free run there.
 void ParallelRunWithCaller(int n, TParallelRunFunc fn, const std::vector<void*>& items);
 

@@ -177,10 +177,10 @@ TEST(QtImageClipboard_Foreign, EncodedPicturesAreReadWithTheSizeCheck)
 TEST(QtImageClipboard_Foreign, OnlyListedFormatsWholeAndAsTheirTypeSaysArePasted)
 {
     (void)QImageReader::supportedImageFormats();
-    const QByteArray good = test::encodedPicture(test::noisePicture(6, 5, QImage::Format_RGB32), "png");
-    const QByteArray jpeg = test::encodedPicture(test::noisePicture(64, 64, QImage::Format_RGB32), "jpeg");
-    const QByteArray svg = test::svgDeclaring(32000, 32000);
-    const QByteArray tiff = test::tiffDeclaring(20000, 20000);
+    const QByteArray good = ::test::encodedPicture(::test::noisePicture(6, 5, QImage::Format_RGB32), "png");
+    const QByteArray jpeg = ::test::encodedPicture(::test::noisePicture(64, 64, QImage::Format_RGB32), "jpeg");
+    const QByteArray svg = ::test::svgDeclaring(32000, 32000);
+    const QByteArray tiff = ::test::tiffDeclaring(20000, 20000);
     ASSERT_FALSE(tiff.isEmpty());
     const struct {
         const char* what;
@@ -202,10 +202,10 @@ TEST(QtImageClipboard_Foreign, OnlyListedFormatsWholeAndAsTheirTypeSaysArePasted
             data->setData(type, bytes);
         data->setImageData(QImage(2, 2, QImage::Format_ARGB32));
         QGuiApplication::clipboard()->setMimeData(data);
-        const test::ChildRun run = test::runCapped(std::int64_t{64} << 20, [] {
+        const ::test::ChildRun run = ::test::runCapped(std::int64_t{64} << 20, [] {
             PasteTargets targets;
             const bool pasted = targets.Paste();
-            return test::ChildValues{pasted ? 1 : 0, targets.image32.width,
+            return ::test::ChildValues{pasted ? 1 : 0, targets.image32.width,
                                      targets.Image32Untouched() && targets.Mask8Untouched() &&
                                          targets.Image1Untouched(),
                                      0};

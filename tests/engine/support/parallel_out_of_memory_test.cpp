@@ -5,6 +5,7 @@
 // nothing through callers that report failure by their result.
 #include "engine/support/parallel_indices.h"
 #include "tests/support/failing_new.h"
+#include "tests/support/forked_outcome.h"
 #include "tests/support/memory_cap.h"
 #include "tests/support/multithreading_switch.h"
 
@@ -12,28 +13,33 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 namespace vorn::parallel_out_of_memory_test {
 
-// Every thread the pool may have is made, and idle, before anything fails:
-// the program uses its pool long before memory runs out, and Qt's pool does
-// not survive a failure while it makes a thread. A start then hands its
-// job to an idle thread or queues it, and only those steps can fail.
+// Every worker the loops may have is made, and idle, before anything fails:
+// the program uses its loops long before memory runs out. A start then hands
+// its job to an idle worker or queues it, and only those steps can fail
+// (making workers under refusal: the ThreadStarts test below).
 void FillThePool()
 {
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    const int threads = pool.maxThreadCount();
-    std::atomic<int> arrived{0};
-    for (int i = 0; i < threads; ++i)
-        pool.start([&arrived, threads] {
-            ++arrived;
-            while (arrived.load() < threads)
-                std::this_thread::yield();
-        });
-    while (arrived.load() < threads || pool.activeThreadCount() > 0)
+    struct TArrivals {
+        std::atomic<int> arrived{0};
+        int expected = 0;
+    } arrivals;
+    arrivals.expected = IdealThreadCount() + 1;
+    const std::vector<void*> items(static_cast<std::size_t>(arrivals.expected), &arrivals);
+    ParallelRun(arrivals.expected, [](void* pointer) -> void* {
+        auto& a = *static_cast<TArrivals*>(pointer);
+        ++a.arrived;
+        while (a.arrived.load() < a.expected)
+            std::this_thread::yield();
+        return nullptr;
+    }, items);
+    while (ParallelWorkersBusy() > 0)
         std::this_thread::yield();
 }
 
@@ -122,4 +128,101 @@ TEST(ParallelOutOfMemory, AMemoryCapHoldsOnlyOncePoolJobsQueuedBeforeItAreDone)
     EXPECT_EQ(activeUnderCap, 0);
 }
 
+} // namespace vorn::parallel_out_of_memory_test
+
+namespace vorn::parallel_out_of_memory_test {
+namespace thread_start {
+
+// The workers a loop finds in a process that has just forked: none yet, or
+// one made by an earlier loop of two workers; the loop makes the others.
+enum class EWorkers { kNone, kOne };
+
+// More than a loop that makes its workers allocates on the calling thread.
+constexpr int kMostThreadStartAllocations = 240;
+
+const char* WorkersName(EWorkers workers)
+{
+    return workers == EWorkers::kNone ? "no workers yet" : "one worker";
+}
+
+void MakeWorkers(EWorkers workers)
+{
+    if (workers == EWorkers::kOne)
+        ParallelForIndices(kJobs, 2, [](int, int) { std::this_thread::sleep_for(std::chrono::microseconds(50)); });
+}
+
+// Each job counts its runs; made before allocations fail.
+struct TJobs {
+    std::vector<std::atomic<int>> runs = std::vector<std::atomic<int>>(kJobs);
+    std::vector<void*> items;
+
+    TJobs()
+    {
+        for (auto& r : runs)
+            items.push_back(&r);
+    }
+};
+
+struct TLoop {
+    const char* name;
+    void (*run)(TJobs& jobs);
+};
+
+const TLoop kLoops[] = {
+    {"ParallelForIndices",
+     [](TJobs& jobs) {
+         ParallelForIndices(kJobs, kWorkers, [&](int, int i) { ++jobs.runs[static_cast<std::size_t>(i)]; });
+     }},
+    {"ParallelFor",
+     [](TJobs& jobs) {
+         ParallelForThreaded(
+             [](void* param) { ++*static_cast<std::atomic<int>*>(static_cast<TParallelFuncParam*>(param)->item); },
+             jobs.items, nullptr);
+     }},
+};
+
+bool EachRanOnce(std::vector<std::atomic<int>>& runs)
+{
+    bool once = true;
+    for (auto& r : runs) {
+        once = once && r.load() == 1;
+        r = 0;
+    }
+    return once;
+}
+
+// Memory runs out while a loop has threads made for it. The loop must run
+// every job once, and the loops after it must go on working. Each refusal
+// point runs in a child process of its own, which starts with no worker
+// thread: a pool that a failed start left broken can crash or stall the
+// program well after the loop returned. Qt's pool is left without threads
+// too, so that a loop on it would have to make them.
+TEST(ParallelOutOfMemory, ThreadStartsThatMeetNoMemoryNeitherCrashNorLoseJobs)
+{
+    const test::TMultithreading mode(true);
+    if (ParallelWorkersFor(kJobs, kWorkers) < 3)
+        GTEST_SKIP() << "too few processors: a loop makes at most one worker";
+    for (const EWorkers workers : {EWorkers::kNone, EWorkers::kOne}) {
+        for (const TLoop& loop : kLoops) {
+            TJobs jobs;
+            for (const int allowed : test::RefusalPoints(kMostThreadStartAllocations, 60)) {
+                QThreadPool::globalInstance()->waitForDone();
+                const ::test::EForkedOutcome outcome = ::test::RunForked([&] {
+                    MakeWorkers(workers);
+                    const test::TRefusedRun run = test::RunRefusingFrom(allowed, [&] { loop.run(jobs); });
+                    // The last point must fail nothing: the sweep met every
+                    // allocation of the loop.
+                    if (run.threw || !EachRanOnce(jobs.runs) || (allowed == kMostThreadStartAllocations && run.refused > 0))
+                        return false;
+                    loop.run(jobs);
+                    return EachRanOnce(jobs.runs) && QThreadPool::globalInstance()->waitForDone(5000);
+                });
+                EXPECT_EQ(outcome, ::test::EForkedOutcome::kPassed)
+                    << loop.name << ", " << WorkersName(workers) << ", allocations allowed " << allowed;
+            }
+        }
+    }
+}
+
+} // namespace thread_start
 } // namespace vorn::parallel_out_of_memory_test

@@ -2,8 +2,6 @@
 #include "engine/support/parallel_indices.h"
 #include "support/fake_progress_clock.h"
 
-#include <QThreadPool>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -214,30 +212,72 @@ TEST(Parallel_Run, RunsEachPreparedItemOnceOnDisjointRows)
     ParallelRun(2, nullptr, {nullptr, nullptr});  // a null function is refused
 }
 
+// Every worker of the engine held busy until Release(): a loop of one item
+// more than there can be workers, on a thread of its own, whose items wait
+// for the release; its own thread's item waits too, so every other item
+// has to be on a worker.
+class THeldWorkers {
+public:
+    THeldWorkers()
+    {
+        holder_ = std::thread([this] {
+            const std::vector<void*> items(static_cast<std::size_t>(threads_ + 1), this);
+            ParallelRun(threads_ + 1, [](void* self) -> void* {
+                static_cast<THeldWorkers*>(self)->Hold();
+                return nullptr;
+            }, items);
+        });
+        std::unique_lock<std::mutex> lock(mutex_);
+        arrived_.wait(lock, [&] { return held_ == threads_ + 1; });
+    }
+    ~THeldWorkers() { Release(); }
+    THeldWorkers(const THeldWorkers&) = delete;
+    THeldWorkers& operator=(const THeldWorkers&) = delete;
+
+    // Returns once the holding loop is done.
+    void Release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            release_ = true;
+        }
+        released_.notify_all();
+        if (holder_.joinable())
+            holder_.join();
+    }
+
+private:
+    void Hold()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++held_;
+        arrived_.notify_all();
+        released_.wait(lock, [&] { return release_; });
+    }
+
+    const int threads_ = IdealThreadCount();
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::condition_variable released_;
+    int held_ = 0;
+    bool release_ = false;
+    std::thread holder_;
+};
+
+// Returns once no worker runs a job.
+void WaitForIdleWorkers()
+{
+    while (ParallelWorkersBusy() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // Every pool thread is held busy until the loops return: the calling thread
 // must then run every item itself, each exactly once, rather than wait for
 // tasks no thread will start (as when the system cannot give the pool a
 // thread). The held tasks, started later, find their items taken.
 TEST(Parallel_Run, ItemsNoPoolThreadStartsRunOnTheCallingThread)
 {
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    std::mutex mutex;
-    std::condition_variable released;
-    std::condition_variable arrived;
-    bool release = false;
-    int held = 0;
-    const int threads = pool.maxThreadCount();
-    for (int i = 0; i < threads; ++i)
-        pool.start([&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            ++held;
-            arrived.notify_one();
-            released.wait(lock, [&] { return release; });
-        });
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        arrived.wait(lock, [&] { return held == threads; });
-    }
+    THeldWorkers held;
 
     std::vector<int> rows(64, 0);
     std::vector<TBandItem> items(4);
@@ -253,12 +293,7 @@ TEST(Parallel_Run, ItemsNoPoolThreadStartsRunOnTheCallingThread)
         ++*static_cast<std::atomic<int>*>(item);
         return nullptr;
     }, {&loopRuns, &loopRuns, &loopRuns});
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        release = true;
-    }
-    released.notify_all();
-    pool.waitForDone();
+    held.Release();
 
     for (const TBandItem& item : items) {
         EXPECT_EQ(item.runs, 1);
@@ -306,7 +341,7 @@ TEST(Parallel_Run, AnItemThatThrowsOnTheCallerEndsTheLoopOnlyOncePoolItemsAreDon
         runningWhenCaught = running.load();
         EXPECT_STREQ(error.what(), "the caller's item failed");
     }
-    QThreadPool::globalInstance()->waitForDone();
+    WaitForIdleWorkers();
     ASSERT_EQ(started.load(), 1) << "the pool item never started; nothing was checked";
     EXPECT_EQ(runningWhenCaught, 0);
 }
@@ -394,12 +429,10 @@ TEST(Parallel_Run, AnItemThatThrowsOnAPoolThreadReachesTheCallerOnceStartedItems
 // still queued when the exception is recorded: none of them may start.
 TEST(Parallel_Run, ItemsNotStartedWhenAnItemThrowsAreSkipped)
 {
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    const int threads = pool.maxThreadCount();
+    const int threads = IdealThreadCount();
     if (ParallelThreadCount() < 2 || threads < 2)
         GTEST_SKIP() << "one thread: no item runs on the pool";
     struct TShared {
-        QThreadPool* pool = nullptr;
         int threads = 0;
         std::mutex mutex;
         std::condition_variable changed;
@@ -407,7 +440,6 @@ TEST(Parallel_Run, ItemsNotStartedWhenAnItemThrowsAreSkipped)
         bool released = false;
         int ran = 0;
     } shared;
-    shared.pool = &pool;
     shared.threads = threads;
     struct TItem {
         TShared* shared;
@@ -432,7 +464,7 @@ TEST(Parallel_Run, ItemsNotStartedWhenAnItemThrowsAreSkipped)
                 // The thread that threw has gone idle once it has taken
                 // every queued item: then all of them met the exception.
                 lock.unlock();
-                for (int waited = 0; s.pool->activeThreadCount() >= s.threads && waited < 5000; ++waited)
+                for (int waited = 0; ParallelWorkersBusy() >= s.threads && waited < 5000; ++waited)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 lock.lock();
                 s.released = true;
@@ -451,7 +483,7 @@ TEST(Parallel_Run, ItemsNotStartedWhenAnItemThrowsAreSkipped)
     } catch (const std::runtime_error&) {
         caught = true;
     }
-    pool.waitForDone();
+    WaitForIdleWorkers();
     ASSERT_TRUE(shared.threw) << "the pool never ran the throwing item; nothing was checked";
     EXPECT_TRUE(caught);
     // Each pool thread held at most one item when the exception was
