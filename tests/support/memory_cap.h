@@ -14,18 +14,12 @@
 // allowance, whatever ran before.
 //
 // No new mapping at all is allowed while the free blocks are taken, so no
-// other thread may be allocating then: the cap first waits until no job of
-// Qt's global pool runs. A pool thread that the engine's parallel loops
-// started just before (a loop returns once its caller has run the items no
-// thread took, while new threads may still be starting) allocates as it
-// starts, inside Qt's thread start where nothing catches, and a failure
-// there ends the whole program. The idle threads stay, for the work under
-// the cap to use rather than start new ones. A child forked from the test
-// program has no thread but its own and does not wait (the pool's records
-// there describe the parent's threads).
+// other thread may be allocating then: the cap first waits until no engine
+// worker runs a job (a loop returns once its caller has run the items no
+// worker took, while a worker may still be letting go of its job). The idle
+// workers stay, for the work under the cap to use. A child forked from the
+// test program has no worker but makes its own as its loops ask.
 #include "engine/support/parallel.h"
-
-#include <QThreadPool>
 
 #include <chrono>
 #include <thread>
@@ -51,9 +45,8 @@ public:
     TMemoryCap(int resource, rlim_t more)
         : resource_(resource)
     {
-        if (::getpid() == kProgramPid)
-            while (QThreadPool::globalInstance()->activeThreadCount() > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (vorn::ParallelWorkersBusy() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (::getrlimit(resource_, &old_) != 0)
             return;
 #if defined(__SANITIZE_ADDRESS__)

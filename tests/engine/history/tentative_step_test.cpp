@@ -216,8 +216,9 @@ TEST(TentativeStep, ASpanOverSeveralRecordsGoesBackWhole)
             EXPECT_TRUE(h->TentativeSpanOpen());
             EXPECT_GE(h->TentativeRecordCount(), 3);
             // The memory trim may have dropped the oldest of them.
-            if (c.memoryLimit == CMangaHistory::kDefaultMemoryLimit)
+            if (c.memoryLimit == CMangaHistory::kDefaultMemoryLimit) {
                 EXPECT_EQ(h->TentativeRecordAt(h->TentativeRecordCount() - 1)->name, "span");
+            }
             EXPECT_EQ(h->TentativeRecordAt(h->TentativeRecordCount()), nullptr);
             if (withdraw) {
                 ASSERT_TRUE(h->WithdrawStep());

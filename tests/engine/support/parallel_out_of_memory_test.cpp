@@ -9,7 +9,6 @@
 #include "tests/support/memory_cap.h"
 #include "tests/support/multithreading_switch.h"
 
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -101,31 +100,35 @@ TEST(ParallelOutOfMemory, OrderedItemsAreConsumedInOrderWhateverAllocationFails)
     EXPECT_TRUE(reachedNoFailure) << "the loop made more than " << kMostAllocations << " allocations";
 }
 
-// Jobs queued on the pool just before a memory cap is made, on threads that
-// may still be starting: the cap holds only once they are done, so that no
-// pool thread allocates while the cap takes the free heap (with no room for
-// any new mapping) or starts under it, where a failed allocation ends the
-// whole program.
-TEST(ParallelOutOfMemory, AMemoryCapHoldsOnlyOncePoolJobsQueuedBeforeItAreDone)
+// A loop still running on the workers when a memory cap is made: the cap
+// holds only once no worker runs a job, so that no worker allocates while
+// the cap takes the free heap (with no room for any new mapping).
+TEST(ParallelOutOfMemory, AMemoryCapHoldsOnlyOnceTheWorkersAreIdle)
 {
-    QThreadPool& pool = *QThreadPool::globalInstance();
-    const int jobs = pool.maxThreadCount() + 2;
+    const test::TMultithreading mode(true);
+    if (ParallelThreadCount() < 2)
+        GTEST_SKIP() << "one processor: no worker runs beside the caller";
+    const int jobs = ParallelThreadCount() * 2;
     std::atomic<int> finished{0};
-    for (int i = 0; i < jobs; ++i)
-        pool.start([&finished] {
+    std::thread caller([&] {
+        ParallelForIndices(jobs, ParallelThreadCount(), [&finished](int, int) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             ++finished;
         });
+    });
+    while (ParallelWorkersBusy() == 0 && finished.load() < jobs)
+        std::this_thread::yield();
     int finishedUnderCap = -1;
-    int activeUnderCap = -1;
+    int busyUnderCap = -1;
     {
         const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{64} << 20);
         finishedUnderCap = finished.load();
-        activeUnderCap = pool.activeThreadCount();
+        busyUnderCap = ParallelWorkersBusy();
     }
-    pool.waitForDone();
-    EXPECT_EQ(finishedUnderCap, jobs);
-    EXPECT_EQ(activeUnderCap, 0);
+    caller.join();
+    // The caller's own items may still run; every worker's have ended.
+    EXPECT_GE(finishedUnderCap, 1);
+    EXPECT_EQ(busyUnderCap, 0);
 }
 
 } // namespace vorn::parallel_out_of_memory_test
@@ -139,6 +142,18 @@ enum class EWorkers { kNone, kOne };
 
 // More than a loop that makes its workers allocates on the calling thread.
 constexpr int kMostThreadStartAllocations = 240;
+
+// Whether every worker let go of its job within the time given.
+bool WorkersIdleWithin(std::chrono::milliseconds wait)
+{
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (ParallelWorkersBusy() > 0) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 const char* WorkersName(EWorkers workers)
 {
@@ -206,7 +221,7 @@ TEST(ParallelOutOfMemory, ThreadStartsThatMeetNoMemoryNeitherCrashNorLoseJobs)
         for (const TLoop& loop : kLoops) {
             TJobs jobs;
             for (const int allowed : test::RefusalPoints(kMostThreadStartAllocations, 60)) {
-                QThreadPool::globalInstance()->waitForDone();
+                (void)WorkersIdleWithin(std::chrono::seconds(5));
                 const ::test::EForkedOutcome outcome = ::test::RunForked([&] {
                     MakeWorkers(workers);
                     const test::TRefusedRun run = test::RunRefusingFrom(allowed, [&] { loop.run(jobs); });
@@ -215,7 +230,7 @@ TEST(ParallelOutOfMemory, ThreadStartsThatMeetNoMemoryNeitherCrashNorLoseJobs)
                     if (run.threw || !EachRanOnce(jobs.runs) || (allowed == kMostThreadStartAllocations && run.refused > 0))
                         return false;
                     loop.run(jobs);
-                    return EachRanOnce(jobs.runs) && QThreadPool::globalInstance()->waitForDone(5000);
+                    return EachRanOnce(jobs.runs) && WorkersIdleWithin(std::chrono::seconds(5));
                 });
                 EXPECT_EQ(outcome, ::test::EForkedOutcome::kPassed)
                     << loop.name << ", " << WorkersName(workers) << ", allocations allowed " << allowed;
