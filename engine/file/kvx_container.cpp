@@ -711,6 +711,9 @@ bool SaveIncrementally(CMangaDocument& document, TKvxIncrementalStats& stats, co
     if (!loaded || !CopyUnchangedImages(document, previous, source, binaryPartPath, stats.copyTimes))
         return false;
 
+    // Once the new file is in place nothing may fail the save: the room for
+    // the last phase's time is made before.
+    stats.phaseTimes.reserve(stats.phaseTimes.size() + 1);
     start = ElapsedMs();
     const bool ok = PublishJoined(xmlPartPath, binaryPartPath, path);
     stats.phaseTimes.push_back(MsSince(start));
