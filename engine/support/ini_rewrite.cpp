@@ -159,13 +159,13 @@ bool Rename(const QString& from, const QString& to)
 std::unique_ptr<QSettings> OpenIniForReading(const QString& path)
 {
     std::vector<std::uint8_t> bytes;
-    if (ReadWholeNativeFile(QFile::encodeName(path).constData(), kMaxIniFileBytes, bytes) ==
+    bool outOfMemory = false;
+    if (ReadWholeNativeFile(QFile::encodeName(path).constData(), kMaxIniFileBytes, bytes, &outOfMemory) ==
         EWholeFileRead::kRefused) {
-        // A plain file within the limit that could not be taken in holds
-        // keys nobody knows: read as none, they would be lost at the next
-        // rewrite, and a list read from it would pass for empty.
-        const QFileInfo info(path);
-        if (info.isFile() && info.size() <= kMaxIniFileBytes)
+        // A file that memory ran out for holds keys nobody knows: read as
+        // none, they would be lost at the next rewrite, and a list read
+        // from it would pass for empty.
+        if (outOfMemory)
             throw std::bad_alloc();
         qWarning("Settings file %s is too large or not a plain file; its defaults are used", qUtf8Printable(path));
         return nullptr;

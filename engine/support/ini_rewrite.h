@@ -32,8 +32,8 @@ constexpr long long kMaxIniFileBytes = 64LL * 1024 * 1024;
 // through the object reaches the file.
 //
 // Memory running out, while the file is read or its copy made, throws
-// std::bad_alloc (a plain file that could not be read whole throws it too):
-// the keys are then unknown, and no reader may take them for none.
+// std::bad_alloc: the keys are then unknown, and no reader may take them
+// for none.
 std::unique_ptr<QSettings> OpenIniForReading(const QString& path);
 
 // Where a settings file too large to be read is kept when it is rewritten:
