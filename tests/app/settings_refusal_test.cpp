@@ -134,7 +134,7 @@ protected:
                     });
                 ++runs;
                 said += run.code == kSaidOutOfMemory ? 1 : 0;
-                ended += run.signal != 0 ? 1 : 0;
+                ended += run.ended ? 1 : 0;
                 const std::string where =
                     std::string(sweep.what) + " " + std::to_string(at) + " of " + std::to_string(used);
                 EXPECT_NE(run.code, kShortened) << "read as whole with something missing: " << where;
@@ -191,7 +191,7 @@ protected:
                 // Thrown, memory running out is reported as such.
                 failed += run.code == kNotWritten || run.code == kThrew ? 1 : 0;
                 threw += run.code == kThrew ? 1 : 0;
-                ended += run.signal != 0 ? 1 : 0;
+                ended += run.ended ? 1 : 0;
                 const QStringList now = KeysAndValues(path);
                 const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
                                           std::to_string(used);
@@ -204,7 +204,7 @@ protected:
                     EXPECT_EQ(now, after) << "reported as written but not whole: " << where;
                 // A child that ended leaves its lock beside the temporary
                 // it was writing; the file itself is what is checked then.
-                if (run.signal == 0)
+                if (!run.ended)
                     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString(),
                               names.join(QLatin1Char(' ')).toStdString())
                         << where;

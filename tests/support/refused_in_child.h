@@ -3,7 +3,7 @@
 // settings class: memory running out while that class is constructed ends
 // the program inside the class itself, and a sweep run in-process would end
 // there and check nothing past that point. The child tells what happened by
-// its exit code; one killed by a signal is told apart.
+// its exit code; one that ended before it could is told apart.
 #include "tests/support/failing_allocations.h"
 
 #include <cstdio>
@@ -15,11 +15,16 @@
 namespace vorn::test {
 
 struct TChildRun {
-    // The child's exit code, as judge gave it; -1 when it did not exit.
+    // What judge gave; -1 when the child did not get that far.
     int code = -1;
-    // The signal that ended the child, 0 when it exited.
-    int signal = 0;
+    // The child ended before judge: killed by a signal, or exited by a
+    // sanitizer's report of the fault.
+    bool ended = false;
 };
+
+// Added to judge's code in the child, so that a sanitizer's exit code,
+// which a crash gives under it, is never taken for one of judge's.
+constexpr int kJudgedExitBase = 40;
 
 // In the child: call() with allocations refused as RunRefusing(at,
 // refusals) refuses them, then judge(threw) with allocations granted again
@@ -35,15 +40,15 @@ inline TChildRun RunRefusingInChild(int at, int refusals, const std::function<vo
     if (child == 0) {
         const TRefusedRun refused = RunRefusing(at, refusals, EAllocations::kAny, call);
         std::fflush(nullptr);
-        ::_exit(judge(refused.threw));
+        ::_exit(kJudgedExitBase + judge(refused.threw));
     }
     int status = 0;
     if (::waitpid(child, &status, 0) != child)
         return run;
-    if (WIFEXITED(status))
-        run.code = WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        run.signal = WTERMSIG(status);
+    if (WIFEXITED(status) && WEXITSTATUS(status) >= kJudgedExitBase)
+        run.code = WEXITSTATUS(status) - kJudgedExitBase;
+    else
+        run.ended = true;
     return run;
 }
 

@@ -71,7 +71,7 @@ TEST(MaterialLibraryRefusal, AReadGivesTheWholeListOrSaysMemoryRanOut)
                 [&](bool threw) { return threw ? kSaidOutOfMemory : Summary(read) == whole ? kWhole : kShortened; });
             ++runs;
             said += run.code == kSaidOutOfMemory ? 1 : 0;
-            ended += run.signal != 0 ? 1 : 0;
+            ended += run.ended ? 1 : 0;
             EXPECT_NE(run.code, kShortened) << "read as whole with something missing: " << sweep.what << " " << at
                                             << " of " << used;
         }
