@@ -32,7 +32,11 @@ void ShortcutTable::load(const QString& path)
     const auto settings = vorn::OpenIniForReading(path);
     if (!settings)
         return;
-    clearKeys();
+    // Read into a copy that takes the table's place only once the file is
+    // read whole: a read that memory stopped leaves the combinations the
+    // table had, not some of the file's on cleared rows.
+    ShortcutTable loaded(*this);
+    loaded.clearKeys();
     for (int n = 0;; ++n) {
         const QVariant id = settings->value(key(n, "id"));
         if (!id.isValid())
@@ -50,6 +54,7 @@ void ShortcutTable::load(const QString& path)
                      qUtf8Printable(entry.key), qUtf8Printable(entry.id));
             entry.clearCombination();
         }
-        assignKey(entry);
+        loaded.assignKey(entry);
     }
+    entries.swap(loaded.entries);
 }

@@ -549,10 +549,14 @@ bool LoadKvxDocumentVia(CMangaDocument& document, const std::wstring& path, cons
     std::int64_t binaryStart = 0;
     std::int64_t binaryEnd = 0;
     readInfo.error = EKvxReadError::kNone;
+    // The split part's name as the system takes it, made before the part
+    // exists: removing it then needs no memory, also when memory ran out.
+    std::string xmlNative;
     // Out of memory the open fails like any other; thrown, the exception
     // would end the program with every open document.
     const bool ok = FalseWhenOutOfMemory(
         [&] {
+            xmlNative = NativePath(KvxXmlPartPath(temporaryFolder));
             if (!SplitKvxContainer(path, temporaryFolder, xmlPath, binaryStart, binaryEnd)) {
                 readInfo.error = EKvxReadError::kCannotRead;
                 return false;
@@ -560,8 +564,8 @@ bool LoadKvxDocumentVia(CMangaDocument& document, const std::wstring& path, cons
             return ReadKvxParts(document, xmlPath, path, binaryStart, binaryEnd, fontList, readInfo, progress);
         },
         readInfo.error, EKvxReadError::kOutOfMemory);
-    if (!xmlPath.empty())
-        RemoveFile(xmlPath);
+    if (!xmlPath.empty() && !xmlNative.empty())
+        (void)::unlink(xmlNative.c_str());
     return ok;
 }
 
@@ -654,6 +658,71 @@ bool CopyUnchangedImages(const CMangaDocument& document, const CMangaDocument& p
     return !part.writeFailed && part.Close();
 }
 
+// The part files of an incremental save, removed whatever ends it. Their
+// names are taken as the system takes them before either file exists, so
+// that removing them needs no memory: a save that memory stopped part way
+// would otherwise leave them behind.
+class CSavePartFiles {
+public:
+    CSavePartFiles(const std::wstring& xmlPart, const std::wstring& binaryPart)
+        : xml_(NativePath(xmlPart)), binary_(NativePath(binaryPart))
+    {
+    }
+    ~CSavePartFiles()
+    {
+        if (!xml_.empty())
+            ::unlink(xml_.c_str());
+        if (!binary_.empty())
+            ::unlink(binary_.c_str());
+    }
+    CSavePartFiles(const CSavePartFiles&) = delete;
+    CSavePartFiles& operator=(const CSavePartFiles&) = delete;
+
+private:
+    const std::string xml_;
+    const std::string binary_;
+};
+
+bool SaveIncrementally(CMangaDocument& document, TKvxIncrementalStats& stats, const std::wstring& previousPath,
+                       const std::wstring& xmlPartPath, const std::wstring& binaryPartPath, const std::wstring& path)
+{
+    if (!FileExists(previousPath))
+        return SaveKvxDocument(document, path, TKvxSaveOptions(stats.progress));
+    const CSavePartFiles parts(xmlPartPath, binaryPartPath);
+    std::int64_t start = ElapsedMs();
+    TKvxSaveOptions options(stats.progress);
+    options.modifiedLayersOnly = true;
+    if (!WriteKvxParts(document, xmlPartPath, binaryPartPath, options))
+        return false;
+    stats.phaseTimes.push_back(MsSince(start));
+
+    std::vector<char> xmlText;
+    std::int64_t binaryStart = 0;
+    std::int64_t binaryEnd = 0;
+    CPacReader source;
+    if (!ReadKvxXmlToMemory(previousPath, xmlText, binaryStart, binaryEnd) || !source.Open(previousPath))
+        return false;
+    source.SetBaseOffset(binaryStart);
+    start = ElapsedMs();
+    CMangaDocument previous(document.snapSettings, document.engineSettings);
+    stats.readInfo.readPixels = false;
+    const bool loaded = LoadKvxDocument(previous, previousPath, nullptr, stats.readInfo, nullptr);
+    stats.phaseTimes.push_back(MsSince(start));
+    if (!loaded || !CopyUnchangedImages(document, previous, source, binaryPartPath, stats.copyTimes))
+        return false;
+
+    // Once the new file is in place nothing may fail the save: the room for
+    // the last phase's time is made before.
+    stats.phaseTimes.reserve(stats.phaseTimes.size() + 1);
+    start = ElapsedMs();
+    const bool ok = PublishJoined(xmlPartPath, binaryPartPath, path);
+    stats.phaseTimes.push_back(MsSince(start));
+    // A change that never reached the file must be written by the next save.
+    if (ok)
+        document.ClearLayerModifiedFlags();
+    return ok;
+}
+
 } // namespace
 
 bool SaveKvxIncremental(CMangaDocument& document, TKvxIncrementalStats& stats, const std::wstring& previousPath,
@@ -661,46 +730,10 @@ bool SaveKvxIncremental(CMangaDocument& document, TKvxIncrementalStats& stats, c
 {
     if (previousPath == path)
         return false;
-    if (!FileExists(previousPath))
-        return SaveKvxDocument(document, path, TKvxSaveOptions(stats.progress));
-    const auto removeParts = [&]() {
-        RemoveFile(xmlPartPath);
-        RemoveFile(binaryPartPath);
-    };
-    std::int64_t start = ElapsedMs();
-    TKvxSaveOptions options(stats.progress);
-    options.modifiedLayersOnly = true;
-    if (!WriteKvxParts(document, xmlPartPath, binaryPartPath, options)) {
-        removeParts();
-        return false;
-    }
-    stats.phaseTimes.push_back(MsSince(start));
-
-    std::vector<char> xmlText;
-    std::int64_t binaryStart = 0;
-    std::int64_t binaryEnd = 0;
-    CPacReader source;
-    if (!ReadKvxXmlToMemory(previousPath, xmlText, binaryStart, binaryEnd) || !source.Open(previousPath)) {
-        removeParts();
-        return false;
-    }
-    source.SetBaseOffset(binaryStart);
-    start = ElapsedMs();
-    CMangaDocument previous(document.snapSettings, document.engineSettings);
-    stats.readInfo.readPixels = false;
-    const bool loaded = LoadKvxDocument(previous, previousPath, nullptr, stats.readInfo, nullptr);
-    stats.phaseTimes.push_back(MsSince(start));
-    if (!loaded || !CopyUnchangedImages(document, previous, source, binaryPartPath, stats.copyTimes)) {
-        removeParts();
-        return false;
-    }
-    document.ClearLayerModifiedFlags();
-
-    start = ElapsedMs();
-    const bool ok = PublishJoined(xmlPartPath, binaryPartPath, path);
-    stats.phaseTimes.push_back(MsSince(start));
-    removeParts();
-    return ok;
+    // Out of memory the save fails like any other and the file stays as it
+    // was; thrown, the exception would end the program with the document.
+    return FalseWhenOutOfMemory(
+        [&] { return SaveIncrementally(document, stats, previousPath, xmlPartPath, binaryPartPath, path); });
 }
 
 } // namespace vorn

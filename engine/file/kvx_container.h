@@ -82,8 +82,9 @@ struct TKvxIncrementalStats {
 // the layer of the same id in previousPath. Without a previous file this is
 // a plain save. False when previousPath is path, when anything cannot be
 // written or when the result does not read back (then path is untouched).
-// The part files are the caller's paths and are removed afterwards. Clears
-// every layer's modified flag once the images are in place.
+// The part files are the caller's paths and are removed afterwards, also
+// when the save fails part way. Clears every layer's modified flag once the
+// new file is in place; a failed save leaves the flags.
 [[nodiscard]] bool SaveKvxIncremental(CMangaDocument& document, TKvxIncrementalStats& stats,
                                       const std::wstring& previousPath, const std::wstring& xmlPartPath,
                                       const std::wstring& binaryPartPath, const std::wstring& path);

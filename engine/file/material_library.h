@@ -44,7 +44,8 @@ QString MaterialFileName(const QString& sourcePath, const QDateTime& utc);
 bool WriteMaterialIni(const QString& iniPath, const TMaterialKindRecord& kind);
 // A missing file, or one too large to read, reads as an empty kind (the next
 // write keeps the large one aside); numbering stops at the first gap;
-// a folder without a label gets defaultFolderLabel.
+// a folder without a label gets defaultFolderLabel. Memory running out
+// throws std::bad_alloc, never gives a shortened list.
 TMaterialKindRecord ReadMaterialIni(const QString& iniPath, const QString& defaultFolderLabel);
 
 // Copies source into the kind folder under a fresh time-stamp name, reads it

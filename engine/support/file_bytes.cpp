@@ -223,8 +223,11 @@ std::FILE* OpenPlainFileStream(const std::wstring& path)
     return stream;
 }
 
-EWholeFileRead ReadWholeNativeFile(const char* nativePath, long long limit, std::vector<std::uint8_t>& out)
+EWholeFileRead ReadWholeNativeFile(const char* nativePath, long long limit, std::vector<std::uint8_t>& out,
+                                   bool* outOfMemory)
 {
+    if (outOfMemory)
+        *outOfMemory = false;
     out.clear();
     out.shrink_to_fit();
     if (limit < 0)
@@ -266,6 +269,8 @@ EWholeFileRead ReadWholeNativeFile(const char* nativePath, long long limit, std:
         if (::fstat(file.fd(), &after) != 0 || after.st_size < std::min<long long>(have, opened.st_size))
             return refuse();
     } catch (const std::bad_alloc&) {
+        if (outOfMemory)
+            *outOfMemory = true;
         return refuse();
     }
     return EWholeFileRead::kRead;

@@ -42,9 +42,11 @@ enum class EWholeFileRead {
 // Reads the file at nativePath (the bytes of its name) into out. What is
 // reserved follows the file's own length, never the limit, so a small file
 // under a large limit costs its size. out is empty unless the result is
-// kRead.
+// kRead. outOfMemory, when given, tells a refusal for want of memory from
+// the others: a reader that takes the refused file for none would lose
+// what it holds.
 [[nodiscard]] EWholeFileRead ReadWholeNativeFile(const char* nativePath, long long limit,
-                                                 std::vector<std::uint8_t>& out);
+                                                 std::vector<std::uint8_t>& out, bool* outOfMemory = nullptr);
 
 // As ReadWholeNativeFile; true when the file was read.
 [[nodiscard]] bool ReadWholeFile(const std::wstring& path, long long limit, std::vector<std::uint8_t>& out);

@@ -159,12 +159,26 @@ bool Rename(const QString& from, const QString& to)
 std::unique_ptr<QSettings> OpenIniForReading(const QString& path)
 {
     std::vector<std::uint8_t> bytes;
-    if (ReadWholeNativeFile(QFile::encodeName(path).constData(), kMaxIniFileBytes, bytes) ==
+    bool outOfMemory = false;
+    if (ReadWholeNativeFile(QFile::encodeName(path).constData(), kMaxIniFileBytes, bytes, &outOfMemory) ==
         EWholeFileRead::kRefused) {
+        // A file that memory ran out for holds keys nobody knows: read as
+        // none, they would be lost at the next rewrite, and a list read
+        // from it would pass for empty.
+        if (outOfMemory)
+            throw std::bad_alloc();
         qWarning("Settings file %s is too large or not a plain file; its defaults are used", qUtf8Printable(path));
         return nullptr;
     }
-    return SnapshotOf(bytes, path);
+    const int fd = SealedCopy(bytes);
+    if (fd < 0)
+        throw std::bad_alloc();
+    try {
+        return std::make_unique<CIniSnapshot>(fd);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
 }
 
 QString IniSetAsidePath(const QString& path)
@@ -176,11 +190,14 @@ CIniRewrite::CIniRewrite(const QString& path) : target_(path)
 {
     // The new content is built in a file of its own, so the settings class
     // never parses the old file, whatever it holds.
+    // The file removes itself until both names are held: memory running
+    // out for them would otherwise leave it behind.
     QTemporaryFile reserved(path + QStringLiteral(".XXXXXX"));
-    reserved.setAutoRemove(false);
     if (reserved.open()) {
-        temporary_ = QFile::encodeName(reserved.fileName()).toStdString();
-        temporaryLock_ = temporary_ + ".lock";
+        std::string temporary = QFile::encodeName(reserved.fileName()).toStdString();
+        temporaryLock_ = temporary + ".lock";
+        temporary_ = std::move(temporary);
+        reserved.setAutoRemove(false);
         reserved.close();
     }
     try {

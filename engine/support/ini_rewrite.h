@@ -30,6 +30,10 @@ constexpr long long kMaxIniFileBytes = 64LL * 1024 * 1024;
 // class would read the whole file, whatever it had grown to since the check
 // or whatever a file the system reports as small yields. Nothing written
 // through the object reaches the file.
+//
+// Memory running out, while the file is read or its copy made, throws
+// std::bad_alloc: the keys are then unknown, and no reader may take them
+// for none.
 std::unique_ptr<QSettings> OpenIniForReading(const QString& path);
 
 // Where a settings file too large to be read is kept when it is rewritten:

@@ -1,0 +1,302 @@
+// Reading and rewriting the settings files with memory running out at each
+// point: a read gives what the file holds, whole, or throws bad_alloc (the
+// program reports memory run out, and what was read before stays); a
+// rewrite puts the whole new content in place or leaves the file as it was,
+// never one that lost keys the user had.
+#include "app/brush_groups_file.h"
+#include "app/config_file.h"
+#include "app/interface_language.h"
+#include "app/palette_file.h"
+#include "app/shortcut_table.h"
+#include "engine/support/ini_rewrite.h"
+#include "tests/support/failing_allocations.h"
+#include "tests/support/failing_new.h"
+#include "tests/support/refused_in_child.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace settings_refusal_test {
+
+using vorn::test::EAllocations;
+
+constexpr int kPoints = 150;
+
+// How a sweep refuses: every allocation from a point on, or only the one
+// at the point, as when one large request finds no memory.
+const struct {
+    const char* what;
+    int refusals;
+} kSweeps[] = {{"allocations allowed", -1}, {"only allocation refused", 1}};
+
+// Every key of a settings file and its value, sorted, read outside any
+// refusal.
+QStringList KeysAndValues(const QString& path)
+{
+    QStringList out;
+    if (const auto settings = vorn::OpenIniForReading(path)) {
+        for (const QString& key : settings->allKeys())
+            out << key + QLatin1Char('=') + settings->value(key).toString();
+    }
+    out.sort();
+    return out;
+}
+
+class SettingsRefusal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        {
+            QSettings config(Path("Config.ini"), QSettings::IniFormat);
+            config.setIniCodec("UTF-8");
+            config.setValue("env/jpeg", 77);
+            config.setValue("env/pro", true);
+            config.setValue("env/autoSave", false);
+            config.setValue("tool/frameWidth", 23);
+            config.setValue("etc/meshFilter", 1);
+            for (int i = 0; i < 8; ++i)
+                config.setValue(QStringLiteral("mru/file%1").arg(i), QStringLiteral("/pages/Seite %1.kvx").arg(i));
+            config.setValue("uuid", "{0f0e0d0c-0b0a-0908-0706-050403020100}");
+            config.setValue("color/type", 1);
+            config.setValue("layer/visible", false);
+            config.setValue("view/grid", false);
+            config.setValue("view/gridCmX", 2.5);
+            config.setValue("view/gridPixelX", 40);
+            config.setValue("env/rotate", 15);
+            config.setValue("env/zoomDir", 1);
+            config.setValue("tool/brushAA", false);
+            config.setValue("tool/dotPixel", 2);
+            config.setValue("tool/fillAA", true);
+            config.setValue("tool/wandExtend", 1);
+            config.setValue("env/brushPressureGamma", 1.7);
+        }
+        ASSERT_TRUE(BrushGroupsFile(Path("BrushGroup.ini"))
+                        .write({{true, L"Pens"}, {false, L"Inks \u58a8"}, {true, L"Erasers"}, {false, L"Tones"}}));
+        ASSERT_TRUE(BrushSizesFile(Path("BrushSize.ini")).write({0.5, 1, 3, 8, 21, 55, 144}));
+        std::vector<vorn::CMangaPalette> palette;
+        for (int i = 0; i < 12; ++i)
+            palette.push_back({0xff000000u | (0x0a0b0cu * static_cast<unsigned>(i)), L"colour " + std::to_wstring(i)});
+        ASSERT_TRUE(PaletteFile(Path("Palette.ini")).write(palette));
+        ShortcutTable shortcuts;
+        shortcuts.clearKey(QStringLiteral("FileNew"));
+        ShortcutEntry changed(QStringLiteral("ToolHand"));
+        changed.key = QStringLiteral("H");
+        changed.alt = true;
+        shortcuts.assignKey(changed);
+        ASSERT_TRUE(shortcuts.save(Path("Shortcut.ini")));
+        ASSERT_TRUE(writeLanguageChoice(Path("Language.ini"), 5));
+    }
+
+    QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+
+    // Sweeps read(T&) over a T from make(): a run that throws leaves the T
+    // as make() gave it, one that returns gives what the whole read gives.
+    template <class T>
+    void SweepRead(const char* name, const std::function<std::unique_ptr<T>()>& make,
+                   const std::function<void(T&)>& read, const std::function<QStringList(const T&)>& summary)
+    {
+        SCOPED_TRACE(name);
+        QStringList whole;
+        int used = 0;
+        {
+            // Counted on a second read: what the first makes once for the
+            // whole program (codecs, caches) no later read allocates.
+            read(*make());
+            const auto target = make();
+            used = vorn::test::CountAllocations([&] { read(*target); });
+            whole = summary(*target);
+        }
+        const QStringList untouched = summary(*make());
+        ASSERT_NE(whole, untouched) << "the file reads as nothing: the sweep would check nothing";
+        enum : int { kWhole, kSaidOutOfMemory, kShortened, kPartRead };
+        for (const auto& sweep : kSweeps) {
+            int runs = 0;
+            int said = 0;
+            int ended = 0;
+            for (const int at : vorn::test::RefusalPoints(used, kPoints)) {
+                const auto target = make();
+                const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(
+                    at, sweep.refusals, [&] { read(*target); },
+                    [&](bool threw) {
+                        const QStringList got = summary(*target);
+                        if (threw)
+                            return got == untouched ? kSaidOutOfMemory : kPartRead;
+                        return got == whole ? kWhole : kShortened;
+                    });
+                ++runs;
+                said += run.code == kSaidOutOfMemory ? 1 : 0;
+                ended += run.ended ? 1 : 0;
+                const std::string where =
+                    std::string(sweep.what) + " " + std::to_string(at) + " of " + std::to_string(used);
+                EXPECT_NE(run.code, kShortened) << "read as whole with something missing: " << where;
+                EXPECT_NE(run.code, kPartRead) << "part read before memory ran out: " << where;
+            }
+            EXPECT_GT(said, 0) << sweep.what << ": no refusal stopped the read";
+            std::printf("%s, %s: %d runs, %d said out of memory, %d ended the program\n", name, sweep.what, runs,
+                        said, ended);
+        }
+    }
+
+    // Sweeps write(), a rewrite of the file at path that adds a key: after
+    // each run the file holds every key it held, with its value, and the
+    // added key or not; no other file appears.
+    void SweepRewrite(const char* name, const char* file, const std::function<bool()>& write)
+    {
+        SCOPED_TRACE(name);
+        const QString path = Path(file);
+        const QStringList before = KeysAndValues(path);
+        const QStringList names = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+        QByteArray bytes;
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        }
+        const auto restore = [&] {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        };
+        int used = 0;
+        QStringList after;
+        {
+            ASSERT_TRUE(write());
+            restore();
+            used = vorn::test::CountAllocations([&] { ASSERT_TRUE(write()); });
+            after = KeysAndValues(path);
+            restore();
+        }
+        enum : int { kWritten, kNotWritten, kThrew };
+        for (const auto& sweep : kSweeps) {
+            int runs = 0;
+            int failed = 0;
+            int lost = 0;
+            int threw = 0;
+            int ended = 0;
+            for (const int at : vorn::test::RefusalPoints(used, kPoints)) {
+                bool written = false;
+                const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(
+                    at, sweep.refusals, [&] { written = write(); },
+                    [&](bool threw) { return threw ? kThrew : written ? kWritten : kNotWritten; });
+                ++runs;
+                // Thrown, memory running out is reported as such.
+                failed += run.code == kNotWritten || run.code == kThrew ? 1 : 0;
+                threw += run.code == kThrew ? 1 : 0;
+                ended += run.ended ? 1 : 0;
+                const QStringList now = KeysAndValues(path);
+                const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
+                                          std::to_string(used);
+                if (now != before && now != after) {
+                    ++lost;
+                    ADD_FAILURE() << "the file was rewritten with " << now.size() << " of " << before.size()
+                                  << " entries: " << where;
+                }
+                if (run.code == kWritten)
+                    EXPECT_EQ(now, after) << "reported as written but not whole: " << where;
+                // A child that ended leaves its lock beside the temporary
+                // it was writing; the file itself is what is checked then.
+                if (!run.ended)
+                    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString(),
+                              names.join(QLatin1Char(' ')).toStdString())
+                        << where;
+                for (const QString& name : QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden))
+                    if (!names.contains(name))
+                        QFile::remove(dir_.filePath(name));
+                restore();
+            }
+            EXPECT_GT(failed, 0) << sweep.what << ": no refusal stopped the write";
+            std::printf("%s, %s: %d runs, %d failed (%d of them thrown), %d files cut short, %d ended the program\n",
+                        name, sweep.what, runs, failed, threw, lost, ended);
+        }
+    }
+
+    QTemporaryDir dir_;
+};
+
+struct TValues {
+    QStringList read;
+};
+
+TEST_F(SettingsRefusal, AReadGivesTheWholeFileOrSaysMemoryRanOut)
+{
+    const auto values = [] { return std::make_unique<TValues>(); };
+    const std::function<QStringList(const TValues&)> asRead = [](const TValues& v) { return v.read; };
+    SweepRead<TValues>(
+        "Config.ini", values,
+        [&](TValues& into) {
+            const ConfigFile config(Path("Config.ini"));
+            MainOptions options;
+            config.readOptions(options);
+            QStringList got{QString::number(options.jpegQuality), QString::number(options.proMode),
+                            QString::number(options.autoSave), QString::number(options.frameWidth),
+                            QString::number(options.meshFilter), config.readRecentFiles().join(QLatin1Char('|')),
+                            config.value(QStringLiteral("uuid")).toString(),
+                            QString::number(config.readColorPickerType(0)),
+                            QString::number(config.readPanelHidden(DockPanel::Layer, false))};
+            into.read = got;
+        },
+        asRead);
+    SweepRead<TValues>(
+        "BrushGroup.ini", values,
+        [&](TValues& into) {
+            QStringList got;
+            for (const vorn::TBrushGroup& group : BrushGroupsFile(Path("BrushGroup.ini")).read())
+                got << QString::fromStdWString(group.name) << QString::number(group.expanded);
+            into.read = got;
+        },
+        asRead);
+    SweepRead<TValues>(
+        "BrushSize.ini", values,
+        [&](TValues& into) {
+            QStringList got;
+            for (const double size : BrushSizesFile(Path("BrushSize.ini")).read())
+                got << QString::number(size);
+            into.read = got;
+        },
+        asRead);
+    SweepRead<TValues>(
+        "Palette.ini", values,
+        [&](TValues& into) {
+            QStringList got;
+            for (const vorn::CMangaPalette& entry : PaletteFile(Path("Palette.ini")).read())
+                got << QString::fromStdWString(entry.name) << QString::number(entry.color, 16);
+            into.read = got;
+        },
+        asRead);
+    SweepRead<TValues>(
+        "Language.ini", values,
+        [&](TValues& into) { into.read = QStringList{QString::number(readLanguageChoice(Path("Language.ini")))}; },
+        asRead);
+    // The table is loaded in place: a load that stops must leave the
+    // combinations it had, not some of the file's on a cleared table.
+    SweepRead<ShortcutTable>(
+        "Shortcut.ini", [] { return std::make_unique<ShortcutTable>(); },
+        [&](ShortcutTable& table) { table.load(Path("Shortcut.ini")); },
+        [](const ShortcutTable& table) {
+            QStringList got;
+            for (const ShortcutEntry& entry : table.entries)
+                got << entry.id + QLatin1Char(':') + entry.key + QString::number(entry.ctrl) +
+                           QString::number(entry.shift) + QString::number(entry.alt);
+            return got;
+        });
+}
+
+TEST_F(SettingsRefusal, ARewriteKeepsEveryKeyTheFileHeld)
+{
+    ConfigFile config(Path("Config.ini"));
+    SweepRewrite("Config.ini value", "Config.ini",
+                 [&] { return config.setValue(QStringLiteral("added/key"), QStringLiteral("new value")); });
+    const QString language = Path("Language.ini");
+    SweepRewrite("Language.ini choice", "Language.ini", [&] { return writeLanguageChoice(language, 9); });
+}
+
+} // namespace settings_refusal_test

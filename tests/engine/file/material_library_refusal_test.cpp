@@ -1,0 +1,84 @@
+// Reading a material index with memory running out at each point of the
+// read: the read gives the whole list or throws bad_alloc, which the
+// program reports as memory run out. An empty or shortened list must never
+// pass for the library, which the next save would write over the user's.
+#include "engine/file/material_library.h"
+#include "tests/support/failing_allocations.h"
+#include "tests/support/refused_in_child.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace material_library_refusal_test {
+
+using namespace vorn;
+
+constexpr int kPoints = 200;
+
+QStringList Summary(const TMaterialKindRecord& kind)
+{
+    QStringList out;
+    const auto add = [&out](const TMaterialRecord& m) {
+        out << m.label << m.fileName << QString::number(m.width) << QString::number(m.height);
+    };
+    for (const TMaterialFolderRecord& f : kind.folders) {
+        out << QStringLiteral("folder") << f.label;
+        for (const TMaterialRecord& m : f.materials)
+            add(m);
+    }
+    out << QStringLiteral("loose");
+    for (const TMaterialRecord& m : kind.materials)
+        add(m);
+    return out;
+}
+
+TEST(MaterialLibraryRefusal, AReadGivesTheWholeListOrSaysMemoryRanOut)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath("material.ini");
+    TMaterialKindRecord kind;
+    for (int f = 0; f < 3; ++f) {
+        kind.folders.push_back({QStringLiteral("Folder %1 \u6750").arg(f), {}});
+        for (int m = 0; m < 4; ++m)
+            kind.folders.back().materials.push_back(
+                {QStringLiteral("in %1 %2").arg(f).arg(m), QStringLiteral("%1%2.png").arg(f).arg(m), 10 + m, 20 + f});
+    }
+    for (int m = 0; m < 5; ++m)
+        kind.materials.push_back({QStringLiteral("loose %1").arg(m), QStringLiteral("l%1.png").arg(m), 640, 480 + m});
+    ASSERT_TRUE(WriteMaterialIni(ini, kind));
+    const QStringList whole = Summary(ReadMaterialIni(ini, QStringLiteral("x")));
+    ASSERT_EQ(whole, Summary(kind));
+
+    // Counted on a later read: what the first makes once for the whole
+    // program no later read allocates.
+    const int used = test::CountAllocations([&] { (void)ReadMaterialIni(ini, QStringLiteral("x")); });
+    enum : int { kWhole, kSaidOutOfMemory, kShortened };
+    const struct {
+        const char* what;
+        int refusals;
+    } sweeps[] = {{"allocations allowed", -1}, {"only allocation refused", 1}};
+    for (const auto& sweep : sweeps) {
+        int runs = 0;
+        int said = 0;
+        int ended = 0;
+        for (const int at : test::RefusalPoints(used, kPoints)) {
+            TMaterialKindRecord read;
+            const test::TChildRun run = test::RunRefusingInChild(
+                at, sweep.refusals, [&] { read = ReadMaterialIni(ini, QStringLiteral("x")); },
+                [&](bool threw) { return threw ? kSaidOutOfMemory : Summary(read) == whole ? kWhole : kShortened; });
+            ++runs;
+            said += run.code == kSaidOutOfMemory ? 1 : 0;
+            ended += run.ended ? 1 : 0;
+            EXPECT_NE(run.code, kShortened) << "read as whole with something missing: " << sweep.what << " " << at
+                                            << " of " << used;
+        }
+        // Refusing every allocation from the first on must stop the read.
+        EXPECT_GT(said, 0) << sweep.what << ": no refusal stopped the read, the sweep checked nothing";
+        std::printf("%s: %d runs, %d said out of memory, %d ended the program\n", sweep.what, runs, said, ended);
+    }
+}
+
+} // namespace material_library_refusal_test
