@@ -5,8 +5,9 @@
 // mode, opacity and colours.
 //
 // Every member clips the rectangle against both sizes first and gives false
-// when nothing is left (then nothing is touched), or when source and
-// destination are the same object; otherwise true. Rows of a tiled source
+// when nothing is left (then nothing is touched), when source and
+// destination are the same object, or when a tiled store has no row buffer
+// for the slot (nothing touched either); otherwise true. Rows of a tiled source
 // that read as its default fill everywhere are skipped when
 // SkipsEmptySource(op.mode) allows; plain sources are never skipped. The
 // record's changedRect is left alone. An "All" member blits the whole source
@@ -16,7 +17,7 @@
 // other blit may use those stores meanwhile. Slot k in 0..11 uses worker row
 // buffer k of each tiled store; tasks with distinct slots may then write one
 // tiled destination at once when each keeps to its own whole tile rows
-// (128-row bands aligned to 128). A slot without a buffer skips every row.
+// (128-row bands aligned to 128). A slot without a buffer refuses the blit.
 #include "engine/blend/paint_op.h"
 #include "engine/image/tiled_image.h"
 

@@ -350,17 +350,18 @@ void CMangaDocument::CaptureModifierKeys()
     ctrlDown = IsKeyHeld(kVkControl) ? 1 : 0;
 }
 
-void CMangaDocument::SaveVectorPreview(CImage32* scratch, CImage32* image, double* scale) const
+void CMangaDocument::SaveVectorPreview(CImage32* scratch, CImage32* image, double* scale)
 {
-    (void)scratch->Assign(*previewScratch);
-    (void)image->Assign(*previewImage);
+    // Copies could fail, and a failed one would put back a 1 x 1 picture.
+    scratch->SwapPixels(*previewScratch);
+    image->SwapPixels(*previewImage);
     *scale = previewScale;
 }
 
-void CMangaDocument::RestoreVectorPreview(const CImage32* scratch, const CImage32* image, const double* scale)
+void CMangaDocument::RestoreVectorPreview(CImage32* scratch, CImage32* image, const double* scale)
 {
-    (void)previewScratch->Assign(*scratch);
-    (void)previewImage->Assign(*image);
+    previewScratch->SwapPixels(*scratch);
+    previewImage->SwapPixels(*image);
     previewScale = *scale;
 }
 

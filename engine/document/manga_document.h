@@ -194,8 +194,12 @@ public:
     void SaveSelectionCopyAll();
 
     // --- Preview images and backups ---------------------------------------------
-    void SaveVectorPreview(CImage32* scratch, CImage32* image, double* scale) const;
-    void RestoreVectorPreview(const CImage32* scratch, const CImage32* image, const double* scale);
+    // The navigator's preview images and their scale taken out into scratch
+    // and image (new images, whose 1 x 1 the document keeps meanwhile) for a
+    // render that sizes them for itself, and put back after it: exchanges of
+    // buffers, so neither can fail.
+    void SaveVectorPreview(CImage32* scratch, CImage32* image, double* scale);
+    void RestoreVectorPreview(CImage32* scratch, CImage32* image, const double* scale);
     void ClearWorkBuffer();
     void ResizeWorkBuffer();
     void ResetLayerLevels(CMangaLayer* layer);

@@ -269,9 +269,13 @@ bool CMangaLayer::CopyProperties(const CMangaLayer& other, CMangaDocument* doc)
         textStyle = other.textStyle;
     }
     const bool whole = kind != kLayerVector || CopyVectorObjects(objects, other.objects, doc);
-    // The thumbnail is drawn again when the layer next changes.
-    (void)thumbnail.Assign(other.thumbnail);
-    (void)thumbnailCoverage.Assign(other.thumbnailCoverage);
+    // The thumbnail is drawn again when the layer next changes; one that
+    // could not be copied shows blank until then, not a stray pixel or this
+    // layer's former picture.
+    if (!thumbnail.Assign(other.thumbnail) || !thumbnailCoverage.Assign(other.thumbnailCoverage)) {
+        ClearThumbnail();
+        thumbnailDirty = 1;
+    }
     return whole;
 }
 

@@ -254,10 +254,8 @@ bool RunFilterValue(const TMosaicFilter& f, TFilterValueStore& t)
 bool RunFilterValue(const TMotionBlurFilter& f, TFilterValueStore& t)
 {
     if (t.Grey())
-        (void)MotionBlurPass8(t.context, t.source8, t.Store8(), f.distance, f.angle);
-    else
-        (void)MotionBlurPass32(t.context, t.source32, t.Store32(), f.distance, f.angle);
-    return true;
+        return MotionBlurPass8(t.context, t.source8, t.Store8(), f.distance, f.angle) != 0;
+    return MotionBlurPass32(t.context, t.source32, t.Store32(), f.distance, f.angle) != 0;
 }
 
 bool RunFilterValue(const TChannelOperationFilter& f, TFilterValueStore& t)

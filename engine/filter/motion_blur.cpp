@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 namespace vorn {
 
@@ -148,13 +149,17 @@ void MotionBlurTileTask(void* param)
     }
 }
 
+// Every allocation comes before the first pixel is written: a refusal ends
+// the pass with the target reading as it did (a tile it made holds the
+// position's fill).
 template <class T>
-int MotionBlurPass(const TFilterContext& context, const TiledImage<T>& source, TiledImage<T>& target,
-                   double distance, double angle)
+int MotionBlurPassOrThrow(const TFilterContext& context, const TiledImage<T>& source, TiledImage<T>& target,
+                          double distance, double angle)
 {
     const TMotionSteps steps = MotionSteps(distance, angle);
     const std::vector<std::uint32_t> weights = MotionBlurWeights(steps.n);
     std::vector<TMotionBlurItem<T>> items;
+    bool whole = true;
     int firstColumn = 0;
     int firstRow = 0;
     int columns = 0;
@@ -174,16 +179,48 @@ int MotionBlurPass(const TFilterContext& context, const TiledImage<T>& source, T
             if (!target.IsInGrid(column, row) || !near(column, row))
                 continue;
             T* tile = target.GetTile(column, row);
-            if (!tile)
-                continue;
+            if (!tile) {
+                // Blurring the rest would leave this tile as it was among
+                // blurred ones.
+                whole = false;
+                break;
+            }
             items.push_back(
                 TMotionBlurItem<T>{steps, &weights, tile, &source, column * kTileSize, row * kTileSize, &context});
         }
+    if (!whole)
+        return 0;
     std::vector<void*> pointers;
     pointers.reserve(items.size());
     for (auto& item : items)
         pointers.push_back(&item);
     ParallelFor(MotionBlurTileTask<T>, pointers, context.progress);
+    return 1;
+}
+
+template <class T>
+int MotionBlurPass(const TFilterContext& context, const TiledImage<T>& source, TiledImage<T>& target,
+                   double distance, double angle)
+{
+    try {
+        return MotionBlurPassOrThrow(context, source, target, distance, angle);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+// The store blurred from a copy of itself; when the copy or the pass runs
+// out of memory the store keeps (or takes back) what it held.
+template <class T>
+int MotionBlurInPlace(const TFilterContext& context, TiledImage<T>& store, double distance, double angle)
+{
+    TiledImage<T> copy;
+    if (!copy.Assign(store))
+        return 0;
+    if (!MotionBlurPass(context, copy, store, distance, angle)) {
+        store.SwapContent(copy);
+        return 0;
+    }
     return 1;
 }
 
@@ -216,18 +253,12 @@ int MotionBlurPass8(const TFilterContext& context, const TiledImage8& source, Ti
 
 int MotionBlur32(const TFilterContext& context, TiledImage32& store, double distance, double angle)
 {
-    TiledImage32 copy;
-    if (copy.Assign(store))
-        MotionBlurPass32(context, copy, store, distance, angle);
-    return 1;
+    return MotionBlurInPlace(context, store, distance, angle);
 }
 
 int MotionBlur8(const TFilterContext& context, TiledImage8& store, double distance, double angle)
 {
-    TiledImage8 copy;
-    if (copy.Assign(store))
-        MotionBlurPass8(context, copy, store, distance, angle);
-    return 1;
+    return MotionBlurInPlace(context, store, distance, angle);
 }
 
 } // namespace vorn

@@ -19,13 +19,16 @@ namespace vorn {
 std::vector<std::uint32_t> MotionBlurWeights(int n);
 
 // distance in pixels, angle in radians (0 right, positive toward +y). The
-// layer is copied and blurred from the copy. Return 1.
-int MotionBlur32(const TFilterContext& context, TiledImage32& store, double distance, double angle);
-int MotionBlur8(const TFilterContext& context, TiledImage8& store, double distance, double angle);
-// From a source copy of the target's size into the target.
-int MotionBlurPass32(const TFilterContext& context, const TiledImage32& source, TiledImage32& target,
+// layer is copied and blurred from the copy. 1, or 0 when memory ran out:
+// the store then holds what it held before.
+[[nodiscard]] int MotionBlur32(const TFilterContext& context, TiledImage32& store, double distance, double angle);
+[[nodiscard]] int MotionBlur8(const TFilterContext& context, TiledImage8& store, double distance, double angle);
+// From a source copy of the target's size into the target. 1, or 0 when
+// memory ran out before a pixel was written (the target then reads as it
+// did).
+[[nodiscard]] int MotionBlurPass32(const TFilterContext& context, const TiledImage32& source, TiledImage32& target,
                      double distance, double angle);
-int MotionBlurPass8(const TFilterContext& context, const TiledImage8& source, TiledImage8& target, double distance,
+[[nodiscard]] int MotionBlurPass8(const TFilterContext& context, const TiledImage8& source, TiledImage8& target, double distance,
                     double angle);
 
 } // namespace vorn

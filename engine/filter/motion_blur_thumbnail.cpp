@@ -70,8 +70,7 @@ void RenderMotionBlurThumbnail(CImage32& picture, const CMangaLayer& layer, int 
             blurred.SetPixel(x, y, drawn.GetPixel(x, y));
     TFilterContext context;
     context.Setup32(blurred, 0, 0, nullptr, nullptr);
-    MotionBlur32(context, blurred, shrunk, angle);
-    if (blurred.MissedTiles() != 0)
+    if (!MotionBlur32(context, blurred, shrunk, angle) || blurred.MissedTiles() != 0)
         return;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

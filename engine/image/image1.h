@@ -82,7 +82,7 @@ public:
     bool CopyRect(int dx, int dy, const CImage1& source, int sx, int sy, int w, int h);
     // Resizes to the source's size, then copies it; false when the copy did
     // not happen (also after a failed resize, which leaves 1 x 1).
-    bool Assign(const CImage1& source);
+    [[nodiscard]] bool Assign(const CImage1& source);
 
     // --- Tests (whole bytes, spare bits included) --------------------------
     bool IsUniform(int value) const;

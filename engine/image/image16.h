@@ -36,7 +36,7 @@ public:
     bool Copy(int dx, int dy, const CImage16& source);
     // Resizes to the source's size, then copies it; false when the copy did
     // not happen (also after a failed resize, which leaves 1 x 1).
-    bool Assign(const CImage16& source);
+    [[nodiscard]] bool Assign(const CImage16& source);
     // Blends the source values into this image by opacity / 255.
     bool BlendRect(int dx, int dy, const CImage16& source, int sx, int sy, int w, int h, std::uint8_t opacity);
     bool Blend(int dx, int dy, const CImage16& source, std::uint8_t opacity);

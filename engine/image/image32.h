@@ -103,7 +103,7 @@ public:
     bool Copy(int dx, int dy, const CImage32& source);
     // Resizes to the source's size, then copies it; false when the copy
     // did not happen (also after a failed resize, which leaves 1 x 1).
-    bool Assign(const CImage32& source);
+    [[nodiscard]] bool Assign(const CImage32& source);
     // Colour-only normal blend of the source (alpha kept).
     bool BlendRect(int dx, int dy, const CImage32& source, int sx, int sy, int w, int h, std::uint8_t opacity);
     bool Blend(int dx, int dy, const CImage32& source, std::uint8_t opacity);

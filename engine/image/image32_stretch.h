@@ -36,7 +36,7 @@ int ElementOf(int x)
 
 // Draws the source rectangle (sx, sy, sw, sh) of src scaled onto (dx, dy, dw,
 // dh) of dst through rowFn, a scaled row function. False when the clipped
-// areas are empty.
+// areas are empty or the source has no row buffer for the slot.
 template <class TStore, class TRowFn>
 bool StretchInto32(const TPaintOp32& op, CImage32& dst, double dx, double dy, double dw, double dh, const TStore& src,
                    double sx, double sy, double sw, double sh, TRowFn rowFn)
@@ -56,7 +56,7 @@ bool StretchInto32(const TPaintOp32& op, CImage32& dst, double dx, double dy, do
         return false;
     const TBlitRowAccess<TStore> in(src, op.workerSlot);
     if (!in.Usable())
-        return true;
+        return false;
     const std::int64_t bias = op.subPixelOffset ? 512 : 0;
     const std::int64_t stepX = static_cast<std::int64_t>(r.stepX * 65536);
     const std::int64_t stepY = static_cast<std::int64_t>(r.stepY * 65536);

@@ -74,7 +74,7 @@ public:
     bool Copy(int dx, int dy, const CImage8& source);
     // Resizes to the source's size, then copies it; false when the copy did
     // not happen (also after a failed resize, which leaves 1 x 1).
-    bool Assign(const CImage8& source);
+    [[nodiscard]] bool Assign(const CImage8& source);
     bool CopyRegion(const TRect& region, const CImage8& source);
 
     // --- Bit operations and tests ------------------------------------------

@@ -35,8 +35,8 @@ template <class TStore>
 struct TBlitRowAccess;
 
 // Tiled stores: slot -1 takes the shared buffer, 0..count-1 a worker buffer;
-// any other slot, or a buffer that was never made, leaves the access unusable
-// and the walk skips every row.
+// any other slot, or a buffer that was never made (a freed store), leaves the
+// access unusable and the blit refused.
 template <class T>
 struct TBlitRowAccess<TiledImage<T>> {
     using Store = TiledImage<T>;
@@ -475,8 +475,9 @@ void BlitRowsBuffered(TOp& op, TDst& dst, const TSrc& src, const TBlitRect& r, b
 // row, dx, count). A source row that reads as the default fill everywhere is
 // skipped when the mode allows it. False when nothing is left after clipping
 // or when source and destination are one store (a row buffer cannot be read
-// from and written to at once); true otherwise, also when the slot leaves
-// every row skipped.
+// from and written to at once), and when a tiled store has no row buffer for
+// the slot: nothing is touched then, and a caller that needs the pixels must
+// not take the blit as done. True otherwise.
 // kSegmentWalk: a 32-bit tiled source into a 32-bit plain image through
 // BlendRow32To32, walked by BlitTiledRowsBySegment. Tiled stores at the
 // same column inside a tile take BlitTiledAligned; any other pair
@@ -494,7 +495,7 @@ bool BlitRows(TOp& op, TDst& dst, int dx, int dy, const TSrc& src, int sx, int s
     const TBlitRowAccess<TSrc> in(src, op.workerSlot);
     const TBlitRowAccess<TDst> out(dst, op.workerSlot);
     if (!in.Usable() || !out.Usable())
-        return true;
+        return false;
     const bool skipEmpty = TBlitRowAccess<TSrc>::kTiled && SkipsEmptySource(op.mode);
     if constexpr (kTiledSegmentsAlign<TDst, TSrc> && kChanged == EChangedRect::kKeep) {
         if (((r.srcX ^ r.dstX) & (kTileSize - 1)) == 0) {

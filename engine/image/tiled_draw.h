@@ -16,7 +16,7 @@
 // blit may use them meanwhile); slot k in 0..11 uses worker buffer k, so
 // tasks with distinct slots may read one store at once, and write one tiled
 // destination at once when each keeps to its own whole tile rows. A slot
-// without a buffer skips every row (the blit still gives true).
+// without a buffer refuses the blit: false, nothing touched.
 #include "engine/blend/paint_op.h"
 #include "engine/image/tiled_image.h"
 
@@ -58,7 +58,8 @@ bool BlitTiled64ToTiled32(TPaintOp32& op, TiledImage32& dst, int dx, int dy, con
 // dw, dh), both in real pixels and clipped in proportion. Destination pixel
 // i of a row samples the source in 16.16 fixed point from trunc(sx * 65536),
 // 1/128 pixel further on when op.subPixelOffset is set, in steps of sw / dw;
-// rows step by sh / dh the same way. False when nothing is left.
+// rows step by sh / dh the same way. False when nothing is left, or when the
+// source has no row buffer for the slot (nothing drawn).
 bool StretchTiled1ToImage32(const TPaintOp32& op, CImage32& dst, double dx, double dy, double dw, double dh,
                             const TiledImage1& src, double sx, double sy, double sw, double sh);
 bool StretchTiled8ToImage32(const TPaintOp32& op, CImage32& dst, double dx, double dy, double dw, double dh,

@@ -24,8 +24,8 @@ constexpr TBpp32 kActiveOutline = 0xffff0000u;
 constexpr std::uint8_t kOutlineOpacity = 192;
 constexpr int kCardLevels = 7;
 
-// Restores the document's vector preview images and their scale however the
-// render ends.
+// Takes the document's vector preview images and their scale aside for the
+// render and puts them back however it ends.
 class TVectorPreviewGuard {
 public:
     explicit TVectorPreviewGuard(CMangaDocument& doc) : doc_(doc)

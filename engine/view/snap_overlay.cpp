@@ -87,11 +87,17 @@ TPointD CSnapOverlay::ToView(double x, double y) const
     return p;
 }
 
-void CSnapOverlay::SetGuideImage(int slot, const CImage32& image)
+bool CSnapOverlay::SetGuideImage(int slot, const CImage32& image)
 {
     if (slot < 0 || slot >= kSnapOverlayIcons)
-        return;
-    (void)buttonIcons[slot].Assign(image);
+        return true;
+    // Copied aside first: a failed copy leaves 1 x 1, which the bar would
+    // draw stretched over the whole button.
+    CImage32 copy;
+    if (!copy.Assign(image))
+        return false;
+    buttonIcons[slot].SwapPixels(copy);
+    return true;
 }
 
 void CSnapOverlay::ViewCentre(double& x, double& y) const

@@ -32,7 +32,8 @@ public:
     explicit CSnapOverlay(CMangaView* owner);
 
     // Icons of the material button bar; slots past the last are ignored.
-    void SetGuideImage(int slot, const CImage32& image);
+    // False, the slot's icon kept, when the copy could not be made.
+    [[nodiscard]] bool SetGuideImage(int slot, const CImage32& image);
     void SetClipRect(const TRect& r) { clipRect = r; }
     // The view position of the document's centre.
     void ViewCentre(double& x, double& y) const;

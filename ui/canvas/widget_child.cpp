@@ -308,7 +308,10 @@ void WidgetChild::finishSetup()
     // The logo button; updateLayout places it.
     view.buttons.emplace_back();
     vorn::TViewButton& button = view.buttons.back();
-    (void)button.image.Assign(logoImage);
+    // A logo that could not be copied shows blank, not as its stray pixel
+    // stretched over the button.
+    if (!button.image.Assign(logoImage))
+        button.image.Fill(0);
     button.visible = 1;
     connectLogoAndMaterialHooks(button);
     onUiPixelRatioChanged();

@@ -52,7 +52,9 @@ void WidgetChild::onUiPixelRatioChanged() {
     if (vorn::ReadPictureImage(path, icon) != vorn::EPictureRead::Ok ||
         !vorn::RescaleIcon32(icon, side, side))
       continue;
-    overlay.SetGuideImage(slot, icon);
+    // Out of memory the button keeps its former icon, as with a missing
+    // picture.
+    (void)overlay.SetGuideImage(slot, icon);
   }
   canvasEditor.Tools()->handleTolerance = static_cast<int>(kHandleHitSize * scale);
 }

@@ -231,10 +231,12 @@ void DialogMotionBlur::previewFilter(filter_dialog::PreviewTarget& target)
 {
     vorn::CWaitCursorScope wait;
     const double d = previewDistance(distance(), target.scale);
+    // Out of memory the preview stays unblurred; applying the filter then
+    // reports the refusal itself.
     if (target.layer->kind == vorn::kLayer32bpp)
-        vorn::MotionBlur32(target.context, target.preview->preview32, d, direction->angle);
+        (void)vorn::MotionBlur32(target.context, target.preview->preview32, d, direction->angle);
     else
-        vorn::MotionBlur8(target.context, target.preview->preview8, d, direction->angle);
+        (void)vorn::MotionBlur8(target.context, target.preview->preview8, d, direction->angle);
 }
 
 vorn::TFilterValue DialogMotionBlur::filterValue() const

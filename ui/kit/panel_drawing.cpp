@@ -247,7 +247,8 @@ bool RescaleIcon32(CImage32& image, int width, int height)
     if (!copy.Assign(image))
         return false;
     if (!image.Resize(width, height)) {
-        (void)image.Assign(copy);
+        // Taken back without a second allocation, which could leave 1 x 1.
+        image.SwapPixels(copy);
         return false;
     }
     const auto stepX = static_cast<std::uint32_t>(static_cast<std::uint64_t>(copy.width) * 65536 / width);

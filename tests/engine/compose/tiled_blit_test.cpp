@@ -1,14 +1,21 @@
 #include "engine/compose/tiled_blit.h"
 
 #include "engine/blend/row_blend.h"
+#include "engine/brush/stroke_composite_blit.h"
+#include "engine/brush/tip_transform.h"
+#include "engine/image/image16.h"
+#include "engine/image/image64.h"
 #include "engine/image/tiled_draw.h"
 #include "engine/support/clip.h"
 #include "engine/support/parallel.h"
+
+#include "support/same_store.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -421,7 +428,7 @@ TEST(TiledBlit, EmptySourceAllocatesNothingWhenSkippedAndClearsUnderCopy)
     EXPECT_EQ(dst.GetPixel(549, 470), 0xff00ff00u);
 }
 
-TEST(TiledBlit, SlotsWithoutBufferBlitNothingButSucceed)
+TEST(TiledBlit, SlotsWithoutBufferAreRefusedWithNothingTouched)
 {
     Pair<CImage32> src;
     MakeSource(src, 41);
@@ -432,8 +439,8 @@ TEST(TiledBlit, SlotsWithoutBufferBlitNothingButSucceed)
         op.workerSlot = slot;
         TiledImage32 dst;
         ASSERT_TRUE(dst.Assign(base.store));
-        EXPECT_TRUE(BlitTiledAll32To32(op, dst, 0, 0, src.store)) << slot;
-        EXPECT_TRUE(BlitImage32ToTiled32All(op, dst, 0, 0, src.plain)) << slot;
+        EXPECT_FALSE(BlitTiledAll32To32(op, dst, 0, 0, src.store)) << slot;
+        EXPECT_FALSE(BlitImage32ToTiled32All(op, dst, 0, 0, src.plain)) << slot;
         EXPECT_TRUE(SamePixels(dst, base.plain)) << slot;
     }
     // A store that was freed keeps its size but has no buffers.
@@ -442,8 +449,166 @@ TEST(TiledBlit, SlotsWithoutBufferBlitNothingButSucceed)
     freed.Free();
     TiledImage32 dst;
     ASSERT_TRUE(dst.Assign(base.store));
-    EXPECT_TRUE(BlitTiledAll32To32(MakeOp<TPaintOp32>(0, 0), dst, 0, 0, freed));
+    EXPECT_FALSE(BlitTiledAll32To32(MakeOp<TPaintOp32>(0, 0), dst, 0, 0, freed));
     EXPECT_TRUE(SamePixels(dst, base.plain));
+}
+
+// What a blit with a given worker slot said and did to its destination.
+struct TSlotOutcome {
+    bool said = false;
+    bool touched = false;
+};
+
+template <class TTile>
+void Scatter(TiledImage<TTile>& store, int side, typename TiledImage<TTile>::Pixel value)
+{
+    ASSERT_TRUE(store.Resize(side, side));
+    for (int y = 0; y < side; y += 3)
+        for (int x = (y * 7) % 5; x < side; x += 5)
+            store.SetPixel(x, y, value);
+}
+
+template <class TTile>
+bool Touched(const TiledImage<TTile>& after, const TiledImage<TTile>& before)
+{
+    return test::StoreDifferences(after, before) != 0;
+}
+
+template <class TImage>
+bool Touched(const TImage& after, const TImage& before)
+{
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < before.width; ++x)
+            if (after.GetPixel(x, y) != before.GetPixel(x, y))
+                return true;
+    return false;
+}
+
+// The destination blitted into with the slot, against a copy of it taken
+// first.
+template <class TDst, class TBlit>
+TSlotOutcome BlitWithSlot(const TDst& start, int slot, TBlit&& blit)
+{
+    TDst dst;
+    TDst before;
+    EXPECT_TRUE(dst.Assign(start));
+    EXPECT_TRUE(before.Assign(start));
+    TSlotOutcome out;
+    out.said = blit(dst, slot);
+    out.touched = Touched(dst, before);
+    return out;
+}
+
+// Every walk of the blit rows, each with a tiled store among its stores:
+// slot 12 has no row buffer, so the blit can copy nothing and must say so,
+// where slot 11 copies.
+TEST(TiledBlit, EveryWalkRefusesASlotWithoutRowBuffer)
+{
+    constexpr int kSide = 300;
+    TiledImage32 src32;
+    Scatter(src32, kSide, 0xff3366ccu);
+    TiledImage8 src8;
+    Scatter(src8, kSide, TBpp8{0x9c});
+    TiledImage16 src16;
+    Scatter(src16, kSide, TBpp16{0x7123});
+    TiledImage64 src64;
+    Scatter(src64, kSide, TBpp64{0xffff123456789abcull});
+    CImage32 plainSrc(kSide, kSide);
+    plainSrc.Fill(0xff10e020u);
+
+    TiledImage32 dst32;
+    ASSERT_TRUE(dst32.Resize(kSide, kSide));
+    ASSERT_TRUE(dst32.FillRect(0, 0, kSide, kSide, 0xff808080u));
+    TiledImage8 dst8;
+    ASSERT_TRUE(dst8.Resize(kSide, kSide));
+    ASSERT_TRUE(dst8.FillRect(0, 0, kSide, kSide, TBpp8{0x40}));
+    CImage32 plain32(kSide, kSide);
+    plain32.Fill(0xff808080u);
+    CImage8 plain8(kSide, kSide);
+    plain8.Fill(0x40);
+
+    const auto op32 = [](int slot) {
+        TPaintOp32 op;
+        op.workerSlot = slot;
+        return op;
+    };
+    const auto op8 = [](int slot) {
+        TPaintOp8 op;
+        op.workerSlot = slot;
+        return op;
+    };
+    struct TCase {
+        const char* walk;
+        std::function<TSlotOutcome(int)> run;
+    };
+    const TCase cases[] = {
+        {"tiled 8 into tiled 8, same column in the tile",
+         [&](int slot) {
+             return BlitWithSlot(dst8, slot, [&](TiledImage8& d, int k) {
+                 return BlitTiledAll8To8(op8(k), d, 0, 0, src8);
+             });
+         }},
+        {"tiled 32 into tiled 32, another column",
+         [&](int slot) {
+             return BlitWithSlot(dst32, slot, [&](TiledImage32& d, int k) {
+                 return BlitTiled32To32(op32(k), d, 5, 3, src32, 0, 0, kSide, kSide);
+             });
+         }},
+        {"tiled 32 into a plain image by segments",
+         [&](int slot) {
+             return BlitWithSlot(plain32, slot, [&](CImage32& d, int k) {
+                 TPaintOp32 op = op32(k);
+                 return BlitTiledAll32ToImage32(op, d, 0, 0, src32);
+             });
+         }},
+        {"tiled 32 into a plain 8-bit image",
+         [&](int slot) {
+             return BlitWithSlot(plain8, slot, [&](CImage8& d, int k) {
+                 TPaintOp8 op = op8(k);
+                 return BlitTiled32ToImage8(op, d, 0, 0, src32, 0, 0, kSide, kSide);
+             });
+         }},
+        {"plain 32 into tiled 32",
+         [&](int slot) {
+             return BlitWithSlot(dst32, slot, [&](TiledImage32& d, int k) {
+                 return BlitImage32ToTiled32All(op32(k), d, 0, 0, plainSrc);
+             });
+         }},
+        {"plain 32 into tiled 8",
+         [&](int slot) {
+             return BlitWithSlot(dst8, slot, [&](TiledImage8& d, int k) {
+                 return BlitImage32ToTiled8All(op8(k), d, 0, 0, plainSrc);
+             });
+         }},
+        {"tiled 16 into tiled 8",
+         [&](int slot) {
+             return BlitWithSlot(dst8, slot, [&](TiledImage8& d, int k) {
+                 return BlitTiled16To8(op8(k), d, 7, 0, src16, 0, 0, kSide, kSide);
+             });
+         }},
+        {"tiled 64 into tiled 32",
+         [&](int slot) {
+             return BlitWithSlot(dst32, slot, [&](TiledImage32& d, int k) {
+                 TPaintOp32 op = op32(k);
+                 return BlitTiled64ToTiled32(op, d, 0, 0, src64, 0, 0, kSide, kSide);
+             });
+         }},
+        {"tiled 8 scaled into a plain image",
+         [&](int slot) {
+             return BlitWithSlot(plain32, slot, [&](CImage32& d, int k) {
+                 return StretchTiled8ToImage32(op32(k), d, 0, 0, kSide, kSide, src8, 0, 0, kSide / 2, kSide / 2);
+             });
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.walk);
+        const TSlotOutcome copies = c.run(11);
+        ASSERT_TRUE(copies.said);
+        ASSERT_TRUE(copies.touched);
+        const TSlotOutcome refused = c.run(12);
+        EXPECT_FALSE(refused.said);
+        EXPECT_FALSE(refused.touched);
+    }
 }
 
 TEST(TiledBlit, OneStoreAsSourceAndDestinationIsRefused)

@@ -207,9 +207,9 @@ std::vector<Case> Cases()
          })},
         {"motion blur", TMotionBlurFilter{12.0, 0.7}, Reference(true, [](CMangaLayer& l, TFilterContext& c) {
              if (l.kind == kLayer32bpp)
-                 FromCopy(l.store32, [&](const TiledImage32& s, TiledImage32& d) { MotionBlurPass32(c, s, d, 12.0, 0.7); });
+                 FromCopy(l.store32, [&](const TiledImage32& s, TiledImage32& d) { ASSERT_EQ(MotionBlurPass32(c, s, d, 12.0, 0.7), 1); });
              else
-                 FromCopy(l.store8, [&](const TiledImage8& s, TiledImage8& d) { MotionBlurPass8(c, s, d, 12.0, 0.7); });
+                 FromCopy(l.store8, [&](const TiledImage8& s, TiledImage8& d) { ASSERT_EQ(MotionBlurPass8(c, s, d, 12.0, 0.7), 1); });
          })},
         {"channel operation", TChannelOperationFilter{{0, 3, 1, 2}},
          Reference(false, [](CMangaLayer& l, TFilterContext& c) {

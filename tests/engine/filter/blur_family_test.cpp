@@ -206,7 +206,7 @@ TEST(FilterMotionBlur, HalfPixelStepsLeanTowardMinusX)
         layer.SetPixel(10, 1, 255);
         TFilterContext context;
         context.work = TRect(0, 0, 30, 3);
-        MotionBlur8(context, layer, 1.0, angle);
+        ASSERT_EQ(MotionBlur8(context, layer, 1.0, angle), 1);
         EXPECT_EQ(layer.GetPixel(9, 1), 255 * 1 / 164) << angle;
         EXPECT_EQ(layer.GetPixel(10, 1), 255 * 131 / 164) << angle;
         EXPECT_EQ(layer.GetPixel(11, 1), 255 * 32 / 164) << angle;
@@ -218,7 +218,7 @@ TEST(FilterMotionBlur, HalfPixelStepsLeanTowardMinusX)
     column.SetPixel(1, 10, 255);
     TFilterContext context;
     context.work = TRect(0, 0, 3, 30);
-    MotionBlur8(context, column, 1.0, M_PI / 2);
+    ASSERT_EQ(MotionBlur8(context, column, 1.0, M_PI / 2), 1);
     EXPECT_EQ(column.GetPixel(1, 11), 255 * 32 / 164);
     EXPECT_EQ(column.GetPixel(2, 10), 0);
 }
@@ -230,7 +230,7 @@ TEST(FilterMotionBlur, EdgesAndTransparencyDoNotDarken)
     layer.Fill(0xff2080c0u);
     TFilterContext context;
     context.work = TRect(0, 0, 300, 200);
-    MotionBlur32(context, layer, 40.0, 0.3);
+    ASSERT_EQ(MotionBlur32(context, layer, 40.0, 0.3), 1);
     for (int y = 0; y < 200; y += 9)
         for (int x = 0; x < 300; x += 7)
             ASSERT_EQ(layer.GetPixel(x, y), 0xff2080c0u) << x << "," << y;
@@ -240,7 +240,7 @@ TEST(FilterMotionBlur, EdgesAndTransparencyDoNotDarken)
     row.Fill(0xff20f0ffu);
     TFilterContext rowContext;
     rowContext.work = TRect(0, 0, 1100, 1);
-    MotionBlur32(rowContext, row, 500.0, 0.0);
+    ASSERT_EQ(MotionBlur32(rowContext, row, 500.0, 0.0), 1);
     for (int x = 0; x < 1100; x += 11)
         ASSERT_EQ(row.GetPixel(x, 0), 0xff20f0ffu) << x;
 
@@ -248,7 +248,7 @@ TEST(FilterMotionBlur, EdgesAndTransparencyDoNotDarken)
     ASSERT_TRUE(line.Resize(100, 50));
     for (int x = 0; x < 100; ++x)
         line.SetPixel(x, 25, 0x80ff4010u);
-    MotionBlur32(context, line, 6.0, M_PI / 2);
+    ASSERT_EQ(MotionBlur32(context, line, 6.0, M_PI / 2), 1);
     EXPECT_EQ(line.GetPixel(50, 27) & 0xffffffu, 0xff4010u);
     EXPECT_LT(line.GetPixel(50, 27) >> 24, 0x80u);
     EXPECT_EQ(line.GetPixel(50, 45), 0u);
@@ -256,7 +256,7 @@ TEST(FilterMotionBlur, EdgesAndTransparencyDoNotDarken)
     TiledImage8 grey;
     ASSERT_TRUE(grey.Resize(260, 140));
     grey.Fill(90);
-    MotionBlur8(context, grey, 20.0, 1.0);
+    ASSERT_EQ(MotionBlur8(context, grey, 20.0, 1.0), 1);
     EXPECT_EQ(grey.GetPixel(0, 0), 90);
     EXPECT_EQ(grey.GetPixel(259, 139), 90);
 }
@@ -268,7 +268,7 @@ TEST(FilterMotionBlur, LongBlursReachBeyondThreeTiles)
     ASSERT_TRUE(layer.FillRect(0, 0, 128, 128, 255));
     TFilterContext context;
     context.work = TRect(0, 0, 1400, 128);
-    MotionBlur8(context, layer, 500.0, 0.0);
+    ASSERT_EQ(MotionBlur8(context, layer, 500.0, 0.0), 1);
     EXPECT_GT(layer.GetPixel(520, 64), 0);
 }
 
@@ -282,13 +282,13 @@ TEST(FilterMotionBlur, MaskMixesAlphaTooAndThreadsAgree)
     context.work = TRect(0, 0, 300, 200);
     TiledImage32 full;
     ASSERT_TRUE(full.Assign(before));
-    MotionBlur32(context, full, 7.0, 0.7);
+    ASSERT_EQ(MotionBlur32(context, full, 7.0, 0.7), 1);
     context.mask = &mask;
     std::vector<TBpp32> first;
     test::TThreadModes::Each([&](bool threaded) {
         TiledImage32 layer;
         ASSERT_TRUE(layer.Assign(before));
-        MotionBlur32(context, layer, 7.0, 0.7);
+        ASSERT_EQ(MotionBlur32(context, layer, 7.0, 0.7), 1);
         for (int y = 0; y < 200; y += 3)
             for (int x = 0; x < 300; x += 3) {
                 const std::uint32_t m = MaskValueAt(context, x, y);

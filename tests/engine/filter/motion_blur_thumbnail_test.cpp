@@ -6,6 +6,8 @@
 #include "engine/document/manga_layer.h"
 #include "engine/image/image_view.h"
 
+#include "support/failing_allocations.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -83,6 +85,28 @@ TEST_F(MotionBlurThumbnailTest, OtherKindsAndTinyPicturesStayAsTheyAre)
     CImage32 dot(1, 1);
     RenderMotionBlurThumbnail(dot, Layer(kLayer32bpp), 300, 0.0);
     EXPECT_EQ(dot.width, 1);
+}
+
+// With its allocations refused from each point on, the thumbnail is the
+// whole blurred one or the picture as it was: never the layer unblurred.
+TEST_F(MotionBlurThumbnailTest, OutOfMemoryThePictureIsWholeOrAsItWas)
+{
+    const CMangaLayer& layer = Layer(kLayer32bpp);
+    CImage32 before(200, 150);
+    before.Fill(0xff808080u);
+    CImage32 whole(before);
+    RenderMotionBlurThumbnail(whole, layer, 20, 0.0);
+    ASSERT_FALSE(whole.Equals(before));
+    const int used = CountAllocations([&] {
+        CImage32 thumb(before);
+        RenderMotionBlurThumbnail(thumb, layer, 20, 0.0);
+    });
+    for (const int at : RefusalPoints(used, 40)) {
+        CImage32 thumb(before);
+        ASSERT_TRUE(thumb.Equals(before));
+        (void)RunRefusingFrom(at, [&] { RenderMotionBlurThumbnail(thumb, layer, 20, 0.0); });
+        EXPECT_TRUE(thumb.Equals(whole) || thumb.Equals(before)) << "refused from " << at;
+    }
 }
 
 } // namespace motion_blur_thumbnail_test

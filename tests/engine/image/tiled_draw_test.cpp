@@ -62,7 +62,7 @@ TEST(TiledDraw, SkippedRowsLeaveChangedRectAloneUnlessTheModeCombinesThem)
     }
 }
 
-TEST(TiledDraw, WorkerSlotTwelveSkipsEveryRowButSucceeds)
+TEST(TiledDraw, WorkerSlotTwelveIsRefusedWithNothingDrawn)
 {
     TiledImage32 src;
     ASSERT_TRUE(src.Resize(64, 64));
@@ -71,9 +71,9 @@ TEST(TiledDraw, WorkerSlotTwelveSkipsEveryRowButSucceeds)
     dst.Fill(0);
     TPaintOp32 op = Op32(0);
     op.workerSlot = 12;
-    EXPECT_TRUE(BlitTiledAll32ToImage32(op, dst, 0, 0, src));
+    EXPECT_FALSE(BlitTiledAll32ToImage32(op, dst, 0, 0, src));
     EXPECT_EQ(op.changedRect, TRect());
-    EXPECT_TRUE(StretchTiled32ToImage32(op, dst, 0, 0, 64, 64, src, 0, 0, 32, 32));
+    EXPECT_FALSE(StretchTiled32ToImage32(op, dst, 0, 0, 64, 64, src, 0, 0, 32, 32));
     EXPECT_EQ(dst.GetPixel(10, 10), 0u);
     op.workerSlot = 11;
     EXPECT_TRUE(BlitTiledAll32ToImage32(op, dst, 0, 0, src));

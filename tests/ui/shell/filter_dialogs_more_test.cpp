@@ -124,7 +124,7 @@ std::vector<MenuDialogCase> cases()
          [](QDialog& d, vorn::TFilterContext& context, vorn::TiledImage32& store) {
              const DialogMotionBlur& dialog = as<DialogMotionBlur>(d);
              fromCopy(store, [&](const vorn::TiledImage32& source, vorn::TiledImage32& into) {
-                 vorn::MotionBlurPass32(context, source, into, dialog.distance(), dialog.direction->angle);
+                 ASSERT_EQ(vorn::MotionBlurPass32(context, source, into, dialog.distance(), dialog.direction->angle), 1);
              });
          }},
         {"DialogLensBlur", &Ui_MainWindow::action_FilterLensBlur, 300,
