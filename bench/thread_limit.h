@@ -3,8 +3,6 @@
 // number of threads for a scope.
 #include "engine/support/parallel.h"
 
-#include <QThreadPool>
-
 #include <algorithm>
 
 namespace bench_support {
@@ -14,21 +12,20 @@ namespace bench_support {
 class CThreadLimit {
 public:
     explicit CThreadLimit(int threads)
-        : was_(QThreadPool::globalInstance()->maxThreadCount()), wasOn_(vorn::IsMultithreadingEnabled())
+        : wasOn_(vorn::IsMultithreadingEnabled())
     {
         vorn::SetMultithreadingEnabled(threads > 1);
-        QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, threads - 1));
+        vorn::SetParallelWorkerLimit(std::max(1, threads - 1));
     }
     ~CThreadLimit()
     {
-        QThreadPool::globalInstance()->setMaxThreadCount(was_);
+        vorn::SetParallelWorkerLimit(0);
         vorn::SetMultithreadingEnabled(wasOn_);
     }
     CThreadLimit(const CThreadLimit&) = delete;
     CThreadLimit& operator=(const CThreadLimit&) = delete;
 
 private:
-    int was_;
     bool wasOn_;
 };
 

@@ -7,19 +7,29 @@
 #include "engine/support/file_system.h"
 #include "engine/support/held_keys.h"
 #include "engine/support/memory.h"
+#include "engine/support/worker_threads.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <new>
 
 namespace vorn {
 namespace {
+
+// One thread publishes for every window, so that the publishes of two
+// never compete for the disk; null when it could not be had.
+CWorkerThreads* PublishingThread()
+{
+    static CWorkerThreads* const thread = CWorkerThreads::Make(1);
+    return thread;
+}
 
 const QString kXmlPartName = QStringLiteral("auto_save.kvw");
 const QString kBinaryPartName = QStringLiteral("auto_save.kvwbin");
@@ -64,8 +74,8 @@ CAutoSaveSession::~CAutoSaveSession()
 
 void CAutoSaveSession::WaitForPublish()
 {
-    if (publish_.isStarted())
-        publish_.waitForFinished();
+    if (publish_.valid())
+        publish_.wait();
 }
 
 void CAutoSaveSession::AdoptFolder(const QString& name)
@@ -97,14 +107,12 @@ void CAutoSaveSession::Discard()
 
 // --- Folders and files --------------------------------------------------------
 
-CAutoSaveController::CAutoSaveController()
-{
-    publisher_.setMaxThreadCount(1);
-}
+CAutoSaveController::CAutoSaveController() = default;
 
 CAutoSaveController::~CAutoSaveController()
 {
-    publisher_.waitForDone();
+    if (lastPublish_.valid())
+        lastPublish_.wait();
 }
 
 void CAutoSaveController::SetFolders(const QString& base)
@@ -225,12 +233,12 @@ bool CAutoSaveController::CollectPublish(CAutoSaveSession& session, TAutoSaveTic
 {
     if (session.publishCollected_)
         return false;
-    if (!session.publish_.isFinished()) {
+    if (session.IsPublishing()) {
         tick.publishing = true;
         return true;
     }
     session.publishCollected_ = true;
-    tick.completed = session.publish_.result() != 0;
+    tick.completed = session.publish_.get() != 0;
     tick.publishFailed = !tick.completed;
     tick.showStatus = true;
     return false;
@@ -294,9 +302,19 @@ TAutoSaveTick CAutoSaveController::WriteSteps(CAutoSaveSession& session, CMangaD
         const std::wstring documentPath = document.name;
         const std::shared_ptr<CFile> part(writer.TakeCompletedPart());
         try {
-            session.publish_ = QtConcurrent::run(&publisher_, [this, name, documentPath, part] {
-                return Publish(name, documentPath, part.get()) ? 1 : 0;
+            auto publish = std::make_shared<std::packaged_task<int()>>([this, name, documentPath, part] {
+                try {
+                    return Publish(name, documentPath, part.get()) ? 1 : 0;
+                } catch (const std::bad_alloc&) {
+                    return 0;
+                }
             });
+            std::shared_future<int> published = publish->get_future().share();
+            std::function<void()> job = [publish] { (*publish)(); };
+            if (!PublishingThread() || !PublishingThread()->Post(job))
+                throw std::bad_alloc();
+            session.publish_ = published;
+            lastPublish_ = std::move(published);
             session.publishCollected_ = false;
             tick.publishing = true;
         } catch (const std::bad_alloc&) {

@@ -26,13 +26,13 @@
 // reports what happened and the caller shows the status text or the warning.
 #include "engine/file/autosave_writer.h"
 
-#include <QFuture>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -117,7 +117,10 @@ public:
     void AdoptFolder(const QString& name);
     // Blocks until the files of a completed run are published.
     void WaitForPublish();
-    bool IsPublishing() const { return publish_.isStarted() && !publish_.isFinished(); }
+    bool IsPublishing() const
+    {
+        return publish_.valid() && publish_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    }
     CAutoSaveWriter& Writer() { return writer_; }
     const CAutoSaveWriter& Writer() const { return writer_; }
 
@@ -136,7 +139,7 @@ private:
     QString folder_;
     // The join, information file and backup of the last completed run;
     // its result is whether all three were written.
-    QFuture<int> publish_;
+    std::shared_future<int> publish_;
     bool publishCollected_ = true;
 };
 
@@ -218,8 +221,9 @@ private:
     QString autoSaveDir_;
     QString backupDir_;
     QSet<QString> reserved_;
-    // One worker: publishes of two windows never compete for the disk.
-    QThreadPool publisher_;
+    // The last publish handed to the publishing thread, which runs them in
+    // order: once it has ended, so has every one before it.
+    std::shared_future<int> lastPublish_;
 };
 
 } // namespace vorn

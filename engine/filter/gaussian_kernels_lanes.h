@@ -1,7 +1,10 @@
 #pragma once
 // The line kernels of the blur's fast road, eight pixels at a time: the
 // sampled kernel along a row and down the columns of a ring of rows, and the
-// box passes' running sums. Each is compiled once per instruction set.
+// box passes' running sums. Each is compiled once per instruction set, in
+// its definition only: a declaration that carries the clones makes every
+// source calling it emit a resolver of its own, which the linker may choose
+// and which names clones local to the defining source.
 //
 // Included by the gaussian_kernels sources only.
 #include "engine/filter/sum_lanes.h"
@@ -19,17 +22,14 @@ using namespace sum_lanes;
 
 // planes: alpha and the three weighted channels of one row, each with at
 // least h zeros before and h + 8 after its n values.
-VORN_VECTOR_CLONES
 void KernelRow32(const std::int32_t* pa, const std::int32_t* pr, const std::int32_t* pg, const std::int32_t* pb,
                  int n, const std::int32_t* w, int h, const double* invW, std::uint32_t* out);
 
 // A row of packed pixels as planes of alpha and the three weighted channels:
 // in 32 bits for the horizontal kernel, in 16 bits as the vertical one reads
 // finished rows.
-VORN_VECTOR_CLONES
 void WeightedPlanes(const std::uint32_t* in, int n, std::int32_t* pa, std::int32_t* pr, std::int32_t* pg,
                     std::int32_t* pb);
-VORN_VECTOR_CLONES
 void WeightedPlanes(const std::uint32_t* in, int n, std::uint16_t* pa, std::uint16_t* pr, std::uint16_t* pg,
                     std::uint16_t* pb);
 
@@ -48,15 +48,12 @@ struct TRingTaps {
 // One output row of the vertical kernel from a ring of horizontal results
 // (slot s holds its four 16-bit planes at ring + (4 s + c) x planeStride).
 // Chunks whose columns are all unused (columnUsed may be null) are left.
-VORN_VECTOR_CLONES
 void KernelColumnsRing(const std::uint16_t* ring, std::size_t planeStride, int width, std::int32_t w0,
                        const TRingTaps& taps, const std::uint8_t* columnUsed, std::uint32_t* out);
 
-VORN_VECTOR_CLONES
 void KernelRow8(const std::int32_t* pv, int n, const std::int32_t* w, int h, const double* invW, std::uint8_t* out);
 
 // The same for 8-bit rows: slot s is the row at ring + s x rowStride.
-VORN_VECTOR_CLONES
 void KernelColumnsRing(const std::uint8_t* ring, std::size_t rowStride, int width, std::int32_t w0,
                        const TRingTaps& taps, const std::uint8_t* columnUsed, std::uint8_t* out);
 
@@ -138,18 +135,14 @@ void BoxSlideRow(const TPixel* in, int n, int r, std::int32_t* const* s)
 }
 
 // The pixels of a row from its sums over the windows of invW's widths.
-VORN_VECTOR_CLONES
 void FinishRow(const std::int32_t* const* s, const double* invW, int n, std::uint32_t* out);
-VORN_VECTOR_CLONES
 void FinishRow(const std::int32_t* const* s, const double* invW, int n, std::uint8_t* out);
 
 // Columns [x0, x1) of a vertical box pass, sums kept per column and plane
 // (kPlanes arrays of RoundUp8(x1 - x0) in sums); only the columns whose
 // columnUsed entry is set are written.
-VORN_VECTOR_CLONES
 void BoxColumns(const std::uint32_t* src, std::uint32_t* dst, std::size_t stride, int height, int x0, int x1, int r,
                 const double* invN, const std::uint8_t* columnUsed, std::int32_t* sums);
-VORN_VECTOR_CLONES
 void BoxColumns(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int height, int x0, int x1, int r,
                 const double* invN, const std::uint8_t* columnUsed, std::int32_t* sums);
 

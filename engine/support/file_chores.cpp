@@ -1,6 +1,6 @@
 #include "engine/support/file_chores.h"
 
-#include <QThreadPool>
+#include "engine/support/worker_threads.h"
 
 #include <new>
 
@@ -8,15 +8,15 @@ namespace vorn {
 
 void RunFileChore(std::function<void()> chore)
 {
-    static QThreadPool chores;
-    static const bool oneThread = (chores.setMaxThreadCount(1), true);
-    (void)oneThread;
+    static CWorkerThreads* const thread = CWorkerThreads::Make(1);
     try {
-        // A copy, so the chore is still whole when the start fails.
-        chores.start(chore);
+        // A copy, so the chore is still whole when it cannot be handed over.
+        std::function<void()> job = chore;
+        if (thread && thread->Post(job))
+            return;
     } catch (const std::bad_alloc&) {
-        chore();
     }
+    chore();
 }
 
 } // namespace vorn

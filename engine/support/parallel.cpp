@@ -1,23 +1,19 @@
 #include "engine/support/parallel.h"
 
 #include "engine/support/parallel_indices.h"
+#include "engine/support/worker_threads.h"
 
 #include <QThread>
-
-#include <pthread.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 
 namespace vorn {
 
@@ -28,123 +24,21 @@ constexpr int kSerialSerialBase = 3000000;
 
 std::atomic<bool> multithreading{true};
 
-// The threads the loops hand work to. Not Qt's pool: a thread that Qt's
-// pool fails to make for want of memory is torn down half made and ends
-// the program, where a std::thread either starts or throws having left
-// nothing behind. Workers are made as work asks for them, up to the ideal
-// thread count, and kept: idle, they wait without a timeout. The record is
-// never freed, so no worker outlives what it uses at the program's end.
-class CWorkers {
-public:
-    // Null when the record could not be made (no memory): the loop asking
-    // then runs everything on the calling thread, and a later one asks again.
-    static CWorkers* Instance()
-    {
-        if (CWorkers* const workers = made.load(std::memory_order_acquire))
-            return workers;
-        static std::mutex making;
-        const std::lock_guard<std::mutex> lock(making);
-        CWorkers* workers = made.load(std::memory_order_relaxed);
-        if (!workers) {
-            workers = new (std::nothrow) CWorkers;
-            if (!workers)
-                return nullptr;
-            made.store(workers, std::memory_order_release);
-            // A child of a fork has only the thread that forked: the
-            // workers are the parent's, and the child makes its own. The
-            // mutex is held over the fork, so the child's copy is whole.
-            // Without the handlers (no memory for them) a child's loops
-            // still finish: their callers run what no worker takes.
-            (void)::pthread_atfork([] { made.load()->mutex_.lock(); }, [] { made.load()->mutex_.unlock(); },
-                                   [] { made.load()->ForgetWorkers(); });
-        }
+// The workers the loops hand work to, made on the first loop; null while
+// no memory could be had for the record (a loop then runs everything on
+// its calling thread, and the next one asks again).
+std::atomic<CWorkerThreads*> loopWorkers{nullptr};
+
+CWorkerThreads* LoopWorkers()
+{
+    if (CWorkerThreads* const workers = loopWorkers.load(std::memory_order_acquire))
         return workers;
-    }
-
-    // The record when it has been made, else null.
-    static CWorkers* IfMade() { return made.load(std::memory_order_acquire); }
-
-    // Queues job for a worker and wakes or makes one. False when the job
-    // could not be queued; a queued job may still wait for a worker
-    // indefinitely when none could be made.
-    bool Post(std::function<void()>& job)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        try {
-            jobs_.push_back(std::move(job));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        if (static_cast<int>(jobs_.size()) <= idle_) {
-            ready_.notify_one();
-            return true;
-        }
-        if (made_ < IdealThreadCount()) {
-            // With no thread to be had (no memory, or the system's limit)
-            // the job waits for a worker, and the calling thread runs it.
-            try {
-                std::thread(&CWorkers::Work, this).detach();
-                ++made_;
-            } catch (const std::bad_alloc&) {
-            } catch (const std::system_error&) {
-            }
-        }
-        return true;
-    }
-
-    int Busy()
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return busy_;
-    }
-
-private:
-    void ForgetWorkers()
-    {
-        // Jobs left for the parent's workers are dropped with them: every
-        // loop also runs the jobs no worker has taken.
-        made_ = 0;
-        idle_ = 0;
-        busy_ = 0;
-        // The parent's waiters are counted in the condition: the child's
-        // workers wait on a fresh one (the old one is abandoned, not torn
-        // down, as its waiters never return).
-        new (&ready_) std::condition_variable;
-        std::deque<std::function<void()>> dropped;
-        dropped.swap(jobs_);
-        mutex_.unlock();
-    }
-
-    void Work()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            ++idle_;
-            ready_.wait(lock, [this] { return !jobs_.empty(); });
-            --idle_;
-            std::function<void()> job = std::move(jobs_.front());
-            jobs_.pop_front();
-            ++busy_;
-            lock.unlock();
-            // Jobs catch what their items throw.
-            job();
-            job = nullptr;
-            lock.lock();
-            --busy_;
-        }
-    }
-
-    static std::atomic<CWorkers*> made;
-
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> jobs_;
-    int made_ = 0;
-    int idle_ = 0;
-    int busy_ = 0;
-};
-
-std::atomic<CWorkers*> CWorkers::made{nullptr};
+    static std::mutex making;
+    const std::lock_guard<std::mutex> lock(making);
+    if (!loopWorkers.load(std::memory_order_relaxed))
+        loopWorkers.store(CWorkerThreads::Make(IdealThreadCount()), std::memory_order_release);
+    return loopWorkers.load(std::memory_order_relaxed);
+}
 
 // Runs run(0) .. run(n - 1), each exactly once, and returns when all have
 // finished: run(0) on the calling thread, the others queued for workers.
@@ -198,7 +92,7 @@ void RunOnPoolAndCaller(int n, const std::function<void(int)>& run)
         return;
     }
     shared->run = &run;
-    CWorkers* const workers = CWorkers::Instance();
+    CWorkerThreads* const workers = LoopWorkers();
     for (int i = 1; i < n && workers; ++i) {
         try {
             std::function<void()> job = [shared, i] {
@@ -320,8 +214,14 @@ void ParallelRunWithCaller(int n, TParallelRunFunc fn, const std::vector<void*>&
 
 int ParallelWorkersBusy()
 {
-    CWorkers* const workers = CWorkers::IfMade();
+    CWorkerThreads* const workers = loopWorkers.load(std::memory_order_acquire);
     return workers ? workers->Busy() : 0;
+}
+
+void SetParallelWorkerLimit(int workers)
+{
+    if (CWorkerThreads* const loop = LoopWorkers())
+        loop->SetMost(workers > 0 ? workers : IdealThreadCount());
 }
 
 int RowBandCount(int height)

@@ -76,6 +76,10 @@ int WorkerCount4To12();      // the ideal thread count clamped to 4..12
 // the workers have let go of their last jobs.
 int ParallelWorkersBusy();
 
+// At most `workers` workers run the loops' items beside their callers from
+// now on; 0 lifts the limit. For timing work on fewer threads.
+void SetParallelWorkerLimit(int workers);
+
 bool IsMultithreadingEnabled();
 void SetMultithreadingEnabled(bool enabled);
 

@@ -200,14 +200,16 @@ protected:
                     ADD_FAILURE() << "the file was rewritten with " << now.size() << " of " << before.size()
                                   << " entries: " << where;
                 }
-                if (run.code == kWritten)
+                if (run.code == kWritten) {
                     EXPECT_EQ(now, after) << "reported as written but not whole: " << where;
+                }
                 // A child that ended leaves its lock beside the temporary
                 // it was writing; the file itself is what is checked then.
-                if (!run.ended)
+                if (!run.ended) {
                     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString(),
                               names.join(QLatin1Char(' ')).toStdString())
                         << where;
+                }
                 for (const QString& name : QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden))
                     if (!names.contains(name))
                         QFile::remove(dir_.filePath(name));
