@@ -3,7 +3,9 @@
 // wave with rising and falling pressure, drawn with a copy of the brush by
 // the real stroke renderer into a private layer and shown over a light
 // checkerboard. The same brush, size and seed give the same picture.
-// Application thread only; must not run while a stroke is being drawn.
+// Application thread only. It may run between the events of a stroke on the
+// canvas (the panels redraw on a zoom or an option change mid-stroke) and
+// leaves that stroke as it was.
 #include "engine/support/lua_sandbox.h"
 
 #include <memory>

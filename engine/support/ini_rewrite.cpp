@@ -170,15 +170,10 @@ std::unique_ptr<QSettings> OpenIniForReading(const QString& path)
         qWarning("Settings file %s is too large or not a plain file; its defaults are used", qUtf8Printable(path));
         return nullptr;
     }
-    const int fd = SealedCopy(bytes);
-    if (fd < 0)
+    std::unique_ptr<QSettings> snapshot = SnapshotOf(bytes, path);
+    if (!snapshot)
         throw std::bad_alloc();
-    try {
-        return std::make_unique<CIniSnapshot>(fd);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
+    return snapshot;
 }
 
 QString IniSetAsidePath(const QString& path)

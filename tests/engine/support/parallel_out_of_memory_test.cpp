@@ -100,7 +100,7 @@ TEST(ParallelOutOfMemory, OrderedItemsAreConsumedInOrderWhateverAllocationFails)
     EXPECT_TRUE(reachedNoFailure) << "the loop made more than " << kMostAllocations << " allocations";
 }
 
-// A loop still running on the workers when a memory cap is made: the cap
+// A loop whose items hold its workers when a memory cap is made: the cap
 // holds only once no worker runs a job, so that no worker allocates while
 // the cap takes the free heap (with no room for any new mapping).
 TEST(ParallelOutOfMemory, AMemoryCapHoldsOnlyOnceTheWorkersAreIdle)
@@ -108,27 +108,30 @@ TEST(ParallelOutOfMemory, AMemoryCapHoldsOnlyOnceTheWorkersAreIdle)
     const test::TMultithreading mode(true);
     if (ParallelThreadCount() < 2)
         GTEST_SKIP() << "one processor: no worker runs beside the caller";
-    const int jobs = ParallelThreadCount() * 2;
-    std::atomic<int> finished{0};
-    std::thread caller([&] {
-        ParallelForIndices(jobs, ParallelThreadCount(), [&finished](int, int) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ++finished;
+    std::atomic<bool> open{false};
+    std::thread caller([&open] {
+        ParallelForIndices(ParallelThreadCount(), ParallelThreadCount(), [&open](int, int) {
+            while (!open.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
     });
-    while (ParallelWorkersBusy() == 0 && finished.load() < jobs)
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ParallelWorkersBusy() == 0 && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::yield();
-    int finishedUnderCap = -1;
-    int busyUnderCap = -1;
-    {
+    const bool held = ParallelWorkersBusy() > 0;
+    std::thread opener([&open] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        open = true;
+    });
+    bool openUnderCap = false;
+    if (held) {
         const ::test::TMemoryCap cap(RLIMIT_DATA, rlim_t{64} << 20);
-        finishedUnderCap = finished.load();
-        busyUnderCap = ParallelWorkersBusy();
+        openUnderCap = open.load();
     }
+    opener.join();
     caller.join();
-    // The caller's own items may still run; every worker's have ended.
-    EXPECT_GE(finishedUnderCap, 1);
-    EXPECT_EQ(busyUnderCap, 0);
+    ASSERT_TRUE(held) << "no worker took an item within 5 s";
+    EXPECT_TRUE(openUnderCap) << "the cap held while a worker still ran its job";
 }
 
 } // namespace vorn::parallel_out_of_memory_test
