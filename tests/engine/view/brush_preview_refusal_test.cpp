@@ -70,15 +70,6 @@ public:
     }
 };
 
-bool Same(const CImage32& a, const CImage32& b)
-{
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (a.GetPixel(x, y) != b.GetPixel(x, y))
-                return false;
-    return true;
-}
-
 bool Plain(const CImage32& a, TBpp32 colour)
 {
     for (int y = 0; y < a.height; ++y)
@@ -118,7 +109,7 @@ TEST_P(BrushPreviewMidStroke, IsWholeOrVisiblyNotDrawnAndLeavesTheStroke)
         EXPECT_FALSE(run.threw) << c.name << ": allocation " << at << " of " << used
                                 << " refused, the failure left the preview into the stroke's event";
         if (said) {
-            EXPECT_TRUE(Same(picture, whole)) << c.name << ": allocation " << at << " of " << used
+            EXPECT_TRUE(picture.Equals(whole)) << c.name << ": allocation " << at << " of " << used
                                               << " refused, a picture not drawn whole said drawn";
         } else {
             ++failures;

@@ -25,11 +25,6 @@ void Paint(CImage32& image, int w, int h, TBpp32 seed)
             image.SetPixel(x, y, seed ^ static_cast<TBpp32>(x * 131 + y * 7919));
 }
 
-bool SamePicture(const CImage32& a, const CImage32& b)
-{
-    return a.width == b.width && a.height == b.height && a.Equals(b);
-}
-
 TEST(PreviewPictures_Refusal, AScaledRenderGivesTheNavigatorItsPreviewBack)
 {
     CEngineSettings settings;
@@ -56,8 +51,8 @@ TEST(PreviewPictures_Refusal, AScaledRenderGivesTheNavigatorItsPreviewBack)
         putBack();
         const test::TRefusedRun run = test::RunRefusingFrom(at, render);
         SCOPED_TRACE(testing::Message() << "refused from " << at << (run.threw ? ", threw" : ""));
-        EXPECT_TRUE(SamePicture(*doc.previewScratch, scratch));
-        EXPECT_TRUE(SamePicture(*doc.previewImage, image));
+        EXPECT_TRUE(doc.previewScratch->Equals(scratch));
+        EXPECT_TRUE(doc.previewImage->Equals(image));
         EXPECT_EQ(doc.previewScale, scale);
     }
 }
@@ -81,7 +76,7 @@ TEST(PreviewPictures_Refusal, AReplacedIconIsTheNewOneOrTheOldOne)
         bool set = false;
         (void)test::RunRefusingFrom(at, [&] { set = overlay.SetGuideImage(kSlot, after); });
         SCOPED_TRACE(testing::Message() << "refused from " << at);
-        EXPECT_TRUE(SamePicture(overlay.buttonIcons[kSlot], set ? after : before));
+        EXPECT_TRUE(overlay.buttonIcons[kSlot].Equals(set ? after : before));
     }
 }
 

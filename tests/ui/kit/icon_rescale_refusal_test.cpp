@@ -20,11 +20,6 @@ vorn::CImage32 Icon(int w, int h)
     return icon;
 }
 
-bool SamePicture(const vorn::CImage32& a, const vorn::CImage32& b)
-{
-    return a.width == b.width && a.height == b.height && a.Equals(b);
-}
-
 TEST(IconRescale_Refusal, TheIconIsRescaledOrAsItWas)
 {
     const vorn::CImage32 before = Icon(16, 12);
@@ -36,11 +31,11 @@ TEST(IconRescale_Refusal, TheIconIsRescaledOrAsItWas)
     });
     for (const int at : vorn::test::RefusalPoints(used, 20)) {
         vorn::CImage32 icon(before);
-        ASSERT_TRUE(SamePicture(icon, before));
+        ASSERT_TRUE(icon.Equals(before));
         bool rescaled = false;
         (void)vorn::test::RunRefusingFrom(at, [&] { rescaled = vorn::RescaleIcon32(icon, 40, 30); });
         SCOPED_TRACE(testing::Message() << "refused from " << at);
-        EXPECT_TRUE(SamePicture(icon, rescaled ? whole : before));
+        EXPECT_TRUE(icon.Equals(rescaled ? whole : before));
     }
 }
 

@@ -17,17 +17,6 @@ using vorn::test::CountAllocations;
 using vorn::test::RefusalPoints;
 using vorn::test::RunRefusingOnly;
 
-bool Same(const vorn::CImage32& a, const vorn::CImage32& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (a.GetPixel(x, y) != b.GetPixel(x, y))
-                return false;
-    return true;
-}
-
 bool Plain(const vorn::CImage32& a, vorn::TBpp32 colour)
 {
     for (int y = 0; y < a.height; ++y)
@@ -55,7 +44,7 @@ TEST(BrushPreviewRedraw, AStrokeMemoryRanOutForShowsNotDrawnAndIsDrawnAgain)
         preview.strokeImage.Fill(0xff204060u);
         const vorn::test::TRefusedRun run = RunRefusingOnly(at, [&] { (void)preview.renderBrushTip(); });
         EXPECT_FALSE(run.threw) << "allocation " << at;
-        if (Same(preview.strokeImage, whole)) {
+        if (preview.strokeImage.Equals(whole)) {
             EXPECT_FALSE(preview.redrawPending) << "allocation " << at;
             continue;
         }
@@ -64,7 +53,7 @@ TEST(BrushPreviewRedraw, AStrokeMemoryRanOutForShowsNotDrawnAndIsDrawnAgain)
             << "allocation " << at << " of " << used << " refused: a part of the stroke or the earlier picture shown";
         EXPECT_TRUE(preview.redrawPending) << "allocation " << at;
         EXPECT_TRUE(QTest::qWaitFor([&] { return !preview.redrawPending; }, 5000)) << "allocation " << at;
-        EXPECT_TRUE(Same(preview.strokeImage, whole)) << "allocation " << at << ": not drawn again";
+        EXPECT_TRUE(preview.strokeImage.Equals(whole)) << "allocation " << at << ": not drawn again";
     }
     EXPECT_GT(notDrawn, 0);
 }
