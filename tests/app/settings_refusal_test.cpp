@@ -30,13 +30,6 @@ using vorn::test::EAllocations;
 
 constexpr int kPoints = 150;
 
-// How a sweep refuses: every allocation from a point on, or only the one
-// at the point, as when one large request finds no memory.
-const struct {
-    const char* what;
-    int refusals;
-} kSweeps[] = {{"allocations allowed", -1}, {"only allocation refused", 1}};
-
 // Every key of a settings file and its value, sorted, read outside any
 // refusal.
 QStringList KeysAndValues(const QString& path)
@@ -118,7 +111,7 @@ protected:
         const QStringList untouched = summary(*make());
         ASSERT_NE(whole, untouched) << "the file reads as nothing: the sweep would check nothing";
         enum : int { kWhole, kSaidOutOfMemory, kShortened, kPartRead };
-        for (const auto& sweep : kSweeps) {
+        for (const auto& sweep : vorn::test::kRefusalSweeps) {
             int runs = 0;
             int said = 0;
             int ended = 0;
@@ -176,7 +169,7 @@ protected:
             restore();
         }
         enum : int { kWritten, kNotWritten, kThrew };
-        for (const auto& sweep : kSweeps) {
+        for (const auto& sweep : vorn::test::kRefusalSweeps) {
             int runs = 0;
             int failed = 0;
             int lost = 0;

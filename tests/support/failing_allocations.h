@@ -98,6 +98,15 @@ TRefusedRun RunRefusingOnly(int allowed, TCall&& call, EAllocations counted = EA
     return RunRefusing(allowed, 1, counted, call);
 }
 
+// The two ways a sweep refuses at a point, as RunRefusing's refusals: every
+// allocation from the point on, or only the one at it, as when one large
+// request finds no memory and smaller ones still do.
+struct TRefusalSweep {
+    const char* what;
+    int refusals;
+};
+inline constexpr TRefusalSweep kRefusalSweeps[] = {{"allocations allowed", -1}, {"only allocation refused", 1}};
+
 // Allocations (of the counted kind) call() makes on this thread, run
 // without a limit.
 template <class TCall>

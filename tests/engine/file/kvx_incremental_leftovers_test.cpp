@@ -133,11 +133,7 @@ TEST_F(KvxIncrementalLeftovers, MemoryRunningOutLeavesNothingBehind)
         used = test::CountAllocations([&] { ASSERT_TRUE(Save()); });
         Undo();
     }
-    const struct {
-        const char* what;
-        int refusals;
-    } sweeps[] = {{"allocations allowed", -1}, {"only allocation refused", 1}};
-    for (const auto& sweep : sweeps) {
+    for (const auto& sweep : vorn::test::kRefusalSweeps) {
         int runs = 0;
         int failed = 0;
         int leftovers = 0;

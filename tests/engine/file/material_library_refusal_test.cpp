@@ -56,11 +56,7 @@ TEST(MaterialLibraryRefusal, AReadGivesTheWholeListOrSaysMemoryRanOut)
     // program no later read allocates.
     const int used = test::CountAllocations([&] { (void)ReadMaterialIni(ini, QStringLiteral("x")); });
     enum : int { kWhole, kSaidOutOfMemory, kShortened };
-    const struct {
-        const char* what;
-        int refusals;
-    } sweeps[] = {{"allocations allowed", -1}, {"only allocation refused", 1}};
-    for (const auto& sweep : sweeps) {
+    for (const auto& sweep : vorn::test::kRefusalSweeps) {
         int runs = 0;
         int said = 0;
         int ended = 0;
