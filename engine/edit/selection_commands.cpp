@@ -327,8 +327,11 @@ void SelectGauss(const TEditContext& context, int radius, TProgressCallback prog
         filter.progress = progress;
         filter.work = TRect(0, 0, mask.width, mask.height);
         // An interrupted run leaves a partly softened mask, which is still a
-        // valid selection and one undo away; a mask short of a tile is not.
-        GaussianBlurMask8(filter, mask, static_cast<double>(radius));
+        // valid selection and one undo away; a mask short of a tile is not,
+        // nor one the blur found no work memory for: left as it is, that
+        // would pass for a soften that had nothing to change.
+        if (!GaussianBlurMask8(filter, mask, static_cast<double>(radius)))
+            return false;
         return step.CommitShape(mask.TileBounds());
     });
 }

@@ -14,7 +14,10 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace vorn {
 namespace {
@@ -120,12 +123,16 @@ bool ReadKvxPeek(const std::wstring& path, const std::wstring& temporaryFolder, 
     std::wstring xmlPath;
     std::int64_t binaryStart = 0;
     std::int64_t binaryEnd = 0;
+    // The split part's name as the system takes it, made before the part
+    // exists: removing it then needs no memory, also when memory ran out.
+    std::string xmlNative;
     const bool ok = FalseWhenOutOfMemory([&] {
+        xmlNative = NativePath(KvxXmlPartPath(temporaryFolder));
         return SplitKvxContainer(path, temporaryFolder, xmlPath, binaryStart, binaryEnd) &&
                ReadKvxPeekXml(info, xmlPath);
     });
-    if (!xmlPath.empty())
-        RemoveFile(xmlPath);
+    if (!xmlPath.empty() && !xmlNative.empty())
+        (void)::unlink(xmlNative.c_str());
     return ok;
 }
 

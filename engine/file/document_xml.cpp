@@ -15,6 +15,7 @@
 #include "engine/file/read_budget.h"
 #include "engine/file/xml_text.h"
 #include "engine/support/file.h"
+#include "engine/support/file_system.h"
 #include "engine/support/xml.h"
 
 #include <tinyxml.h>
@@ -23,7 +24,10 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace vorn {
 namespace {
@@ -393,11 +397,25 @@ bool WriteKvxParts(CMangaDocument& document, const std::wstring& xmlPath, const 
 {
     CFile ownPack;
     CFile* pack = options.packWriter;
+    // The own binary part's name as the system takes it, taken before the
+    // part exists: a part already finished when the XML part then fails
+    // goes without needing memory, also when memory ran out.
+    std::string binaryNative;
     if (!pack) {
-        if (!ownPack.OpenScratch(binaryPath))
+        binaryNative = NativePath(binaryPath);
+        if (binaryNative.empty() || !ownPack.OpenScratch(binaryPath))
             return false;
         pack = &ownPack;
     }
+    struct TOwnPartUnlessWritten {
+        const std::string& path;
+        bool written = false;
+        ~TOwnPartUnlessWritten()
+        {
+            if (!written && !path.empty())
+                ::unlink(path.c_str());
+        }
+    } ownPart{binaryNative};
     TiXmlDocument xml;
     if (!BuildKvxXml(document, xml, *pack, options)) {
         if (pack == &ownPack)
@@ -408,7 +426,8 @@ bool WriteKvxParts(CMangaDocument& document, const std::wstring& xmlPath, const 
     // entries exists.
     if (pack == &ownPack && !FinishPack(ownPack))
         return false;
-    return PrintXml(xml, xmlPath);
+    ownPart.written = PrintXml(xml, xmlPath);
+    return ownPart.written;
 }
 
 bool WriteKvxXmlText(CMangaDocument& document, std::string& outXml, const TKvxSaveOptions& options)

@@ -26,7 +26,8 @@ struct TKvxSaveOptions;
 // Sets the document's creation time when it is 0, increments its revision
 // (also when the write then fails) and compacts its raster stores. False when
 // the binary part, the thumbnail, a layer or the XML file cannot be written;
-// no XML file is left then.
+// no XML file and no binary part file of its own is left then (memory
+// running out included), only the pack of the options.
 [[nodiscard]] bool WriteKvxParts(CMangaDocument& document, const std::wstring& xmlPath,
                                  const std::wstring& binaryPath, const TKvxSaveOptions& options);
 // The same with the entries going to the options' pack, which must be

@@ -13,6 +13,10 @@
 #include <QSettings>
 
 #include <memory>
+#include <string>
+#include <utility>
+
+#include <unistd.h>
 
 namespace vorn {
 
@@ -90,6 +94,44 @@ bool HoldsWords(const QImage& picture)
     return picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGB32;
 }
 
+// The copy, icon and preview of one add, removed unless the add completes.
+// Their names are taken as the system takes them once the copy exists and
+// before the icon and the preview do, so that removing them needs no
+// memory: an add that memory stopped part way would otherwise leave them.
+class CAddedFiles {
+public:
+    CAddedFiles() = default;
+    CAddedFiles(const CAddedFiles&) = delete;
+    CAddedFiles& operator=(const CAddedFiles&) = delete;
+    ~CAddedFiles()
+    {
+        if (kept)
+            return;
+        for (const std::string* path : {&copy_, &icon_, &preview_})
+            if (!path->empty())
+                (void)::unlink(path->c_str());
+    }
+    // Called with the copy made: the moves cannot fail.
+    void Take(std::string& copy, std::string& icon, std::string& preview) noexcept
+    {
+        copy_ = std::move(copy);
+        icon_ = std::move(icon);
+        preview_ = std::move(preview);
+    }
+
+    bool kept = false;
+
+private:
+    std::string copy_;
+    std::string icon_;
+    std::string preview_;
+};
+
+std::string NativeName(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
 bool SavePng(const CImage32& image, const QString& folder, const QString& fileName)
 {
     QDir(folder).mkpath(QStringLiteral("."));
@@ -157,17 +199,23 @@ bool AddMaterialFile(const QString& settingsFolder, int kind, const QString& sou
     // A copy never overwrites; a name already taken (an earlier add in the
     // same millisecond, or a file left from a failed add) moves on in time.
     QString name;
+    CAddedFiles added;
     QDateTime stamp = utc;
     for (int attempt = 0; attempt < 1000; ++attempt, stamp = stamp.addMSecs(1)) {
         const QString candidate = MaterialFileName(sourcePath, stamp);
         if (QFileInfo::exists(folder + candidate) || QFileInfo::exists(folder + "icons/" + candidate) ||
             QFileInfo::exists(folder + "previews/" + candidate))
             continue;
-        if (CopyPlainFile(sourcePath, folder + candidate)) {
-            name = candidate;
-            break;
-        }
-        return false;
+        std::string copy = NativeName(folder + candidate);
+        std::string icon = NativeName(folder + "icons/" + candidate);
+        std::string preview = NativeName(folder + "previews/" + candidate);
+        // A copy that fails removes itself; a name someone else took
+        // meanwhile is never this add's to remove.
+        if (!CopyPlainFile(sourcePath, folder + candidate))
+            return false;
+        added.Take(copy, icon, preview);
+        name = candidate;
+        break;
     }
     if (name.isEmpty())
         return false;
@@ -190,17 +238,16 @@ bool AddMaterialFile(const QString& settingsFolder, int kind, const QString& sou
     CImage32 preview;
     made = made && MakeMaterialIcon(icon, image, kind) && SavePng(icon, folder + "icons/", name) &&
            MakeMaterialPreview(preview, image, kind) && SavePng(preview, folder + "previews/", name);
-    if (!made) {
-        // Half-added materials would otherwise pile up unseen in the folder.
-        QFile::remove(folder + name);
-        QFile::remove(folder + "icons/" + name);
-        QFile::remove(folder + "previews/" + name);
+    // Half-added materials would otherwise pile up unseen in the folder.
+    if (!made)
         return false;
-    }
-    out.label = label.isEmpty() ? QFileInfo(sourcePath).baseName() : label;
-    out.fileName = name;
-    out.width = image.width;
-    out.height = image.height;
+    TMaterialRecord record;
+    record.label = label.isEmpty() ? QFileInfo(sourcePath).baseName() : label;
+    record.fileName = name;
+    record.width = image.width;
+    record.height = image.height;
+    out = std::move(record);
+    added.kept = true;
     return true;
 }
 

@@ -230,13 +230,14 @@ void MergeUnderMask(const TFilterContext& context, const TiledImage<T>& blurred,
 
 // The passes composed between stores: the road for jobs the buffered road
 // declines (sums beyond 31 bits).
+// False when an intermediate store could not be had whole.
 template <class T>
-void ComposeKernel(const TFilterContext& context, TiledImage<T>& layer, double s)
+bool ComposeKernel(const TFilterContext& context, TiledImage<T>& layer, double s)
 {
     TiledImage<T> t1;
     TiledImage<T> t2;
     if (!t1.Resize(layer.width, layer.height) || (context.mask && !t2.Resize(layer.width, layer.height)))
-        return;
+        return false;
     if constexpr (sizeof(typename TiledImage<T>::Pixel) == 4) {
         GaussianPassH32(context, layer, t1, s);
         GaussianPassV32(context, t1, context.mask ? t2 : layer, s);
@@ -248,6 +249,7 @@ void ComposeKernel(const TFilterContext& context, TiledImage<T>& layer, double s
         if (context.mask)
             MergeUnderMask8(context, t2, layer);
     }
+    return t1.MissedTiles() == 0 && t2.MissedTiles() == 0;
 }
 
 template <class T>
@@ -376,13 +378,15 @@ void MergeUnderMask8(const TFilterContext& context, const TiledImage8& blurred, 
 void GaussianBlurExact32(const TFilterContext& context, TiledImage32& layer, double s)
 {
     if (gauss_detail::BlurRegion32(context, layer, s, true) == gauss_detail::EBlurResult::kTooLarge)
-        ComposeKernel(context, layer, s);
+        (void)ComposeKernel(context, layer, s);
 }
 
-void GaussianBlurMask8(const TFilterContext& context, TiledImage8& image, double s)
+bool GaussianBlurMask8(const TFilterContext& context, TiledImage8& image, double s)
 {
-    if (gauss_detail::BlurRegion8(context, image, s, true) == gauss_detail::EBlurResult::kTooLarge)
-        ComposeKernel(context, image, s);
+    const gauss_detail::EBlurResult result = gauss_detail::BlurRegion8(context, image, s, true);
+    if (result == gauss_detail::EBlurResult::kTooLarge)
+        return ComposeKernel(context, image, s);
+    return result == gauss_detail::EBlurResult::kDone;
 }
 
 void GaussianBlur32(const TFilterContext& context, TiledImage32& layer, double radius)
@@ -400,7 +404,7 @@ void GaussianBlur8(const TFilterContext& context, TiledImage8& layer, double rad
 {
     const int r = TruncatedRadius(radius);
     if (r <= 8) {
-        GaussianBlurMask8(context, layer, radius);
+        (void)GaussianBlurMask8(context, layer, radius);
         return;
     }
     if (gauss_detail::BlurRegion8(context, layer, radius, false) == gauss_detail::EBlurResult::kTooLarge)

@@ -41,7 +41,9 @@ void GaussianBlur8(const TFilterContext& context, TiledImage8& layer, double rad
 // The sampled kernel at any standard deviation (also the entry of the mask
 // blur of selections).
 void GaussianBlurExact32(const TFilterContext& context, TiledImage32& layer, double s);
-void GaussianBlurMask8(const TFilterContext& context, TiledImage8& image, double s);
+// False when its work memory or a tile of its own could not be had: the
+// image may then be left partly blurred, for the caller to put back.
+[[nodiscard]] bool GaussianBlurMask8(const TFilterContext& context, TiledImage8& image, double s);
 
 // --- Single passes between stores, as the blurs are composed --------------
 // Each reads source lines over the work rectangle and writes the

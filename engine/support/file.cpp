@@ -208,9 +208,18 @@ bool CFile::CloseStream()
 bool CFile::Close()
 {
     position = 0;
+    if (tempPath_.empty()) {
+        if (scratchPath_.empty())
+            return CloseStream();
+        // A part short of a byte is no part: it goes now, so that a caller
+        // that only returns the failure leaves nothing behind.
+        const bool ok = CloseStream() && !writeFailed;
+        if (!ok)
+            ::unlink(scratchPath_.c_str());
+        scratchPath_.clear();
+        return ok;
+    }
     scratchPath_.clear();
-    if (tempPath_.empty())
-        return CloseStream();
     bool ok = !writeFailed && SyncWritten();
     ok = std::fclose(file) == 0 && ok;
     file = nullptr;
@@ -334,13 +343,17 @@ bool CFile::OpenScratch(const std::wstring& path)
 {
     Close();
     exceptionsAtOpen_ = std::uncaught_exceptions();
-    const std::string native = NativePath(path);
+    std::string native = NativePath(path);
     if (native.empty())
         return false;
-    file = std::fopen(native.c_str(), "wb");
-    if (!file)
+    // The name is kept before the file exists: once it does, no allocation
+    // that could fail stands between it and the Discard that removes it.
+    scratchPath_ = std::move(native);
+    file = std::fopen(scratchPath_.c_str(), "wb");
+    if (!file) {
+        scratchPath_.clear();
         return false;
-    scratchPath_ = native;
+    }
     writing_ = true;
     writeFailed = false;
     return true;
@@ -462,7 +475,12 @@ bool CFile::Rewind()
 
 bool CFile::Flush()
 {
-    return file && SyncWritten();
+    // Bytes the flush could not write are a failed transfer like any other:
+    // the file they belong to must not pass for whole at its close.
+    if (file && SyncWritten())
+        return true;
+    writeFailed = true;
+    return false;
 }
 
 bool CFile::SyncWritten()

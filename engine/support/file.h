@@ -68,7 +68,8 @@ public:
     // Writes straight to path, truncating it, without a temporary and
     // without forcing the bytes to the disk: for intermediate files nobody
     // keeps (the part files of a save or an open). Close still reports a
-    // failed write; Discard removes the file.
+    // failed write (one before it or its own) and then removes the file, as
+    // Discard always does.
     [[nodiscard]] bool OpenScratch(const std::wstring& path);
 
     // One block of len bytes; a short transfer (len 0 included) sets the
@@ -90,7 +91,8 @@ public:
     bool Skip(int n);
     bool SkipToMultiple(int n);
     bool Rewind();
-    // Flushes the stream and the operating system's buffers to the disk.
+    // Flushes the stream and the operating system's buffers to the disk;
+    // a failure sets writeFailed.
     bool Flush();
     // Appends source from its current place to its end; an empty source is a
     // failure. Failures set writeFailed.

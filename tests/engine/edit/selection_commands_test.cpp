@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -282,6 +284,58 @@ TEST_F(SelectionFixture, GaussSoftensTheMaskLikeTheModelAndUndoesExactly)
         SelectGauss(context, 3);
     }
     EXPECT_EQ(history.count, steps) << "a busy engine refuses before recording";
+}
+
+// A soften whose blur could not have its work memory (here the mask's own
+// row buffer, withheld for the call) must not pass for one that found
+// nothing to change: the selection stays as it was, no step is left, and
+// the command ends as memory running out, as growing or shrinking does.
+TEST_F(SelectionFixture, GaussWithoutWorkMemoryReportsItAndKeepsTheSelection)
+{
+    struct TCase {
+        const char* what;
+        std::function<void(TiledImage8&)> withhold;
+        std::function<void(TiledImage8&)> giveBack;
+    };
+    TBpp8* rowBuffer = nullptr;
+    int workers = 0;
+    const TCase cases[] = {
+        {"the row buffer", [&](TiledImage8& m) { std::swap(m.rowBuffer, rowBuffer); },
+         [&](TiledImage8& m) { std::swap(m.rowBuffer, rowBuffer); }},
+        {"the workers' row buffers", [&](TiledImage8& m) { std::swap(m.workerRowBufferCount, workers); },
+         [&](TiledImage8& m) { std::swap(m.workerRowBufferCount, workers); }},
+    };
+    int silent = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        SelectRect(0, 50, 40, 10);
+        const auto steps = history.count;
+        std::vector<int> before(kDocW * kDocH);
+        for (int y = 0; y < kDocH; ++y)
+            for (int x = 0; x < kDocW; ++x)
+                before[y * kDocW + x] = MaskAt(x, y);
+        TiledImage8& mask = Mask().mask;
+        c.withhold(mask);
+        bool reported = false;
+        try {
+            SelectGauss(context, 3);
+        } catch (const std::bad_alloc&) {
+            reported = true;
+        }
+        c.giveBack(mask);
+        silent += reported ? 0 : 1;
+        EXPECT_TRUE(reported) << "a soften that could not run passed for one that changed nothing";
+        int differing = 0;
+        for (int y = 0; y < kDocH; ++y)
+            for (int x = 0; x < kDocW; ++x)
+                differing += MaskAt(x, y) != before[y * kDocW + x];
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(Mask().shape, kSelectionRectangle);
+        EXPECT_EQ(history.count, steps);
+        EXPECT_FALSE(history.CanRedo());
+    }
+    std::printf("soften without work memory: %d of %zu runs silent\n", silent, std::size(cases));
 }
 
 TEST_F(SelectionFixture, UndoRestoresTheShapeCodeFromBeforeTheChange)

@@ -138,7 +138,7 @@ TEST(FilterGaussian, BufferedRoadEqualsThePassesComposedBetweenStores8)
     GaussianPassV8(context, t1, expected, 12.5);
     TiledImage8 layer;
     ASSERT_TRUE(layer.Assign(before));
-    GaussianBlurMask8(context, layer, 12.5);
+    EXPECT_TRUE(GaussianBlurMask8(context, layer, 12.5));
     EXPECT_TRUE(SamePixels(Pixels(expected), Pixels(layer), layer.width));
 }
 

@@ -1,6 +1,8 @@
 #include "engine/support/file.h"
 #include "engine/support/mem_buffer.h"
 #include "support/ended_process.h"
+#include "support/failing_allocations.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -209,6 +212,82 @@ TEST_F(FileTest, AWriterThatThrowsLeavesTheOldFileAndNoTemporary)
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(Contents("log.txt"), "written while unwinding");
+}
+
+// A scratch file is an intermediate part nobody keeps: however its writer
+// ends short of a whole file (memory running out at any point from its
+// open on, an exception, a failed write, a close the disk refuses), no
+// file of that name stays. A writer that closes it whole keeps it.
+TEST_F(FileTest, AScratchFileThatIsNotWrittenWholeIsRemoved)
+{
+    const QByteArray text(10000, 'x');
+    const std::wstring path = Path("part.kvw");
+    const auto write = [&](bool flush) {
+        CFile f;
+        if (!f.OpenScratch(path))
+            return false;
+        f.Write(text.constData(), text.size());
+        if (flush && !f.Flush())
+            return false;
+        return f.Close();
+    };
+    const int used = test::CountAllocations([&] { ASSERT_TRUE(write(false)); });
+    ASSERT_EQ(Contents("part.kvw"), text);
+    ASSERT_TRUE(QFile::remove(dir_.filePath("part.kvw")));
+    int failed = 0;
+    int left = 0;
+    for (const auto& sweep : test::kRefusalSweeps) {
+        for (int at = 0; at <= used; ++at) {
+            bool written = false;
+            const test::TRefusedRun run =
+                test::RunRefusing(at, sweep.refusals, test::EAllocations::kAny, [&] { written = write(false); });
+            if (written && !run.threw) {
+                EXPECT_EQ(Contents("part.kvw"), text);
+            } else {
+                ++failed;
+                if (!Entries().isEmpty()) {
+                    ADD_FAILURE() << sweep.what << " " << at << " of " << used << ": the part stayed";
+                    ++left;
+                }
+            }
+            QFile::remove(dir_.filePath("part.kvw"));
+        }
+    }
+    EXPECT_GT(failed, 0);
+
+    // Short of the disk: a write that fails at once, one that fails at the
+    // flush, and one whose last bytes meet the limit only at the close.
+    int cutShort = 0;
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{4096}, rlim_t{9000}}) {
+        for (const bool flush : {false, true}) {
+            const ::test::TLimitedWrite run = ::test::writeUnderFileSizeLimit(
+                limit, [&] { return write(flush) ? ::test::kWritten : ::test::kFailedToWrite; });
+            const std::string where = "under a limit of " + std::to_string(limit) + (flush ? " with a flush" : "");
+            ASSERT_TRUE(run.exited) << run.describe() << " " << where;
+            if (run.code == ::test::kWritten) {
+                ADD_FAILURE() << where << ": a part cut short was reported written";
+                ++cutShort;
+            } else {
+                ++failed;
+                if (!Entries().isEmpty()) {
+                    ADD_FAILURE() << where << ": the part stayed";
+                    ++left;
+                }
+            }
+            QFile::remove(dir_.filePath("part.kvw"));
+        }
+    }
+    EXPECT_THROW(
+        {
+            CFile f;
+            ASSERT_TRUE(f.OpenScratch(path));
+            f.Write("half", 4);
+            throw std::runtime_error("the writer stopped");
+        },
+        std::runtime_error);
+    EXPECT_TRUE(Entries().isEmpty()) << "a writer that threw left its part";
+    std::printf("scratch file: %d runs failed, %d left the part, %d cut short and reported written\n", failed, left,
+                cutShort);
 }
 
 TEST_F(FileTest, ReplacingKeepsPermissionsAndFollowsLinks)
