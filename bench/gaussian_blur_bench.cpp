@@ -28,7 +28,7 @@ void BM_GaussianBlur32(benchmark::State& state)
     const double radius = static_cast<double>(state.range(0));
     const bool threaded = state.range(1) != 0;
     bench_support::FilterFreshCopies(state, NoiseLayer(), threaded, [&](const vorn::TFilterContext& context, vorn::TiledImage32& layer) {
-        vorn::GaussianBlur32(context, layer, radius);
+        benchmark::DoNotOptimize(vorn::GaussianBlur32(context, layer, radius));
     });
     state.SetLabel(threaded ? "4000 x 3000, all threads" : "4000 x 3000, 1 thread");
 }

@@ -57,7 +57,7 @@ BENCHMARK(BM_FastGaussianBlur32)
 void BM_UnsharpMask32(benchmark::State& state)
 {
     RunOurs(state, "4000 x 3000 RGBA, amount 100", [](const vorn::TFilterContext& c, vorn::TiledImage32& l, int r) {
-        vorn::UnsharpMask32(c, l, r, 100);
+        benchmark::DoNotOptimize(vorn::UnsharpMask32(c, l, r, 100));
     });
 }
 BENCHMARK(BM_UnsharpMask32)

@@ -22,23 +22,23 @@ namespace vorn {
 
 namespace {
 
-void BlurStore(TiledImage32& store, double radius)
+bool BlurStore(TiledImage32& store, double radius)
 {
     TFilterContext context;
     context.work = TRect(0, 0, store.width, store.height);
-    GaussianBlur32(context, store, radius);
+    return GaussianBlur32(context, store, radius);
 }
 
-void BlurStore(TiledImage8& store, double radius)
+bool BlurStore(TiledImage8& store, double radius)
 {
     TFilterContext context;
     context.work = TRect(0, 0, store.width, store.height);
-    GaussianBlur8(context, store, radius);
+    return GaussianBlur8(context, store, radius);
 }
 
 // Blurs the widened piece of the saved store and stores its inner piece in
-// the colour plane. A piece whose working copy memory ran out for counts as
-// a tile the plane missed: the blur then shows the saved pixels there, a
+// the colour plane. A piece whose working copy or blur memory ran out for
+// counts as a tile the plane missed: the blur then shows the saved pixels there, a
 // hole that whoever watches the stroke's planes must learn of.
 template <class T>
 void BlurPieceInto(const TiledImage<T>& saved, TiledImage<T>& plane, const TRect& piece, int margin, double radius)
@@ -67,8 +67,7 @@ void BlurPieceInto(const TiledImage<T>& saved, TiledImage<T>& plane, const TRect
         std::memcpy(row, line.data() + wide.x, sizeof(Pixel) * static_cast<std::size_t>(wide.width));
         (void)work.WriteRow(row, 0, y, wide.width);
     }
-    BlurStore(work, radius);
-    if (!whole || work.MissedTiles() != 0)
+    if (!BlurStore(work, radius) || !whole || work.MissedTiles() != 0)
         plane.NoteMissedTile();
     ForEachStoreRow(plane, piece, [&](Pixel* row, int x0, int y, int count) {
         for (int i = 0; i < count; ++i) {

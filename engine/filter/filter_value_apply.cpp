@@ -178,19 +178,15 @@ bool KeepsPixelsIn(const Filter& f, const TiledImage<T>&, const TRect&)
 bool RunFilterValue(const TGaussianBlurFilter& f, TFilterValueStore& t)
 {
     if (t.Grey())
-        GaussianBlur8(t.context, t.Store8(), f.radius);
-    else
-        GaussianBlur32(t.context, t.Store32(), f.radius);
-    return true;
+        return GaussianBlur8(t.context, t.Store8(), f.radius);
+    return GaussianBlur32(t.context, t.Store32(), f.radius);
 }
 
 bool RunFilterValue(const TUnsharpMaskFilter& f, TFilterValueStore& t)
 {
     if (t.Grey())
-        UnsharpMask8(t.context, t.Store8(), f.radius, f.amount);
-    else
-        UnsharpMask32(t.context, t.Store32(), f.radius, f.amount);
-    return true;
+        return UnsharpMask8(t.context, t.Store8(), f.radius, f.amount);
+    return UnsharpMask32(t.context, t.Store32(), f.radius, f.amount);
 }
 
 bool RunFilterValue(const THueSaturationFilter& f, TFilterValueStore& t)

@@ -230,7 +230,7 @@ void MergeUnderMask(const TFilterContext& context, const TiledImage<T>& blurred,
 
 // The passes composed between stores: the road for jobs the buffered road
 // declines (sums beyond 31 bits).
-// False when an intermediate store could not be had whole.
+// False when an intermediate store or a tile of the layer could not be had.
 template <class T>
 bool ComposeKernel(const TFilterContext& context, TiledImage<T>& layer, double s)
 {
@@ -238,6 +238,7 @@ bool ComposeKernel(const TFilterContext& context, TiledImage<T>& layer, double s
     TiledImage<T> t2;
     if (!t1.Resize(layer.width, layer.height) || (context.mask && !t2.Resize(layer.width, layer.height)))
         return false;
+    const std::uint32_t missedBefore = layer.MissedTiles();
     if constexpr (sizeof(typename TiledImage<T>::Pixel) == 4) {
         GaussianPassH32(context, layer, t1, s);
         GaussianPassV32(context, t1, context.mask ? t2 : layer, s);
@@ -249,16 +250,18 @@ bool ComposeKernel(const TFilterContext& context, TiledImage<T>& layer, double s
         if (context.mask)
             MergeUnderMask8(context, t2, layer);
     }
-    return t1.MissedTiles() == 0 && t2.MissedTiles() == 0;
+    return t1.MissedTiles() == 0 && t2.MissedTiles() == 0 && layer.MissedTiles() == missedBefore;
 }
 
+// False when an intermediate store or a tile of the layer could not be had.
 template <class T>
-void ComposeBox(const TFilterContext& context, TiledImage<T>& layer, int r)
+bool ComposeBox(const TFilterContext& context, TiledImage<T>& layer, int r)
 {
     TiledImage<T> t1;
     TiledImage<T> t2;
     if (!t1.Resize(layer.width, layer.height) || (context.mask && !t2.Resize(layer.width, layer.height)))
-        return;
+        return false;
+    const std::uint32_t missedBefore = layer.MissedTiles();
     TiledImage<T>& d = context.mask ? t2 : layer;
     for (int pass = 0; pass < 6; pass += 2) {
         if constexpr (sizeof(typename TiledImage<T>::Pixel) == 4) {
@@ -275,6 +278,7 @@ void ComposeBox(const TFilterContext& context, TiledImage<T>& layer, int r)
         else
             MergeUnderMask8(context, t2, layer);
     }
+    return t1.MissedTiles() == 0 && t2.MissedTiles() == 0 && layer.MissedTiles() == missedBefore;
 }
 
 } // namespace
@@ -375,10 +379,12 @@ void MergeUnderMask8(const TFilterContext& context, const TiledImage8& blurred, 
     MergeUnderMask(context, blurred, layer);
 }
 
-void GaussianBlurExact32(const TFilterContext& context, TiledImage32& layer, double s)
+bool GaussianBlurExact32(const TFilterContext& context, TiledImage32& layer, double s)
 {
-    if (gauss_detail::BlurRegion32(context, layer, s, true) == gauss_detail::EBlurResult::kTooLarge)
-        (void)ComposeKernel(context, layer, s);
+    const gauss_detail::EBlurResult result = gauss_detail::BlurRegion32(context, layer, s, true);
+    if (result == gauss_detail::EBlurResult::kTooLarge)
+        return ComposeKernel(context, layer, s);
+    return result == gauss_detail::EBlurResult::kDone;
 }
 
 bool GaussianBlurMask8(const TFilterContext& context, TiledImage8& image, double s)
@@ -389,26 +395,26 @@ bool GaussianBlurMask8(const TFilterContext& context, TiledImage8& image, double
     return result == gauss_detail::EBlurResult::kDone;
 }
 
-void GaussianBlur32(const TFilterContext& context, TiledImage32& layer, double radius)
+bool GaussianBlur32(const TFilterContext& context, TiledImage32& layer, double radius)
 {
     const int r = TruncatedRadius(radius);
-    if (r <= 8) {
-        GaussianBlurExact32(context, layer, radius);
-        return;
-    }
-    if (gauss_detail::BlurRegion32(context, layer, radius, false) == gauss_detail::EBlurResult::kTooLarge)
-        ComposeBox(context, layer, r);
+    if (r <= 8)
+        return GaussianBlurExact32(context, layer, radius);
+    const gauss_detail::EBlurResult result = gauss_detail::BlurRegion32(context, layer, radius, false);
+    if (result == gauss_detail::EBlurResult::kTooLarge)
+        return ComposeBox(context, layer, r);
+    return result == gauss_detail::EBlurResult::kDone;
 }
 
-void GaussianBlur8(const TFilterContext& context, TiledImage8& layer, double radius)
+bool GaussianBlur8(const TFilterContext& context, TiledImage8& layer, double radius)
 {
     const int r = TruncatedRadius(radius);
-    if (r <= 8) {
-        (void)GaussianBlurMask8(context, layer, radius);
-        return;
-    }
-    if (gauss_detail::BlurRegion8(context, layer, radius, false) == gauss_detail::EBlurResult::kTooLarge)
-        ComposeBox(context, layer, r);
+    if (r <= 8)
+        return GaussianBlurMask8(context, layer, radius);
+    const gauss_detail::EBlurResult result = gauss_detail::BlurRegion8(context, layer, radius, false);
+    if (result == gauss_detail::EBlurResult::kTooLarge)
+        return ComposeBox(context, layer, r);
+    return result == gauss_detail::EBlurResult::kDone;
 }
 
 // --- Blur job ---------------------------------------------------------------------
@@ -439,7 +445,7 @@ bool CGaussianBlurJob::Setup32(const TiledImage8* selection, int ofsX, int ofsY,
     return !hasMask || mask.Assign(*selection);
 }
 
-void CGaussianBlurJob::Run(double radius)
+bool CGaussianBlurJob::Run(double radius)
 {
     TFilterContext context;
     context.offsetX = offsetX;
@@ -451,9 +457,8 @@ void CGaussianBlurJob::Run(double radius)
         context.work.y -= offsetY;
     }
     if (bitDepth == 32)
-        GaussianBlur32(context, copy32, radius);
-    else if (bitDepth == 8)
-        GaussianBlur8(context, copy8, radius);
+        return GaussianBlur32(context, copy32, radius);
+    return bitDepth == 8 && GaussianBlur8(context, copy8, radius);
 }
 
 bool CGaussianBlurJob::CopyResult(TiledImage8* target8, TiledImage32* target32) const

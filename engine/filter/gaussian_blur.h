@@ -20,10 +20,10 @@
 // (b m + o (255 - m)) / 255; colour of a layer pixel whose alpha is 0 takes
 // the blurred colour unmixed.
 //
-// The blurs return nothing and cannot be cancelled. They split their lines
-// over the filter threads (identical pixels on any count) and report
-// progress from the calling thread. When their work memory cannot be had
-// they leave the layer unchanged.
+// The blurs cannot be cancelled. They split their lines over the filter
+// threads (identical pixels on any count) and report progress from the
+// calling thread. When their work memory cannot be had they leave the layer
+// unchanged and say so.
 #include "engine/filter/filter_context.h"
 
 #include <cstdint>
@@ -36,13 +36,14 @@ namespace vorn {
 // weight 64.
 std::vector<std::uint32_t> GaussianKernelWeights(double s);
 
-void GaussianBlur32(const TFilterContext& context, TiledImage32& layer, double radius);
-void GaussianBlur8(const TFilterContext& context, TiledImage8& layer, double radius);
+// Each is false when its work memory or a tile of its own could not be
+// had: the image may then be left partly blurred, for the caller to put
+// back; left as it is, it would pass for a blur that had nothing to change.
+[[nodiscard]] bool GaussianBlur32(const TFilterContext& context, TiledImage32& layer, double radius);
+[[nodiscard]] bool GaussianBlur8(const TFilterContext& context, TiledImage8& layer, double radius);
 // The sampled kernel at any standard deviation (also the entry of the mask
 // blur of selections).
-void GaussianBlurExact32(const TFilterContext& context, TiledImage32& layer, double s);
-// False when its work memory or a tile of its own could not be had: the
-// image may then be left partly blurred, for the caller to put back.
+[[nodiscard]] bool GaussianBlurExact32(const TFilterContext& context, TiledImage32& layer, double s);
 [[nodiscard]] bool GaussianBlurMask8(const TFilterContext& context, TiledImage8& image, double s);
 
 // --- Single passes between stores, as the blurs are composed --------------
@@ -91,7 +92,8 @@ public:
     // cannot be made (the job then holds nothing to blur).
     bool Setup8(const TiledImage8* mask, int ofsX, int ofsY, const TiledImage8& layer);
     bool Setup32(const TiledImage8* mask, int ofsX, int ofsY, const TiledImage32& layer);
-    void Run(double radius);
+    // False when the blur found no work memory (see the blurs above).
+    [[nodiscard]] bool Run(double radius);
     // The copy of the job's depth into the target of that depth (resized,
     // tiles and fills copied, uniform tiles turned into fills); the other
     // target may be null.

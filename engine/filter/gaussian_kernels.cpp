@@ -110,9 +110,9 @@ EBlurResult Box(const TFilterContext& context, TiledImage<T>& layer, TRegion<T>&
     ReportProgressPercent(context.progress, Percent(4, 6));
     BoxPassColumns(region, t1.get(), d, r, threads);
     t1.reset();
-    WriteRegion(context, layer, region, d, threads);
+    const bool written = WriteRegion(context, layer, region, d, threads);
     ReportProgressPercent(context.progress, 100.0);
-    return EBlurResult::kDone;
+    return written ? EBlurResult::kDone : EBlurResult::kNoMemory;
 }
 
 template <class T>

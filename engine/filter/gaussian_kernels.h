@@ -24,7 +24,8 @@ enum class EBlurResult {
     // Sums could leave 31 bits (huge radius or kernel): the caller composes
     // the passes between stores instead.
     kTooLarge,
-    // Work memory could not be had; the layer is unchanged.
+    // Work memory could not be had: the layer is unchanged, or written in
+    // part when a tile of its own could not be made.
     kNoMemory,
 };
 

@@ -4,6 +4,7 @@
 #include "engine/support/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace vorn::gauss_detail {
@@ -79,7 +80,7 @@ bool ReadRegion(TiledImage<T>& layer, TRegion<T>& region, int margin, int thread
     region.marginUsed.assign(static_cast<std::size_t>(region.h), 0);
     const int left = std::max(0, region.x0 - margin);
     const int right = std::min(layer.width, region.x0 + region.w + margin);
-    bool ok = true;
+    std::atomic<bool> ok{true};
     RunSplit(region.h, threads, 1, [&](int task, int first, int end) {
         Pixel* buffer = layer.WorkerRowBuffer(task);
         if (!buffer) {
@@ -104,21 +105,27 @@ bool ReadRegion(TiledImage<T>& layer, TRegion<T>& region, int margin, int thread
 }
 
 template <class T>
-void WriteRegion(const TFilterContext& context, TiledImage<T>& layer, const TRegion<T>& region,
+bool WriteRegion(const TFilterContext& context, TiledImage<T>& layer, const TRegion<T>& region,
                  const typename TiledImage<T>::Pixel* result, int threads)
 {
     using Pixel = typename TiledImage<T>::Pixel;
     const int firstTileRow = region.y0 / kTileSize;
     const int tileRows = (region.y0 + region.h - 1) / kTileSize - firstTileRow + 1;
+    std::atomic<bool> whole{true};
+    const std::uint32_t missedBefore = layer.MissedTiles();
     RunSplit(tileRows, threads, 1, [&](int task, int first, int end) {
         Pixel* buffer = layer.WorkerRowBuffer(task);
-        if (!buffer)
+        if (!buffer) {
+            whole = false;
             return;
+        }
         const int top = std::max(region.y0, (firstTileRow + first) * kTileSize);
         const int bottom = std::min(region.y0 + region.h, (firstTileRow + end) * kTileSize);
         for (int y = top; y < bottom; ++y) {
-            if (!layer.ReadRow(buffer, region.x0, y, region.w))
+            if (!layer.ReadRow(buffer, region.x0, y, region.w)) {
+                whole = false;
                 continue;
+            }
             const std::size_t row = static_cast<std::size_t>(y - region.y0) * region.stride;
             Pixel* span = buffer + region.x0;
             if (!context.mask) {
@@ -128,9 +135,10 @@ void WriteRegion(const TFilterContext& context, TiledImage<T>& layer, const TReg
                     span[i] = MergePixel(result[row + i], region.layer[row + i],
                                          MaskValueAt(context, region.x0 + i, y));
             }
-            layer.WriteRow(buffer, region.x0, y, region.w);
+            (void)layer.WriteRow(buffer, region.x0, y, region.w);
         }
     });
+    return whole && layer.MissedTiles() == missedBefore;
 }
 
 double Percent(int pass, int passes)
@@ -170,9 +178,9 @@ bool SetupRegion(const TFilterContext& context, int width, int height, int& x0, 
 
 template bool ReadRegion(TiledImage32& layer, TRegion<CImage32>& region, int margin, int threads);
 template bool ReadRegion(TiledImage8& layer, TRegion<CImage8>& region, int margin, int threads);
-template void WriteRegion(const TFilterContext& context, TiledImage32& layer, const TRegion<CImage32>& region,
+template bool WriteRegion(const TFilterContext& context, TiledImage32& layer, const TRegion<CImage32>& region,
                           const TBpp32* result, int threads);
-template void WriteRegion(const TFilterContext& context, TiledImage8& layer, const TRegion<CImage8>& region,
+template bool WriteRegion(const TFilterContext& context, TiledImage8& layer, const TRegion<CImage8>& region,
                           const TBpp8* result, int threads);
 
 } // namespace vorn::gauss_detail

@@ -112,9 +112,10 @@ inline TBpp8 MergePixel(TBpp8 blurred, TBpp8 layer, std::uint32_t m)
 }
 
 // Writes the result back over the region, tile rows apart per task. With a
-// mask the blurred pixels are mixed into the layer's own.
+// mask the blurred pixels are mixed into the layer's own. False when a row
+// could not be written whole (a tile or a row buffer memory ran out for).
 template <class T>
-void WriteRegion(const TFilterContext& context, TiledImage<T>& layer, const TRegion<T>& region,
+[[nodiscard]] bool WriteRegion(const TFilterContext& context, TiledImage<T>& layer, const TRegion<T>& region,
                  const typename TiledImage<T>::Pixel* result, int threads);
 
 // Progress after pass `pass` (from 0) of `passes`, in percent.

@@ -15,6 +15,7 @@
 #include "engine/support/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -320,7 +321,8 @@ EBlurResult StreamKernel(const TFilterContext& context, TiledImage<T>& layer, TR
         used = KernelColumnFlags(layer, region, plan, threads);
     ReportProgressPercent(context.progress, 10.0);
 
-    bool ok = true;
+    std::atomic<bool> ok{true};
+    const std::uint32_t missedBefore = layer.MissedTiles();
     RunSplit(tasks, tasks, 1, [&](int task, int, int) {
         const int top = bandTop[static_cast<std::size_t>(task)];
         const int bottom = bandTop[static_cast<std::size_t>(task) + 1];
@@ -356,8 +358,10 @@ EBlurResult StreamKernel(const TFilterContext& context, TiledImage<T>& layer, TR
             KernelColumnsRing(ring.data(), stride, region.w, plan.w[0], taps, used.empty() ? nullptr : used.data(),
                               out.data());
             const int y = region.y0 + o;
-            if (!layer.ReadRow(row, region.x0, y, region.w))
+            if (!layer.ReadRow(row, region.x0, y, region.w)) {
+                ok = false;
                 continue;
+            }
             Pixel* span = row + region.x0;
             if (!context.mask) {
                 for (int x = 0; x < region.w; ++x)
@@ -368,11 +372,12 @@ EBlurResult StreamKernel(const TFilterContext& context, TiledImage<T>& layer, TR
                     span[x] = MergePixel(out[static_cast<std::size_t>(x)], span[x],
                                          MaskValueAt(context, region.x0 + x, y));
             }
-            layer.WriteRow(row, region.x0, y, region.w);
+            (void)layer.WriteRow(row, region.x0, y, region.w);
         }
     });
     ReportProgressPercent(context.progress, 100.0);
-    return ok ? EBlurResult::kDone : EBlurResult::kNoMemory;
+    // A tile memory ran out for leaves its rows unwritten.
+    return ok && layer.MissedTiles() == missedBefore ? EBlurResult::kDone : EBlurResult::kNoMemory;
 }
 
 } // namespace

@@ -86,12 +86,11 @@ void ForEachWorkTile(const TFilterContext& context, const TiledImage<T>& target,
 
 } // namespace
 
-void UnsharpMask8(const TFilterContext& context, TiledImage8& target, double radius, int amount)
+bool UnsharpMask8(const TFilterContext& context, TiledImage8& target, double radius, int amount)
 {
     TiledImage8 blurred;
-    if (!blurred.Assign(target))
-        return;
-    GaussianBlur8(context, blurred, radius);
+    if (!blurred.Assign(target) || !GaussianBlur8(context, blurred, radius))
+        return false;
     ForEachWorkTile(context, target, [&](int col, int row) {
         CImage8* tile = const_cast<CImage8*>(target.FindTile(col, row));
         if (!tile)
@@ -102,21 +101,23 @@ void UnsharpMask8(const TFilterContext& context, TiledImage8& target, double rad
                 px[i] = static_cast<TBpp8>(Sharpen(px[i], b, amount));
         });
     });
+    return true;
 }
 
-void UnsharpMask32(const TFilterContext& context, TiledImage32& target, double radius, int amount)
+bool UnsharpMask32(const TFilterContext& context, TiledImage32& target, double radius, int amount)
 {
     TiledImage32 blurred;
-    if (!blurred.Assign(target))
-        return;
-    GaussianBlur32(context, blurred, radius);
+    if (!blurred.Assign(target) || !GaussianBlur32(context, blurred, radius))
+        return false;
     std::vector<TUnsharpTileItem> items;
+    bool tilesMade = true;
     ForEachWorkTile(context, target, [&](int col, int row) {
         CImage32* tile = const_cast<CImage32*>(target.FindTile(col, row));
         if (!tile) {
             if (target.TileFill(col, row) == 0)
                 return;
             tile = target.GetTile(col, row);
+            tilesMade = tilesMade && tile;
             if (!tile)
                 return;
         }
@@ -127,6 +128,7 @@ void UnsharpMask32(const TFilterContext& context, TiledImage32& target, double r
     for (TUnsharpTileItem& item : items)
         work.push_back(&item);
     ParallelFor(UnsharpTileTask32, work, context.progress);
+    return tilesMade;
 }
 
 } // namespace vorn

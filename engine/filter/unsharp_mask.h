@@ -10,12 +10,13 @@
 // end) are sharpened: the 8-bit form only allocated tiles, on the calling
 // thread; the 32-bit form also absent tiles with a non-zero fill (made
 // first), in parallel, keeping alpha. Positions past the image compare with
-// 0. When the working copy cannot be made the layer stays as it was.
+// 0. When the working copy cannot be made the layer stays as it was and the
+// answer is false, as it is when a tile to sharpen could not be made.
 #include "engine/filter/filter_context.h"
 
 namespace vorn {
 
-void UnsharpMask8(const TFilterContext& context, TiledImage8& target, double radius, int amount);
-void UnsharpMask32(const TFilterContext& context, TiledImage32& target, double radius, int amount);
+[[nodiscard]] bool UnsharpMask8(const TFilterContext& context, TiledImage8& target, double radius, int amount);
+[[nodiscard]] bool UnsharpMask32(const TFilterContext& context, TiledImage32& target, double radius, int amount);
 
 } // namespace vorn

@@ -63,10 +63,12 @@ void DialogGauss::onValueChange(int)
 void DialogGauss::previewFilter(filter_dialog::PreviewTarget& target)
 {
     const double r = radius() * target.scale;
+    // Out of memory the preview stays unblurred; applying the filter then
+    // reports the refusal itself.
     if (target.layer->kind == vorn::kLayer32bpp)
-        vorn::GaussianBlur32(target.context, target.preview->preview32, r);
+        (void)vorn::GaussianBlur32(target.context, target.preview->preview32, r);
     else
-        vorn::GaussianBlur8(target.context, target.preview->preview8, r);
+        (void)vorn::GaussianBlur8(target.context, target.preview->preview8, r);
 }
 
 vorn::TFilterValue DialogGauss::filterValue() const

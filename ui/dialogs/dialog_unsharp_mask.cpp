@@ -74,10 +74,12 @@ void DialogUnsharpMask::onValueChange(int)
 void DialogUnsharpMask::previewFilter(filter_dialog::PreviewTarget& target)
 {
     const double r = radius() * target.scale;
+    // Out of memory the preview stays unsharpened; applying the filter then
+    // reports the refusal itself.
     if (target.layer->kind == vorn::kLayer32bpp)
-        vorn::UnsharpMask32(target.context, target.preview->preview32, r, amount());
+        (void)vorn::UnsharpMask32(target.context, target.preview->preview32, r, amount());
     else
-        vorn::UnsharpMask8(target.context, target.preview->preview8, r, amount());
+        (void)vorn::UnsharpMask8(target.context, target.preview->preview8, r, amount());
 }
 
 vorn::TFilterValue DialogUnsharpMask::filterValue() const

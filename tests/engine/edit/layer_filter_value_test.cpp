@@ -160,15 +160,15 @@ std::vector<Case> Cases()
     return {
         {"gaussian blur", TGaussianBlurFilter{3.5}, Reference(true, [](CMangaLayer& l, TFilterContext& c) {
              if (l.kind == kLayer32bpp)
-                 GaussianBlur32(c, l.store32, 3.5);
+                 EXPECT_TRUE(GaussianBlur32(c, l.store32, 3.5));
              else
-                 GaussianBlur8(c, l.store8, 3.5);
+                 EXPECT_TRUE(GaussianBlur8(c, l.store8, 3.5));
          })},
         {"unsharp mask", TUnsharpMaskFilter{2.0, 150}, Reference(true, [](CMangaLayer& l, TFilterContext& c) {
              if (l.kind == kLayer32bpp)
-                 UnsharpMask32(c, l.store32, 2.0, 150);
+                 EXPECT_TRUE(UnsharpMask32(c, l.store32, 2.0, 150));
              else
-                 UnsharpMask8(c, l.store8, 2.0, 150);
+                 EXPECT_TRUE(UnsharpMask8(c, l.store8, 2.0, 150));
          })},
         {"hue and saturation", THueSaturationFilter{40.0, 0.2, -0.3},
          Reference(false, [](CMangaLayer& l, TFilterContext& c) { HueSaturation32(c, l.store32, 40.0, 0.2, -0.3); })},

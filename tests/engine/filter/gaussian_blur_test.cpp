@@ -99,7 +99,7 @@ TEST(FilterGaussian, BufferedRoadEqualsThePassesComposedBetweenStores32)
             test::TThreadModes::Each([&](bool) {
                 TiledImage32 layer;
                 ASSERT_TRUE(layer.Assign(before));
-                GaussianBlur32(context, layer, radius);
+                EXPECT_TRUE(GaussianBlur32(context, layer, radius));
                 ASSERT_TRUE(SamePixels(Pixels(expected), Pixels(layer), layer.width));
             });
         }
@@ -122,7 +122,7 @@ TEST(FilterGaussian, BufferedRoadEqualsThePassesComposedBetweenStores8)
             test::TThreadModes::Each([&](bool) {
                 TiledImage8 layer;
                 ASSERT_TRUE(layer.Assign(before));
-                GaussianBlur8(context, layer, radius);
+                EXPECT_TRUE(GaussianBlur8(context, layer, radius));
                 ASSERT_TRUE(SamePixels(Pixels(expected), Pixels(layer), layer.width));
             });
         }
@@ -162,7 +162,7 @@ TEST(FilterGaussian, UniformAreaStaysExactAndARedDotGetsNoDarkFringe)
         layer.Fill(0xff3a7bd5u);
         TFilterContext context;
         context.work = TRect(20, 30, 200, 150);
-        GaussianBlur32(context, layer, radius);
+        EXPECT_TRUE(GaussianBlur32(context, layer, radius));
         for (int y = 0; y < 260; y += 3)
             for (int x = 0; x < 300; x += 3)
                 ASSERT_EQ(layer.GetPixel(x, y), 0xff3a7bd5u) << x << "," << y;
@@ -171,7 +171,7 @@ TEST(FilterGaussian, UniformAreaStaysExactAndARedDotGetsNoDarkFringe)
         ASSERT_TRUE(dot.Resize(200, 200));
         dot.SetPixel(100, 100, 0xffff0000u);
         context.work = TRect(0, 0, 200, 200);
-        GaussianBlur32(context, dot, radius);
+        EXPECT_TRUE(GaussianBlur32(context, dot, radius));
         int reached = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x) {
@@ -192,7 +192,7 @@ TEST(FilterGaussian, TinyRadiusKeepsVisiblePixelsAndEmptyLayersGainNoTiles)
     const std::vector<TBpp32> before = Pixels(layer);
     TFilterContext context;
     context.work = TRect(0, 0, layer.width, layer.height);
-    GaussianBlur32(context, layer, 0.3);
+    EXPECT_TRUE(GaussianBlur32(context, layer, 0.3));
     const std::vector<TBpp32> after = Pixels(layer);
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (before[i] >> 24) {
@@ -204,7 +204,7 @@ TEST(FilterGaussian, TinyRadiusKeepsVisiblePixelsAndEmptyLayersGainNoTiles)
     ASSERT_TRUE(empty.Resize(500, 400));
     context.work = TRect(0, 0, 500, 400);
     for (double radius : {3.0, 40.0})
-        GaussianBlur32(context, empty, radius);
+        EXPECT_TRUE(GaussianBlur32(context, empty, radius));
     EXPECT_FALSE(empty.HasTiles());
 }
 
@@ -224,9 +224,9 @@ TEST(FilterGaussian, MaskValuesMixTheBlurredValue)
     context.work = TRect(0, 0, 64, 64);
     TiledImage8 plain;
     ASSERT_TRUE(plain.Assign(layer));
-    GaussianBlur8(context, plain, 2.0);
+    EXPECT_TRUE(GaussianBlur8(context, plain, 2.0));
     context.mask = &mask;
-    GaussianBlur8(context, layer, 2.0);
+    EXPECT_TRUE(GaussianBlur8(context, layer, 2.0));
     const int b = plain.GetPixel(32, 20);
     ASSERT_GT(b, 0);
     EXPECT_EQ(layer.GetPixel(32, 20), (b * 128 + 1 + ((b * 128 + 1) >> 8)) >> 8);
@@ -258,12 +258,12 @@ TEST(FilterGaussian, BlurJobCopiesBlursAndCopiesBack)
     CGaussianBlurJob job;
     ASSERT_TRUE(job.Setup32(&mask, 0, 0, layer));
     EXPECT_TRUE(job.hasMask);
-    job.Run(5.0);
+    ASSERT_TRUE(job.Run(5.0));
     TiledImage32 out;
     ASSERT_TRUE(job.CopyResult(nullptr, &out));
     TFilterContext context;
     context.Setup32(layer, 0, 0, &mask, nullptr);
-    GaussianBlur32(context, layer, 5.0);
+    EXPECT_TRUE(GaussianBlur32(context, layer, 5.0));
     EXPECT_TRUE(SamePixels(Pixels(layer), Pixels(out), layer.width));
     TiledImage8 wrongDepth;
     EXPECT_FALSE(job.CopyResult(&wrongDepth, nullptr));
@@ -314,7 +314,7 @@ TEST(FilterGaussian, SeededSweepOfSparseFaintContentMatchesTheComposedPasses)
         Reference(context, expected, radius);
         TiledImage32 layer;
         ASSERT_TRUE(layer.Assign(before));
-        GaussianBlur32(context, layer, radius);
+        EXPECT_TRUE(GaussianBlur32(context, layer, radius));
         ASSERT_TRUE(SamePixels(Pixels(expected), Pixels(layer), w));
         for (TBpp32 p : Pixels(layer))
             checksum = checksum * 1000003u + p;

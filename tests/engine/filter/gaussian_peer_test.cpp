@@ -116,7 +116,7 @@ void Ours(double radius, TiledImage32& layer)
             layer.SetPixel(x, y, Pattern(x, y));
     TFilterContext context;
     context.work = TRect(0, 0, kW, kH);
-    GaussianBlur32(context, layer, radius);
+    EXPECT_TRUE(GaussianBlur32(context, layer, radius));
 }
 
 const TPeerCase kCases[] = {{2.0, 2.0}, {8.0, 8.0}, {9.0, std::sqrt(90.0)}, {20.0, std::sqrt(420.0)}};

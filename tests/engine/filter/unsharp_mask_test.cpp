@@ -46,7 +46,7 @@ TEST(UnsharpMask, PixelsMovePastTheirBlurredValueByTheAmount8)
         c.mask = run.mask ? &mask : nullptr;
         TiledImage8 blurred;
         ASSERT_TRUE(blurred.Assign(before));
-        GaussianBlur8(c, blurred, 3.0);
+        EXPECT_TRUE(GaussianBlur8(c, blurred, 3.0));
         int c0 = 0, r0 = 0, cn = 0, rn = 0;
         GetTileRectWithMargin(c.work, c0, r0, cn, rn);
         for (int amount : {0, 100, 200, -100, 50, -37, 100000}) {
@@ -63,7 +63,7 @@ TEST(UnsharpMask, PixelsMovePastTheirBlurredValueByTheAmount8)
                 }
             TiledImage8 store;
             ASSERT_TRUE(store.Assign(before));
-            UnsharpMask8(c, store, 3.0, amount);
+            EXPECT_TRUE(UnsharpMask8(c, store, 3.0, amount));
             EXPECT_TRUE(SamePixels(expected, Pixels(store), 300));
         }
     }
@@ -82,7 +82,7 @@ TEST(UnsharpMask, ColourSharpensAlphaStaysAndFilledTilesJoinIn32)
         c.mask = run.mask ? &mask : nullptr;
         TiledImage32 blurred;
         ASSERT_TRUE(blurred.Assign(before));
-        GaussianBlur32(c, blurred, 2.0);
+        EXPECT_TRUE(GaussianBlur32(c, blurred, 2.0));
         int c0 = 0, r0 = 0, cn = 0, rn = 0;
         GetTileRectWithMargin(c.work, c0, r0, cn, rn);
         for (int amount : {0, 100, -100, 50}) {
@@ -109,7 +109,7 @@ TEST(UnsharpMask, ColourSharpensAlphaStaysAndFilledTilesJoinIn32)
             test::TThreadModes::Each([&](bool) {
                 TiledImage32 store;
                 ASSERT_TRUE(store.Assign(before));
-                UnsharpMask32(c, store, 2.0, amount);
+                EXPECT_TRUE(UnsharpMask32(c, store, 2.0, amount));
                 EXPECT_TRUE(SamePixels(expected, Pixels(store), 300));
             });
         }
@@ -126,7 +126,7 @@ TEST(UnsharpMask, FilledTileStaysFlatIn8ButSharpensIn32)
     ASSERT_NE(grey.FindTile(0, 0), nullptr);
     TFilterContext c;
     c.work = TRect(0, 0, 256, 128);
-    UnsharpMask8(c, grey, 2.0, 100);
+    EXPECT_TRUE(UnsharpMask8(c, grey, 2.0, 100));
     EXPECT_EQ(grey.FindTile(1, 0), nullptr);
     EXPECT_EQ(grey.GetPixel(128, 64), 200);
     EXPECT_LT(grey.GetPixel(127, 64), 100);
@@ -136,7 +136,7 @@ TEST(UnsharpMask, FilledTileStaysFlatIn8ButSharpensIn32)
     ASSERT_TRUE(colour.Resize(256, 128));
     colour.FillRect(0, 0, 128, 128, 0xff646464u);
     colour.SetTileFill(1, 0, 0xffc8c8c8u);
-    UnsharpMask32(c, colour, 2.0, 100);
+    EXPECT_TRUE(UnsharpMask32(c, colour, 2.0, 100));
     EXPECT_NE(colour.FindTile(1, 0), nullptr);
     EXPECT_GT(colour.GetPixel(128, 64) & 0xffu, 200u);
     EXPECT_LT(colour.GetPixel(127, 64) & 0xffu, 100u);
