@@ -15,19 +15,19 @@ namespace vorn {
 
 namespace {
 
-// Store and backup of the layer's depth, as one record per pixel kind.
+// Store and backup of the layer's depth, as one record per pixel kind. False
+// when the backup could not take the store's pixels: a tile that cannot be
+// copied leaves its position as the store's fill.
 template <class T>
-void RefreshBackupRect(TiledImage<T>& backup, const TiledImage<T>& store, const TRect& r)
+bool RefreshBackupRect(TiledImage<T>& backup, const TiledImage<T>& store, const TRect& r)
 {
     if (r.IsFullArea(store.width, store.height)) {
         if ((backup.width != store.width || backup.height != store.height) && !backup.Resize(store.width, store.height))
-            return;
-        // A tile that cannot be copied leaves its position as the store's fill.
-        (void)CopyTilesOnEveryCore(backup, store, 0, 0, store.tilesAcross, store.tilesDown);
-        return;
+            return false;
+        return CopyTilesOnEveryCore(backup, store, 0, 0, store.tilesAcross, store.tilesDown);
     }
     if (r.IsNull() || backup.width != store.width || backup.height != store.height)
-        return;
+        return true;
     TRect aligned = r;
     aligned.AlignToGridSquare(kTileSize);
     const int col0 = std::max(aligned.x / kTileSize, 0);
@@ -36,14 +36,17 @@ void RefreshBackupRect(TiledImage<T>& backup, const TiledImage<T>& store, const 
         std::min<std::int64_t>((std::int64_t{aligned.x} + aligned.width) / kTileSize, store.tilesAcross));
     const int row1 = static_cast<int>(
         std::min<std::int64_t>((std::int64_t{aligned.y} + aligned.height) / kTileSize, store.tilesDown));
-    (void)CopyTilesOnEveryCore(backup, store, col0, row0, col1, row1);
+    return CopyTilesOnEveryCore(backup, store, col0, row0, col1, row1);
 }
 
+// False when a tile could not be made.
 template <class TStore>
-void RestoreStoreRect(TStore& store, const TStore& backup, const TRect& r)
+bool RestoreStoreRect(TStore& store, const TStore& backup, const TRect& r)
 {
     typename TStore::PaintOp copy;
+    const std::uint32_t missed = store.MissedTiles();
     (void)store.BlitRect(copy, r.x, r.y, backup, r.x, r.y, r.width, r.height);
+    return store.MissedTiles() == missed;
 }
 
 // The rectangle is the whole store of the layer's depth.
@@ -61,21 +64,19 @@ bool CoversStore(const CMangaLayer& layer, const TRect& r)
     }
 }
 
-// The backup of the layer's depth brought to the whole of its store.
-void RefreshWholeBackup(const CMangaLayer& layer, TiledImage32& backup32, TiledImage8& backup8, TiledImage1& backup1)
+// The backup of the layer's depth brought to the whole of its store; false
+// when it could not be.
+bool RefreshWholeBackup(const CMangaLayer& layer, TiledImage32& backup32, TiledImage8& backup8, TiledImage1& backup1)
 {
     switch (layer.kind) {
     case kLayer32bpp:
-        RefreshBackupRect(backup32, layer.store32, TRect(0, 0, layer.store32.width, layer.store32.height));
-        break;
+        return RefreshBackupRect(backup32, layer.store32, TRect(0, 0, layer.store32.width, layer.store32.height));
     case kLayer8bpp:
-        RefreshBackupRect(backup8, layer.store8, TRect(0, 0, layer.store8.width, layer.store8.height));
-        break;
+        return RefreshBackupRect(backup8, layer.store8, TRect(0, 0, layer.store8.width, layer.store8.height));
     case kLayer1bpp:
-        RefreshBackupRect(backup1, layer.store1, TRect(0, 0, layer.store1.width, layer.store1.height));
-        break;
+        return RefreshBackupRect(backup1, layer.store1, TRect(0, 0, layer.store1.width, layer.store1.height));
     default:
-        break;
+        return true;
     }
 }
 
@@ -107,7 +108,14 @@ void CMangaDocument::BringBackupUpToDate()
     const CMangaLayer* layer = ActiveLayer();
     if (!layer)
         return;
-    RefreshWholeBackup(*layer, backup32, backup8, backup1);
+    // A copy with holes is taken again at the next read.
+    backupStale = !RefreshWholeBackup(*layer, backup32, backup8, backup1);
+}
+
+bool CMangaDocument::BackupUpToDate()
+{
+    BringBackupUpToDate();
+    return !backupStale;
 }
 
 void CMangaDocument::SnapshotActiveLayer()
@@ -119,7 +127,7 @@ void CMangaDocument::SnapshotActiveLayer()
     backup32.Clear();
     backup8.Clear();
     backup1.Clear();
-    RefreshWholeBackup(*layer, backup32, backup8, backup1);
+    backupStale = !RefreshWholeBackup(*layer, backup32, backup8, backup1);
     (void)workBuffer.ResizeColorPlanes(layer->GetWidth(), layer->GetHeight());
 }
 
@@ -132,19 +140,23 @@ void CMangaDocument::SnapshotActiveLayerRect(int x, int y, int w, int h)
     if (CoversStore(*layer, r))
         backupStale = true;
     if (!backupStale) {
+        bool refreshed = true;
         switch (layer->kind) {
         case kLayer32bpp:
-            RefreshBackupRect(backup32, layer->store32, r);
+            refreshed = RefreshBackupRect(backup32, layer->store32, r);
             break;
         case kLayer8bpp:
-            RefreshBackupRect(backup8, layer->store8, r);
+            refreshed = RefreshBackupRect(backup8, layer->store8, r);
             break;
         case kLayer1bpp:
-            RefreshBackupRect(backup1, layer->store1, r);
+            refreshed = RefreshBackupRect(backup1, layer->store1, r);
             break;
         default:
             break;
         }
+        // A backup with holes would be a stroke's undo step and cancel
+        // source: it is copied whole before it is next read.
+        backupStale = !refreshed;
     }
     workBuffer.ClearColorPlanes();
 }
@@ -178,10 +190,13 @@ void CMangaDocument::SaveSelectionCopy(int x, int y, int w, int h)
         return;
     const TiledImage8& mask = selection->mask;
     if (TRect(x, y, w, h).IsFullArea(mask.width, mask.height)) {
-        (void)savedSelection.Assign(mask);
+        savedSelectionStale = !savedSelection.Assign(mask);
         return;
     }
-    RestoreStoreRect(savedSelection, mask, TRect(x, y, w, h));
+    // A copy with holes is copied whole before it is next used; a rectangle
+    // that cannot be copied in leaves it so too.
+    if (!savedSelectionStale && !RestoreStoreRect(savedSelection, mask, TRect(x, y, w, h)))
+        savedSelectionStale = true;
 }
 
 void CMangaDocument::RestoreSelectionRect(const TRect& r)

@@ -379,8 +379,16 @@ CMangaSelection* CMangaDocument::AddSelectionMask(int* index)
 void CMangaDocument::SaveSelectionCopyAll()
 {
     savedSelection.Clear();
+    savedSelectionStale = false;
     if (const CMangaSelection* mask = CurrentSelectionMask())
-        (void)savedSelection.Assign(mask->mask);
+        savedSelectionStale = !savedSelection.Assign(mask->mask);
+}
+
+bool CMangaDocument::SavedSelectionUpToDate()
+{
+    if (savedSelectionStale)
+        SaveSelectionCopyAll();
+    return !savedSelectionStale;
 }
 
 void CMangaDocument::ClearWorkBuffer()

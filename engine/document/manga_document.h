@@ -192,6 +192,11 @@ public:
     CMangaSelection* CurrentSelectionMask() const { return masks.GetCurrent(); }
     // savedSelection becomes a copy of the current mask (emptied without one).
     void SaveSelectionCopyAll();
+    // Whether savedSelection is a whole copy of the current mask, copying it
+    // again first when an earlier copy ran out of memory. A selection stroke
+    // draws beside that copy and records its step from it, so it may start
+    // only on true.
+    [[nodiscard]] bool SavedSelectionUpToDate();
 
     // --- Preview images and backups ---------------------------------------------
     // The navigator's preview images and their scale taken out into scratch
@@ -274,6 +279,11 @@ public:
     TiledImage32& Backup32();
     TiledImage8& Backup8();
     TiledImage1& Backup1();
+    // Whether the backup is a whole copy of the active layer's store,
+    // copying it again first when an earlier copy ran out of memory. A
+    // stroke draws beside it and records its step from it, so it may start
+    // only on true.
+    [[nodiscard]] bool BackupUpToDate();
     // The backup of the active layer's depth becomes a copy of its store;
     // the other two and the colour planes of the work buffer are emptied.
     // Nothing without an active layer.
@@ -509,6 +519,9 @@ private:
     // it is copied before anything reads it.
     bool backupStale = false;
     void BringBackupUpToDate();
+    // A copy into savedSelection ran out of memory: it holds holes until it
+    // is copied whole again.
+    bool savedSelectionStale = false;
 
     // Calls visit(index, folder) for each ancestor folder found, innermost
     // first, until visit returns false. True when the walk stopped there or

@@ -76,15 +76,18 @@ void HandOverTiles(TiledImage<T>& to, TiledImage<T>& from)
     }
 }
 
-// The kept store's tiles handed back to the layer's store of the same size
-// (a store resized since is copied instead).
+// The kept store's tiles handed back to the layer's store of the same size;
+// a store resized since exchanges its whole content with the kept one, which
+// a copy would do with a chance of holes. The kept store is left empty.
 template <class T>
 void PutBack(TiledImage<T>& store, TiledImage<T>& kept)
 {
-    if (store.width == kept.width && store.height == kept.height)
+    if (store.width == kept.width && store.height == kept.height) {
         HandOverTiles(store, kept);
-    else
-        (void)store.Assign(kept);
+    } else {
+        store.SwapContent(kept);
+        kept.Clear();
+    }
 }
 
 void ClearLevelsOf(TTilePyramid32& pyramid)

@@ -86,12 +86,23 @@ std::uint32_t BackupMissedTiles(CMangaDocument& document, const CMangaLayer& lay
 // notifications keep it, after a drawing that did not land.
 void ResyncBackup(CMangaDocument& document, const CMangaLayer& layer)
 {
-    if (layer.kind == kLayer32bpp)
-        (void)document.Backup32().Assign(layer.store32);
-    else if (layer.kind == kLayer8bpp)
-        (void)document.Backup8().Assign(layer.store8);
-    else
-        (void)document.Backup1().Assign(layer.store1);
+    bool copied = false;
+    TRect whole;
+    if (layer.kind == kLayer32bpp) {
+        copied = document.Backup32().Assign(layer.store32);
+        whole = TRect(0, 0, layer.store32.width, layer.store32.height);
+    } else if (layer.kind == kLayer8bpp) {
+        copied = document.Backup8().Assign(layer.store8);
+        whole = TRect(0, 0, layer.store8.width, layer.store8.height);
+    } else {
+        copied = document.Backup1().Assign(layer.store1);
+        whole = TRect(0, 0, layer.store1.width, layer.store1.height);
+    }
+    // A backup left with holes would be the next stroke's undo step and
+    // cancel source: the whole area marks it to be copied again before
+    // anything reads it.
+    if (!copied)
+        document.SnapshotActiveLayerRect(whole.x, whole.y, whole.width, whole.height);
 }
 
 } // namespace
@@ -150,19 +161,23 @@ void DrawGradation(const TEditContext& context, int x0, int y0, int x1, int y1, 
                                                 : SameTiledPixels(document.Backup1(), layer.store1, s.where.area);
     if (same)
         return;
-    WriteWholeOrTakeBack(context, [&] {
+    const bool landed = WrittenWholeOrTakenBack(context, [&] {
         if (!RecordedOrWithdrawn(*context.history, [&] {
                 return RecordLayerPixels(*context.history, layer, s.where.area, document.ActiveIndex(), "Gradation");
-            })) {
-            ResyncBackup(document, layer);
+            }))
             return false;
-        }
         if (layer.kind == kLayer32bpp)
             return TakeDrawing(layer.store32, document.Backup32(), s.where.area);
         if (layer.kind == kLayer8bpp)
             return TakeDrawing(layer.store8, document.Backup8(), s.where.area);
         return TakeDrawing(layer.store1, document.Backup1(), s.where.area);
     });
+    // A take-back puts the layer back, while the backup still holds the
+    // drawing.
+    if (!landed) {
+        ResyncBackup(document, layer);
+        throw std::bad_alloc();
+    }
     NotifyLayerRectChanged(document, layer, s.where.area);
 }
 
@@ -198,15 +213,17 @@ void DrawGradation2(const TEditContext& context, int x0, int y0, int x1, int y1,
         }
         if (SameTiledPixels(document.Backup32(), layer.store32, area))
             return;
-        WriteWholeOrTakeBack(context, [&] {
+        const bool landed = WrittenWholeOrTakenBack(context, [&] {
             if (!RecordedOrWithdrawn(*context.history, [&] {
                     return RecordLayerPixels(*context.history, layer, area, document.ActiveIndex(), name);
-                })) {
-                ResyncBackup(document, layer);
+                }))
                 return false;
-            }
             return TakeDrawing(layer.store32, document.Backup32(), area);
         });
+        if (!landed) {
+            ResyncBackup(document, layer);
+            throw std::bad_alloc();
+        }
         NotifyLayerRectChanged(document, layer, area);
         return;
     }

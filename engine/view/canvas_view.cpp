@@ -227,10 +227,21 @@ void CMangaView::UpdateCleanCopy()
         CopyInBands(*cleanCopy, 0, 0, *displayImage);
 }
 
-void CMangaView::RestoreFromCleanCopy()
+bool CMangaView::CleanCopyFits() const
 {
-    (void)displayImage->Assign(*cleanCopy);
+    return cleanCopy->width == displayImage->width && cleanCopy->height == displayImage->height;
+}
+
+bool CMangaView::RestoreFromCleanCopy()
+{
+    // Only a clean copy of the display's size is copied, which cannot fail:
+    // one of another size was lost to a failed copy, and resizing the
+    // display to it could leave the view with no picture at all.
+    const bool fits = CleanCopyFits();
+    if (fits)
+        (void)displayImage->Copy(0, 0, *cleanCopy);
     QueueFullDirty();
+    return fits;
 }
 
 // --- Redraw entry points ------------------------------------------------------------

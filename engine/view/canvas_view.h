@@ -88,7 +88,12 @@ public:
     // The rulers (when shown) drawn, then the whole display queued.
     void ReportWhole();
     void UpdateCleanCopy();
-    void RestoreFromCleanCopy();
+    // The display image takes the clean copy's pixels; false, the display
+    // left as it was, when the clean copy is not of its size (a copy of it
+    // failed for want of memory).
+    bool RestoreFromCleanCopy();
+    // The clean copy is of the display image's size.
+    bool CleanCopyFits() const;
 
     // --- Rulers (the overlay's two 20-pixel strips) ------------------------------------
     // The ruler images drawn anew, the corner square marked on the vertical

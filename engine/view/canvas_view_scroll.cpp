@@ -129,10 +129,22 @@ void CMangaView::DrawBrushCursor(std::uint8_t alpha, bool twin, int dx, int dy)
     if (!cursorValid || !pointerInside)
         return;
     const int level = twin ? 0 : alpha;
-    if ((level > 0 && !lastCursorRect.IsNull()) || level > 1)
+    const bool keep = Settings().useExtraViewImage;
+    // A clean copy of another size than the display image was lost to a
+    // failed copy: restoring the area would leave the rest of it wrong, so it
+    // is taken whole again.
+    if (((level > 0 && !lastCursorRect.IsNull()) || level > 1) && (!keep || CleanCopyFits())) {
         (void)cleanCopy->CopyRect(area.x, area.y, *displayImage, area.x, area.y, area.width, area.height);
-    else if (Settings().useExtraViewImage)
-        (void)cleanCopy->Assign(*displayImage);
+    } else if (keep && !cleanCopy->Assign(*displayImage)) {
+        // Nothing to draw the cursor over: the picture is shown without it,
+        // the old cursor taken off, and the next call tries again.
+        lastCursorRect = TRect();
+        if (level > 0)
+            QueuePatch(displayImage.get(), area.x, area.y, area.width, area.height);
+        else
+            QueueImagePatch(displayImage.get());
+        return;
+    }
     TPaintOp32 op;
     op.mode = EPaintMode::kColourNormal;
     (void)cleanCopy->Blit(op, rect.x, rect.y, cursorImage);
@@ -150,8 +162,12 @@ void CMangaView::DrawBrushCursor(std::uint8_t alpha, bool twin, int dx, int dy)
 
 void CMangaView::DrawBrushSizePreview(double size)
 {
-    if (Settings().useExtraViewImage)
-        (void)cleanCopy->Assign(*displayImage);
+    if (Settings().useExtraViewImage && !cleanCopy->Assign(*displayImage)) {
+        // The picture is shown without the preview rather than a clean copy
+        // lost to the failed copy; the next preview tries again.
+        QueueImagePatch(displayImage.get());
+        return;
+    }
     const double r = size * 0.5 * transform->zoom;
     if (r >= 2.0)
         DrawCursorCircle(*cleanCopy, cleanCopy->width / 2, cleanCopy->height / 2, r);

@@ -231,9 +231,11 @@ void CColorPickerModel::Rebuild(int w, int h)
         const int m = std::max(1, static_cast<int>(inner / 1.43 * 2));
         (void)square.Resize(m, m);
         (void)squareMarked.Resize(m, m);
-        (void)ring.Resize(d, d);
+        // A ring that found no memory stays one transparent pixel: its
+        // pixels are written without bounds checks.
+        const bool ringMade = ring.Resize(d, d);
         ring.Fill(0);
-        for (int y = 0; y < d; ++y) {
+        for (int y = 0; ringMade && y < d; ++y) {
             for (int x = 0; x < d; ++x) {
                 const TBpp8 u = ringMask.GetPixel(x, y);
                 if (u > 0)
@@ -255,15 +257,17 @@ void CColorPickerModel::Redraw(bool rebuildSquare)
     if (pickerType == kTypeBar) {
         if (rebuildSquare || draggingHue)
             DrawSaturationValueSquare(hueStrip.GetPixel(0, hueRow[slot]), square);
-        (void)squareMarked.Assign(square);
-        DrawPickerMarker(squareMarked, squareX[slot], squareY[slot]);
-        (void)hueStripMarked.Assign(hueStrip);
-        DrawPickerMarker(hueStripMarked, hueStrip.width / 2, hueRow[slot]);
+        // A marked picture that could not be copied is left out of the
+        // view (see ComposeView) until the next redraw copies it.
+        if (squareMarked.Assign(square))
+            DrawPickerMarker(squareMarked, squareX[slot], squareY[slot]);
+        if (hueStripMarked.Assign(hueStrip))
+            DrawPickerMarker(hueStripMarked, hueStrip.width / 2, hueRow[slot]);
     } else {
         if (rebuildSquare || draggingHue)
             DrawSaturationValueSquare(HueAtAngle(wheelAngle[slot]), square);
-        (void)squareMarked.Assign(square);
-        DrawPickerMarker(squareMarked, squareX[slot], squareY[slot]);
+        if (squareMarked.Assign(square))
+            DrawPickerMarker(squareMarked, squareX[slot], squareY[slot]);
     }
 }
 
@@ -296,16 +300,24 @@ void CColorPickerModel::SwapSlots()
 void CColorPickerModel::ComposeView(TBpp32 background)
 {
     view.Fill(background);
+    // A marked picture short of its place's size is what a failed copy or
+    // resize left: the place shows the background rather than that pixel.
+    const auto fills = [](const CImage32& image, const TRect& place) {
+        return image.width == place.width && image.height == place.height;
+    };
     if (pickerType == kTypeBar) {
-        view.Copy(squareRect.x, squareRect.y, squareMarked);
-        view.Copy(hueStripRect.x, hueStripRect.y, hueStripMarked);
+        if (fills(squareMarked, squareRect))
+            view.Copy(squareRect.x, squareRect.y, squareMarked);
+        if (fills(hueStripMarked, hueStripRect))
+            view.Copy(hueStripRect.x, hueStripRect.y, hueStripMarked);
         return;
     }
     TPaintOp32 op;
     op.mode = EPaintMode::kColourNormal;
     view.Blit(op, 0, 0, ring);
     const int d = ringMask.width;
-    view.Copy(d / 2 - squareMarked.width / 2, d / 2 - squareMarked.height / 2, squareMarked);
+    if (fills(squareMarked, squareRect))
+        view.Copy(d / 2 - squareMarked.width / 2, d / 2 - squareMarked.height / 2, squareMarked);
     const int radius = d / 10 < 18 ? d / 2 - 9 : d / 2 - d / 20;
     const double a = wheelAngle[activeSlot];
     DrawPickerMarker(view, d / 2 + static_cast<int>(radius * std::cos(a)),

@@ -16,6 +16,7 @@
 #include "engine/view/view_transform.h"
 
 #include <cmath>
+#include <new>
 
 namespace vorn {
 
@@ -255,6 +256,11 @@ void CStrokeTool::AddSample(TStrokeSample& sample, bool forced)
     if (forced)
         path.allowRepeats = true;
     const bool first = path.Count() == 0;
+    // A stroke draws beside the backup of the layer (or the saved copy of
+    // the mask) and records its step from it: without a whole copy it does
+    // not start.
+    if (first && !(selection ? document->SavedSelectionUpToDate() : document->BackupUpToDate()))
+        throw std::bad_alloc();
     if (first) {
         strokePending = true;
         snapped = false;

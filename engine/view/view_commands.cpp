@@ -221,11 +221,12 @@ bool CViewCommands::DrawSelectionOutline(QPainter* painter, int phase, int ox, i
     const auto k = static_cast<std::int64_t>(z * 65536.0);
     const int degrees = static_cast<int>(a / kTwoPi * 360.0) % 360;
     const bool steep = (degrees >= 45 && degrees <= 135) || (degrees >= 225 && degrees <= 315);
-    const bool direct = static_cast<int>(outline.edges.size()) >= kDirectOutlineEdges;
-    if (direct) {
-        (void)view->cleanCopy->Assign(*view->displayImage);
+    // A clean copy that could not be taken leaves the ants to the point
+    // list, slower but still drawn.
+    const bool direct = static_cast<int>(outline.edges.size()) >= kDirectOutlineEdges
+                     && view->cleanCopy->Assign(*view->displayImage);
+    if (direct)
         outlineDrawnDirect = 1;
-    }
 
     auto plot = [&](int px, int py, bool vertical) {
         const int d = vertical ? (steep ? px : py) : (steep ? py : px);

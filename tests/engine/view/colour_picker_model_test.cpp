@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace colour_picker_model_test {
 
@@ -302,6 +303,75 @@ TEST_F(ColourPickerModel, LocateWithoutMemoryKeepsTheMarkers)
         EXPECT_EQ(model.SquareX(), x);
         EXPECT_EQ(model.SquareY(), y);
         EXPECT_EQ(model.GetSelectedColor(), chosen);
+    }
+}
+
+// A marked square or hue strip that could not be made (its copy, or the
+// layout's resize, found no memory) leaves its place in the composed picture
+// as the background, not as the one pixel a failed copy leaves; a redraw with
+// memory back draws it whole. Picture blocks are refused from each point on.
+TEST_F(ColourPickerModel, MarkedPicturesWithoutMemoryShowTheBackground)
+{
+    constexpr TBpp32 kBackground = 0xff808080u;
+    using vorn::test::EAllocations;
+    const struct {
+        int type, w, h;
+    } layouts[] = {{CColorPickerModel::kTypeBar, 200, 150}, {CColorPickerModel::kTypeWheel, 300, 300}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.type);
+        const auto build = [&](CColorPickerModel& model) {
+            model.SetPickerType(layout.type);
+            model.Reset();
+            model.Rebuild(layout.w, layout.h);
+        };
+        CColorPickerModel whole;
+        build(whole);
+        whole.ComposeView(kBackground);
+        std::vector<vorn::TRect> places = {whole.SquareRect()};
+        if (layout.type == CColorPickerModel::kTypeBar)
+            places.push_back(whole.HueStripRect());
+        const int used = vorn::test::CountAllocations(
+            [&] {
+                CColorPickerModel model;
+                build(model);
+            },
+            EAllocations::kChecked);
+        int wrong = 0;
+        for (const int at : vorn::test::RefusalPoints(used, 60)) {
+            SCOPED_TRACE(at);
+            CColorPickerModel model;
+            model.SetPickerType(layout.type);
+            model.Reset();
+            (void)vorn::test::RunRefusing(at, -1, EAllocations::kChecked, [&] { model.Rebuild(layout.w, layout.h); });
+            model.ComposeView(kBackground);
+            const vorn::CImageView& shown = model.View();
+            ASSERT_EQ(shown.width, layout.w);
+            for (const vorn::TRect& r : places) {
+                int same = 0, background = 0;
+                for (int y = r.y; y < r.y + r.height; ++y)
+                    for (int x = r.x; x < r.x + r.width; ++x) {
+                        same += shown.ConstGetPixel(x, y) == whole.View().ConstGetPixel(x, y);
+                        background += shown.ConstGetPixel(x, y) == kBackground;
+                    }
+                const bool right = same == r.width * r.height || background == r.width * r.height;
+                wrong += right ? 0 : 1;
+                EXPECT_TRUE(right) << "place at " << r.x << "," << r.y;
+            }
+            // The square's own picture (and the ring its hue comes from) was
+            // made: the next redraw marks it.
+            if (model.Square().width == whole.Square().width && model.Square().height == whole.Square().height
+                && model.RingMask().width == whole.RingMask().width) {
+                model.Redraw(true);
+                model.ComposeView(kBackground);
+                const vorn::TRect& r = places.front();
+                bool drawn = true;
+                for (int y = r.y; y < r.y + r.height && drawn; ++y)
+                    for (int x = r.x; x < r.x + r.width && drawn; ++x)
+                        drawn = model.View().ConstGetPixel(x, y) == whole.View().ConstGetPixel(x, y);
+                EXPECT_TRUE(drawn) << "not redrawn";
+            }
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
