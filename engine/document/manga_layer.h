@@ -353,8 +353,9 @@ public:
     // returns how many there were.
     int SelectedPathsCenter(double& cx, double& cy) const;
     int PathsCenterAt(const std::vector<int>& indices, double& cx, double& cy) const;
-    // The selected objects' points turned about (cx, cy); the angle is
-    // added to each object's total rotation.
+    // The visible selected objects' points turned about (cx, cy), as the
+    // rotation's undo step records them; the angle is added to each selected
+    // object's total rotation.
     void RotateSelectedObjects(double angle, double cx, double cy);
     void ScaleObjects(double sx, double sy, bool selectedOnly, bool keepTopLeft);
     // True when the selected objects share one kind (written out; left

@@ -157,7 +157,11 @@ void CMangaLayer::RotateSelectedObjects(double angle, double cx, double cy)
         if (!objects.IsSelected(i))
             continue;
         CMangaVectorObject& o = *objects.Get(i);
-        o.RotatePoints(angle, cx, cy);
+        // Only what the painter sees turns, as the rotation's undo step
+        // records it; the angle still adds up on every selected object, so
+        // the commit reads it even from a hidden current object.
+        if (o.visible)
+            o.RotatePoints(angle, cx, cy);
         o.totalRotation += angle;
     }
 }

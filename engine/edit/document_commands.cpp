@@ -184,7 +184,7 @@ int RotateLayerObjects(const TEditContext& context, double cx, double cy)
     if (list.SelectedCount() > 0) {
         bool path = false;
         for (int i = 0; i < list.Count(); ++i)
-            path = path || (list.IsSelected(i) && list.Get(i)->IsPathKind());
+            path = path || (list.IsSelected(i) && list.Get(i)->visible && list.Get(i)->IsPathKind());
         if (!path)
             return kUpdateNone;
         if (!RecordedOrWithdrawn(*context.history, [&] {
@@ -202,7 +202,7 @@ int RotateLayerObjects(const TEditContext& context, double cx, double cy)
             throw std::bad_alloc();
         }
         for (int i = 0; i < list.Count(); ++i)
-            if (list.IsSelected(i))
+            if (list.Get(i)->visible && list.IsSelected(i))
                 (void)list.Get(i)->RenderImage();
     }
     NotifyVectorObjectChanged(doc, context.view, *layer, current);

@@ -40,7 +40,8 @@ void CommitLayerLookWith(const TEditContext& context, const TLayerLook& initial,
     // The look record, the group marks and the pixel edit's own step are
     // one tentative step: a part that cannot be had takes back all of it.
     // The pixel edit takes back the whole span itself when its run fails,
-    // which leaves the span closed when it returns.
+    // which leaves the span closed when it returns, or, when one of its
+    // records failed, leaves the span failed for this to take back.
     bool whole = false;
     // Until the look is recorded whole nothing of the document changed: a
     // look record short of its name must not be restored from.
@@ -70,7 +71,7 @@ void CommitLayerLookWith(const TEditContext& context, const TLayerLook& initial,
         lookHeld = history.RecordLayerProperties(index, before, layer->name, std::string());
         if (lookHeld) {
             pixelEdit();
-            whole = history.TentativeSpanOpen();
+            whole = history.TentativeSpanOpen() && !history.TentativeSpanFailed();
             if (whole && pixelsRecorded)
                 history.EndGroup(groupName);
         }

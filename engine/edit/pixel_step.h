@@ -166,21 +166,30 @@ void ExchangeTiles(TiledImage<T>& a, TiledImage<T>& b, const TRect& area)
 // what it records, as a tentative step (inside the command's own when it
 // began one). A step that does not, or whose recording ran out of memory, is
 // withdrawn, leaving the undo list as it was, the oldest step and the steps
-// to redo included. True when the step stands.
+// to redo included; inside a tentative span that recorded before it, the
+// span is marked failed instead, for its owner to take back whole. True when
+// the step stands.
 template <class TRecord>
 bool RecordedOrWithdrawn(CMangaHistory& history, TRecord&& record)
 {
     std::optional<CTentativeStep> own;
     if (!history.TentativeArmed())
         own.emplace(history);
+    const int recordsBefore = history.TentativeRecordCount();
     bool held = false;
     try {
         held = record();
     } catch (const std::bad_alloc&) {
         held = false;
     }
-    if (!held)
-        (void)history.WithdrawStep();
+    if (!held) {
+        // A withdrawal in a span would take the span's earlier records too,
+        // and leave what they recorded changed with no step to undo it.
+        if (history.TentativeSpanOpen() && recordsBefore > 0)
+            history.FailSpanRecord(history.TentativeRecordCount() > recordsBefore);
+        else
+            (void)history.WithdrawStep();
+    }
     return held;
 }
 

@@ -104,12 +104,31 @@ void CMangaHistory::BeginTentativeSpan()
     Settle();
     tentative_ = ETentative::kArmed;
     span_ = true;
+    spanFailed_ = false;
+    failedSlot_ = -1;
 }
 
 void CMangaHistory::EndTentativeSpan()
 {
     span_ = false;
+    spanFailed_ = false;
+    failedSlot_ = -1;
     Settle();
+}
+
+void CMangaHistory::FailSpanRecord(bool opened)
+{
+    if (!span_)
+        return;
+    spanFailed_ = true;
+    if (opened && tentative_ == ETentative::kOpen)
+        failedSlot_ = tentativeSlot_;
+}
+
+bool CMangaHistory::TentativeRecordFailed(int k) const
+{
+    return spanFailed_ && failedSlot_ >= 0 && k >= 0 && k < TentativeRecordCount()
+           && Slot(std::int64_t{tentativeSlot_} - k) == failedSlot_;
 }
 
 void CMangaHistory::Settle()
@@ -160,6 +179,8 @@ bool CMangaHistory::WithdrawStep()
     ++serial;
     tentative_ = ETentative::kNone;
     span_ = false;
+    spanFailed_ = false;
+    failedSlot_ = -1;
     return true;
 }
 

@@ -188,6 +188,16 @@ public:
     // The span stands: what it discarded is freed.
     void EndTentativeSpan();
     bool TentativeSpanOpen() const { return span_; }
+    // A record of the span could not be had whole (opened: it is the newest
+    // of the span's records). The command that recorded it stops with
+    // nothing changed for it, but the records before it hold what the span
+    // changed already, which a withdrawal would lose without putting it
+    // back: the span stays open and failed, for its owner to take back with
+    // the document (TakeBackStep passes the failed record by).
+    void FailSpanRecord(bool opened);
+    bool TentativeSpanFailed() const { return span_ && spanFailed_; }
+    // Whether TentativeRecordAt(k) is the record a span failed on.
+    bool TentativeRecordFailed(int k) const;
     // The undo record of the open tentative step (committed or not), or null
     // when there is none; kind 0 when the memory trim dropped the step. In a
     // span, its newest record.
@@ -231,6 +241,10 @@ private:
     bool tentativeCommitted_ = false;
     bool span_ = false;
     int tentativeRecords_ = 0;
+    // A record of the span failed; the slot of that record, -1 when it was
+    // never opened.
+    bool spanFailed_ = false;
+    int failedSlot_ = -1;
 
     // Frees slot s, or keeps its records for WithdrawStep while a tentative
     // step is open (a slot kept once, as the tentative step's own, is freed).

@@ -90,11 +90,11 @@ int TakeBackStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* his
     bool complete = true;
     // Newest first, as an undo of the step would go. A record the memory
     // trim already dropped has nothing left to restore, and one whose writer
-    // stopped before its commit changed nothing yet; group marks restore
-    // nothing.
+    // stopped before its commit, or that a span failed on, changed nothing
+    // yet; group marks restore nothing.
     for (int k = 0; k < records; ++k) {
         const THistoryRecord& rec = *history->TentativeRecordAt(k);
-        if (k == 0 && !history->TentativeCommitted())
+        if ((k == 0 && !history->TentativeCommitted()) || history->TentativeRecordFailed(k))
             continue;
         if (rec.kind == kHistoryGroupBegin || rec.kind == kHistoryGroupEnd)
             continue;

@@ -478,6 +478,13 @@ int CShapeTools::OnRelease(int releaseButton, double x, double y, double pressur
         return 0;
     }
     int result = 0;
+    // A release whose command ran out of memory ends the press all the same:
+    // the next move or click begins anew instead of going on with the failed
+    // shape.
+    struct TEndPress {
+        CShapeTools& tools;
+        ~TEndPress() { tools.EndPress(); }
+    } const endPress{*this};
     if (controller->CanEditCurrentLayer() && controller->strokeTool->strokePending && IsPenStrokeInput()) {
         double releaseDocX = 0.0;
         double releaseDocY = 0.0;
@@ -551,6 +558,12 @@ int CShapeTools::OnRelease(int releaseButton, double x, double y, double pressur
         view->Redraw();
     }
 
+    return result;
+}
+
+void CShapeTools::EndPress()
+{
+    CMangaView* view = controller->view;
     controller->anchorHitRecord.Clear();
     controller->transformHitRecord.Reset();
     if (NoShortcutKeyHeld())
@@ -561,7 +574,6 @@ int CShapeTools::OnRelease(int releaseButton, double x, double y, double pressur
     view->selectedAnchor = -1;
     controller->keyDuringStroke = 0;
     zoomDragStepped = 0;
-    return result;
 }
 
 int CShapeTools::OnDoubleClickRelease()

@@ -184,6 +184,8 @@ private:
     int MoveView(double dx, double dy, double x, double y);
     // The move with (x, y) already scaled; the press runs it as its first move.
     int MoveScaled(double x, double y, double pressure);
+    // The state a release leaves, whether its command landed or threw.
+    void EndPress();
 
     // Box and polygon shapes (shape_tool_box.cpp).
     int PressShapes(bool layerEditable, bool selectionEditable);

@@ -23,45 +23,54 @@ int CMangaToolController::CommitPolygon()
 {
     if (polygonPoints.empty())
         return 0;
-    const CWaitCursorScope wait;
-    const int mode = SelectionModifier();
-    const TEditContext edit = EditContext();
-    if (currentTool != nullptr && toolSettings != nullptr) {
-        const TBpp32 colour = toolSettings->transparentColor ? 0u : toolSettings->ForeColor();
-        const int coverage = toolSettings->fillAlpha & 0xff;
-        TPointList list;
-        for (const TPointD& p : polygonPoints)
-            list.Push(p);
-        if (currentTool->IsFillPolygon()) {
-            ShapePolygon(edit, list, colour, coverage);
-        } else if (currentTool->IsFillLine()) {
-            ShapeLine(edit, list, colour, coverage);
-        } else if (currentTool->IsFillFrame()) {
-            ShapeFrame(edit, list, colour, coverage);
-        } else if (currentTool->IsLasso() || currentTool->IsSelectPolygon()) {
-            // Fewer than three points enclose nothing: as an empty box does,
-            // they only take a selection away, and make no undo step that
-            // changes nothing.
-            if (shapeTools->selectionDragMove == 0) {
-                const CMangaDocument* document = Document();
-                if (list.Size() >= 3)
-                    SelectPolygon(edit, list, mode);
-                else if (mode == kSelectReplace && document != nullptr &&
-                         SelectionInUse(document->CurrentSelectionMask()))
-                    SelectClear(edit);
-            }
-        } else if (currentTool->IsPenFamily()) {
-            const int shape = toolSettings->strokeShape;
-            if (shape == kStrokePolyline) {
-                DrawBrushShape(*this, polygonPoints, false, false);
-            } else if (shape == kStrokePolygon) {
-                std::vector<TPointD> closed = polygonPoints;
-                closed.push_back(polygonPoints.front());
-                DrawBrushShape(*this, closed, false, false);
-            } else if (shape == kStrokeCurve) {
-                DrawBrushShape(*this, polygonPoints, false, true);
+    // A shape memory ran out for changed nothing; its points go all the
+    // same, so the next click begins a new shape instead of adding to it.
+    try {
+        const CWaitCursorScope wait;
+        const int mode = SelectionModifier();
+        const TEditContext edit = EditContext();
+        if (currentTool != nullptr && toolSettings != nullptr) {
+            const TBpp32 colour = toolSettings->transparentColor ? 0u : toolSettings->ForeColor();
+            const int coverage = toolSettings->fillAlpha & 0xff;
+            TPointList list;
+            for (const TPointD& p : polygonPoints)
+                list.Push(p);
+            if (currentTool->IsFillPolygon()) {
+                ShapePolygon(edit, list, colour, coverage);
+            } else if (currentTool->IsFillLine()) {
+                ShapeLine(edit, list, colour, coverage);
+            } else if (currentTool->IsFillFrame()) {
+                ShapeFrame(edit, list, colour, coverage);
+            } else if (currentTool->IsLasso() || currentTool->IsSelectPolygon()) {
+                // Fewer than three points enclose nothing: as an empty box does,
+                // they only take a selection away, and make no undo step that
+                // changes nothing.
+                if (shapeTools->selectionDragMove == 0) {
+                    const CMangaDocument* document = Document();
+                    if (list.Size() >= 3)
+                        SelectPolygon(edit, list, mode);
+                    else if (mode == kSelectReplace && document != nullptr &&
+                             SelectionInUse(document->CurrentSelectionMask()))
+                        SelectClear(edit);
+                }
+            } else if (currentTool->IsPenFamily()) {
+                const int shape = toolSettings->strokeShape;
+                if (shape == kStrokePolyline) {
+                    DrawBrushShape(*this, polygonPoints, false, false);
+                } else if (shape == kStrokePolygon) {
+                    std::vector<TPointD> closed = polygonPoints;
+                    closed.push_back(polygonPoints.front());
+                    DrawBrushShape(*this, closed, false, false);
+                } else if (shape == kStrokeCurve) {
+                    DrawBrushShape(*this, polygonPoints, false, true);
+                }
             }
         }
+    } catch (...) {
+        polygonPoints.clear();
+        if (view != nullptr)
+            view->Redraw();
+        throw;
     }
     polygonPoints.clear();
     if (view != nullptr)

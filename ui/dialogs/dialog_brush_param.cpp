@@ -72,15 +72,17 @@ QSize WidgetBrushEdit::sizeHint() const
     return QSize(static_cast<int>(450 * s), static_cast<int>(150 * s));
 }
 
-void WidgetBrushEdit::updateBrushPreview(const vorn::CBrushInfo& brush)
+bool WidgetBrushEdit::updateBrushPreview(const vorn::CBrushInfo& brush)
 {
     // A script brush's whole sample stays within one budget, so a slow
     // script cannot hold the dialog for a budget per dab.
     vorn::TLuaLimits limits;
     limits.timeBudgetMs = kPreviewBudgetMs;
     limits.deadlineMs = vorn::ElapsedMs() + kPreviewBudgetMs;
-    (void)vorn::RenderBrushPreview(brush, image, 0, true, 0, &limits);
+    bool drawn = true;
+    (void)vorn::RenderBrushPreview(brush, image, 0, true, 0, &limits, nullptr, nullptr, &drawn);
     repaint();
+    return drawn;
 }
 
 void WidgetBrushEdit::paintEvent(QPaintEvent*)
@@ -277,7 +279,8 @@ void DialogBrushEdit::refreshValueLabels()
 void DialogBrushEdit::renderPreview()
 {
     ++previewRenders;
-    preview->updateBrushPreview(working);
+    const bool drawn = preview->updateBrushPreview(working);
+    previewRedraw.follow(drawn, this, [this] { renderPreview(); });
 }
 
 void DialogBrushEdit::onUpdateControl()

@@ -10,6 +10,7 @@
 #include "engine/brush/brush_info.h"
 #include "engine/image/image_view.h"
 #include "ui/dialogs/placed_dialog.h"
+#include "ui/kit/brush_preview_redraw.h"
 
 #include <QWidget>
 
@@ -32,8 +33,9 @@ public:
     explicit WidgetBrushEdit(QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
-    // Draws the sample stroke of the brush and repaints at once.
-    void updateBrushPreview(const vorn::CBrushInfo& brush);
+    // Draws the sample stroke of the brush and repaints at once; false when
+    // memory ran out for it and it shows as not drawn.
+    bool updateBrushPreview(const vorn::CBrushInfo& brush);
 
     vorn::CImageView image;
 
@@ -77,6 +79,8 @@ public:
     std::array<OptionRow, kOptionRows> rows;
     // How many sample strokes were drawn (the preview is costly; tests watch it).
     int previewRenders = 0;
+    // A sample stroke that could not be drawn waits for its next try.
+    BrushPreviewRedraw previewRedraw;
     // The settle time's clock (vorn::ElapsedMs); a test may put its own.
     std::function<std::int64_t()> clock;
 

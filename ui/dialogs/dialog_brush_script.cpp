@@ -205,7 +205,9 @@ void DialogBS::runScriptTest(bool reload)
     limits.timeBudgetMs = kRunBudgetMs;
     limits.deadlineMs = t0 + kRunBudgetMs;
     std::string runError;
-    std::string error = vorn::RenderBrushPreview(testBrush, canvas->image, 0, true, 0, &limits, &runError);
+    bool drawn = true;
+    std::string error =
+        vorn::RenderBrushPreview(testBrush, canvas->image, 0, true, 0, &limits, &runError, nullptr, &drawn);
     const std::int64_t t1 = vorn::ElapsedMs();
     // A "main" that fails at every dab still lets the stroke finish; the
     // editor reports it rather than calling the script fine.
@@ -222,6 +224,9 @@ void DialogBS::runScriptTest(bool reload)
     status->setText(text);
     status->setPalette(palette);
     canvas->repaint();
+    // Memory ran out for the sample stroke, which shows as not drawn: the
+    // script runs again on it, as a parameter change runs it.
+    sampleRedraw.follow(drawn, this, [this] { runScriptTest(false); });
 }
 
 void DialogBS::onExec()

@@ -9,6 +9,7 @@
 // and between runs of the program in the work file "_bs_editor.tmp" of the
 // brush-script folder; the test brush runs that file.
 #include "engine/brush/brush_info.h"
+#include "ui/kit/brush_preview_redraw.h"
 
 #include <QDialog>
 
@@ -68,6 +69,8 @@ public:
     QPushButton* executeButton = nullptr;
     QAction* sampleActions[kSampleCount] = {};
     vorn::CBrushInfo testBrush;
+    // A sample stroke that could not be drawn waits for its next run.
+    BrushPreviewRedraw sampleRedraw;
 
 public slots:
     void onEditChanged();

@@ -16,17 +16,10 @@
 #include "platform/wait_cursor.h"
 
 #include <QPainter>
-#include <QTimer>
 
 #include <algorithm>
 #include <new>
 #include <optional>
-
-namespace {
-
-constexpr int kRedrawDelayMs = 500;
-
-} // namespace
 
 WidgetBrushPreview::WidgetBrushPreview(QWidget* parent) : QWidget(parent), view(8, 8), sizeImage(8, 8), strokeImage(1, 1)
 {
@@ -90,19 +83,8 @@ std::string WidgetBrushPreview::renderBrushTip(bool runScript, std::unique_ptr<v
         strokeImage.Fill(0xffffffffu);
         drawn = false;
     }
-    if (!drawn && !redrawPending) {
-        // Memory ran out for the sample stroke, which shows as not drawn:
-        // try again once the moment (often a stroke on the canvas) is past.
-        // Without even the timer the next change of the brush draws it.
-        try {
-            QTimer::singleShot(kRedrawDelayMs, this, [this] {
-                redrawPending = false;
-                refreshTip();
-            });
-            redrawPending = true;
-        } catch (const std::bad_alloc&) {
-        }
-    }
+    // Memory ran out for the sample stroke, which shows as not drawn.
+    redraw.follow(drawn, this, [this] { refreshTip(); });
     return loadError.empty() ? std::move(runError) : std::move(loadError);
 }
 

@@ -3,6 +3,8 @@
 // discs (full and smallest size, at the active canvas's zoom), on the right
 // a sample stroke drawn by the brush engine. A click puts the brush back to
 // its registered size. GUI thread only.
+#include "ui/kit/brush_preview_redraw.h"
+
 #include "engine/image/image32.h"
 #include "engine/image/image_view.h"
 #include "engine/support/lua_sandbox.h"
@@ -44,7 +46,7 @@ public:
 
     bool hiddenByUser = false;
     // A sample stroke that could not be drawn waits for its next try.
-    bool redrawPending = false;
+    BrushPreviewRedraw redraw;
     bool ignoreVisibilityEvents = true;
     vorn::CImageView view;
     vorn::CImageView sizeImage;

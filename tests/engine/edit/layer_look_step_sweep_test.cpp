@@ -5,6 +5,7 @@
 // opened. Never the look without the pixels under a step that claims both.
 #include "edit_fixture.h"
 
+#include "engine/edit/fill_clear_commands.h"
 #include "engine/edit/filter_command.h"
 #include "engine/edit/layer_look_step.h"
 #include "engine/filter/filter_value.h"
@@ -17,10 +18,21 @@
 namespace vorn::test {
 namespace layer_look_step_sweep_test {
 
+// What the dialog's pixel edit does after the look is recorded.
+enum class EPixels {
+    kNone,   // the look stands alone
+    kFilter, // the filter records and runs
+    // The filter, then a fill of the selection as a second command inside
+    // the same step: memory running out in the fill's record must take the
+    // filter's pixels back too.
+    kFilterThenFill,
+    // The same inside a dialog that reports the failure itself and returns.
+    kFilterThenFillCaught,
+};
+
 struct TLookCase {
     const char* name;
-    // Whether the filter records and runs, or the look stands alone.
-    bool withPixels;
+    EPixels pixels;
     EAllocations refused;
 };
 
@@ -45,6 +57,8 @@ public:
         // Longer than a string keeps without allocating: the record of the
         // look allocates for it.
         doc->ActiveLayer()->name = L"The inked figures of the second panel";
+        if (GetParam().pixels == EPixels::kFilterThenFill || GetParam().pixels == EPixels::kFilterThenFillCaught)
+            SelectRect(20, 30, 80, 50);
         before = StateOf(*doc);
         stepsBefore = history.count;
     }
@@ -64,10 +78,23 @@ public:
         layer.mode = 7;
         layer.alpha = 90;
         layer.color = 0xff102030u;
-        const bool pixels = GetParam().withPixels;
-        CommitLayerLookWith(context, initial, pixels, "Look", [&] {
-            if (pixels)
-                (void)ApplyLayerFilter(context, TGrayscaleFilter{});
+        const EPixels pixels = GetParam().pixels;
+        CommitLayerLookWith(context, initial, pixels != EPixels::kNone, "Look", [&] {
+            const auto edits = [&] {
+                if (pixels != EPixels::kNone)
+                    (void)ApplyLayerFilter(context, TGrayscaleFilter{});
+                if (pixels == EPixels::kFilterThenFill || pixels == EPixels::kFilterThenFillCaught)
+                    (void)FillSelection(context, 0xff2040c0u);
+            };
+            if (pixels != EPixels::kFilterThenFillCaught) {
+                edits();
+                return;
+            }
+            try {
+                edits();
+            } catch (const std::bad_alloc&) {
+                // Reported to the painter; the dialog closes.
+            }
         });
     }
     // The step an undo would take next.
@@ -96,8 +123,13 @@ TEST_P(LayerLookStepSweep, LandsAsOneStepOrChangesNothing)
         Fresh();
         const TRefusedRun run = RunRefusingOnly(at, [&] { Commit(); }, c.refused);
         const TDocState after = StateOf(*doc);
-        if (!run.threw && after == clean) {
-            EXPECT_EQ(history.count, stepsAfter) << c.name << ": allocation " << at;
+        // A dialog that reports a failure of its edit itself may close with
+        // the part of the edit made before memory ran out, a fill that could
+        // not start after the filter: its one step takes back what was made.
+        const bool reported = c.pixels == EPixels::kFilterThenFillCaught;
+        if (!run.threw && (after == clean || reported)) {
+            if (after == clean)
+                EXPECT_EQ(history.count, stepsAfter) << c.name << ": allocation " << at;
             // One undo takes the look and the pixels back; the step before
             // is the seed.
             UndoRedoWhole(*doc, history, 0);
@@ -119,8 +151,12 @@ TEST_P(LayerLookStepSweep, LandsAsOneStepOrChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, LayerLookStepSweep,
-                         ::testing::Values(TLookCase{"LookAndFilter", true, EAllocations::kAny},
-                                           TLookCase{"LookAlone", false, EAllocations::kAny}),
+                         ::testing::Values(TLookCase{"LookAndFilter", EPixels::kFilter, EAllocations::kAny},
+                                           TLookCase{"LookAlone", EPixels::kNone, EAllocations::kAny},
+                                           TLookCase{"LookFilterAndFill", EPixels::kFilterThenFill,
+                                                     EAllocations::kAny},
+                                           TLookCase{"LookFilterAndFillCaught", EPixels::kFilterThenFillCaught,
+                                                     EAllocations::kAny}),
                          [](const ::testing::TestParamInfo<TLookCase>& info) { return info.param.name; });
 
 } // namespace layer_look_step_sweep_test

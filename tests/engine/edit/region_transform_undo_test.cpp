@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace vorn::test {
@@ -185,39 +186,75 @@ void VisibleSelectedCentre(const TVectorObjectList& list, double& x, double& y)
     y /= count;
 }
 
-TEST_F(EditFixture, CentringMovesTheObjectsThePainterSeesAndUndoesExactly)
+// A command on the selected vector objects changes only those the painter
+// sees, which its undo step records: a hidden selected object it changed
+// would stay changed after the undo.
+struct TSeenCase {
+    const char* what;
+    std::function<int(EditFixture&)> run;
+    bool centres;
+};
+
+void PrintTo(const TSeenCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class SeenObjectsTest : public EditFixture, public ::testing::WithParamInterface<TSeenCase> {};
+
+TEST_P(SeenObjectsTest, ChangesTheObjectsThePainterSeesAndUndoesExactly)
 {
     AddFrameLayer(*this);
     CMangaLayer* layer = doc->ActiveLayer();
     ASSERT_TRUE(layer != nullptr && layer->IsVector());
     CMangaVectorObject* hidden = doc->AddVectorObject(layer, -1);
     ASSERT_NE(hidden, nullptr);
-    hidden->SetEllipse(240, 150, 40, 30);
+    // A polygon, which both a move and a turn change.
+    TPointList p;
+    p.Push(220, 130);
+    p.Push(270, 140);
+    p.Push(240, 180);
+    hidden->SetPolygon(p, false, 1);
     hidden->visible = false;
     TVectorObjectList& list = layer->objects;
     for (int i = 0; i < list.Count(); ++i)
         list.SetSelected(i, true);
-    double hiddenX = 0.0, hiddenY = 0.0;
-    hidden->GetCenter(&hiddenX, &hiddenY);
+    const TPointList hiddenPoints = hidden->points;
     const TDocState before = StateOf(*doc);
 
-    ASSERT_EQ(CenterVectorObjects(context), 0x121);
+    ASSERT_EQ(GetParam().run(*this), 0x121);
     const TDocState after = StateOf(*doc);
-    double x = 0.0, y = 0.0;
-    VisibleSelectedCentre(list, x, y);
-    EXPECT_LT(std::abs(x - kDocW / 2), 1.0);
-    EXPECT_LT(std::abs(y - kDocH / 2), 1.0);
-    double nowX = 0.0, nowY = 0.0;
-    hidden->GetCenter(&nowX, &nowY);
-    EXPECT_EQ(nowX, hiddenX);
-    EXPECT_EQ(nowY, hiddenY);
+    EXPECT_FALSE(after == before);
+    if (GetParam().centres) {
+        double x = 0.0, y = 0.0;
+        VisibleSelectedCentre(list, x, y);
+        EXPECT_LT(std::abs(x - kDocW / 2), 1.0);
+        EXPECT_LT(std::abs(y - kDocH / 2), 1.0);
+    }
+    ASSERT_EQ(hidden->points.Size(), hiddenPoints.Size());
+    for (std::size_t i = 0; i < hiddenPoints.Size(); ++i) {
+        EXPECT_EQ(hidden->points[i].x, hiddenPoints[i].x) << i;
+        EXPECT_EQ(hidden->points[i].y, hiddenPoints[i].y) << i;
+    }
 
-    // Undo puts back every object, the hidden one among them; redo the move.
+    // Undo puts back every object, the hidden one among them; redo the change.
     Undo();
     EXPECT_TRUE(StateOf(*doc) == before);
     Redo();
     EXPECT_TRUE(StateOf(*doc) == after);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    VectorCommands, SeenObjectsTest,
+    ::testing::Values(TSeenCase{"centre", [](EditFixture& f) { return CenterVectorObjects(f.context); }, true},
+                      // The drag turns the objects, the commit records the turn.
+                      TSeenCase{"rotate",
+                                [](EditFixture& f) {
+                                    f.doc->ActiveLayer()->RotateSelectedObjects(0.3, 130, 130);
+                                    return RotateLayerObjects(f.context, 130, 130);
+                                },
+                                false}),
+    CaseName<TSeenCase>);
 
 TEST_F(EditFixture, DocumentCommandsRefuseWhatWouldLeaveAnInvalidDocument)
 {

@@ -34,7 +34,7 @@ TEST(BrushPreviewRedraw, AStrokeMemoryRanOutForShowsNotDrawnAndIsDrawnAgain)
     (void)preview.renderBrushTip();
     const vorn::CImage32 whole(preview.strokeImage);
     ASSERT_FALSE(Plain(whole, 0xffffffffu));
-    ASSERT_FALSE(preview.redrawPending);
+    ASSERT_FALSE(preview.redraw.pending);
     const int used = CountAllocations([&] { (void)preview.renderBrushTip(); });
     ASSERT_GT(used, 0);
 
@@ -45,14 +45,14 @@ TEST(BrushPreviewRedraw, AStrokeMemoryRanOutForShowsNotDrawnAndIsDrawnAgain)
         const vorn::test::TRefusedRun run = RunRefusingOnly(at, [&] { (void)preview.renderBrushTip(); });
         EXPECT_FALSE(run.threw) << "allocation " << at;
         if (preview.strokeImage.Equals(whole)) {
-            EXPECT_FALSE(preview.redrawPending) << "allocation " << at;
+            EXPECT_FALSE(preview.redraw.pending) << "allocation " << at;
             continue;
         }
         ++notDrawn;
         EXPECT_TRUE(Plain(preview.strokeImage, 0xffffffffu))
             << "allocation " << at << " of " << used << " refused: a part of the stroke or the earlier picture shown";
-        EXPECT_TRUE(preview.redrawPending) << "allocation " << at;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !preview.redrawPending; }, 5000)) << "allocation " << at;
+        EXPECT_TRUE(preview.redraw.pending) << "allocation " << at;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !preview.redraw.pending; }, 5000)) << "allocation " << at;
         EXPECT_TRUE(preview.strokeImage.Equals(whole)) << "allocation " << at << ": not drawn again";
     }
     EXPECT_GT(notDrawn, 0);
