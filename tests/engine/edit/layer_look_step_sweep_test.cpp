@@ -128,8 +128,9 @@ TEST_P(LayerLookStepSweep, LandsAsOneStepOrChangesNothing)
         // not start after the filter: its one step takes back what was made.
         const bool reported = c.pixels == EPixels::kFilterThenFillCaught;
         if (!run.threw && (after == clean || reported)) {
-            if (after == clean)
+            if (after == clean) {
                 EXPECT_EQ(history.count, stepsAfter) << c.name << ": allocation " << at;
+            }
             // One undo takes the look and the pixels back; the step before
             // is the seed.
             UndoRedoWhole(*doc, history, 0);
