@@ -78,86 +78,82 @@ void SweepRefusals(const TStore& before, EKept kept, const std::function<bool(TS
     }
 }
 
-TEST(MotionBlur_Refusal, TheLayerIsBlurredWholeOrLeftAsItWas)
+// One blur over a 32- and an 8-bit layer, each in place and as a filter
+// value: what a refused run leaves, in place and through the value, and
+// whether it may throw instead of answering false.
+struct TFourWays {
+    const char* name;
+    TFilterValue value;
+    std::function<bool(const TFilterContext&, TiledImage32&)> run32;
+    std::function<bool(const TFilterContext&, TiledImage8&)> run8;
+    EKept keptInPlace;
+    EKept keptByValue;
+    EThrow mayThrow;
+};
+
+void SweepFourWays(const TFourWays& c, unsigned seed)
 {
+    SCOPED_TRACE(c.name);
     TFilterContext context;
     context.work = TRect(0, 0, 300, 200);
     TiledImage32 layer32;
-    test::MakeLayer32(layer32, 71);
+    test::MakeLayer32(layer32, seed);
     TiledImage8 layer8;
-    test::MakeLayer8(layer8, 72);
-    const TMotionBlurFilter value{9.0, 0.4};
+    test::MakeLayer8(layer8, seed + 1);
     {
         SCOPED_TRACE("in place, 32-bit");
-        SweepRefusals<TiledImage32>(layer32, EKept::kStore, [&](TiledImage32& s) { return MotionBlur32(context, s, 9.0, 0.4) == 1; });
+        SweepRefusals<TiledImage32>(layer32, c.keptInPlace, [&](TiledImage32& s) { return c.run32(context, s); },
+                                    c.mayThrow);
     }
     {
         SCOPED_TRACE("in place, 8-bit");
-        SweepRefusals<TiledImage8>(layer8, EKept::kStore, [&](TiledImage8& s) { return MotionBlur8(context, s, 9.0, 0.4) == 1; });
+        SweepRefusals<TiledImage8>(layer8, c.keptInPlace, [&](TiledImage8& s) { return c.run8(context, s); },
+                                   c.mayThrow);
     }
     {
         SCOPED_TRACE("filter value, 32-bit");
-        SweepRefusals<TiledImage32>(layer32, EKept::kPixels, [&](TiledImage32& s) { return ApplyFilterValue(value, context, s); });
+        SweepRefusals<TiledImage32>(layer32, c.keptByValue,
+                                    [&](TiledImage32& s) { return ApplyFilterValue(c.value, context, s); }, c.mayThrow);
     }
     {
         SCOPED_TRACE("filter value, 8-bit");
-        SweepRefusals<TiledImage8>(layer8, EKept::kPixels, [&](TiledImage8& s) { return ApplyFilterValue(value, context, s); });
+        SweepRefusals<TiledImage8>(layer8, c.keptByValue,
+                                   [&](TiledImage8& s) { return ApplyFilterValue(c.value, context, s); }, c.mayThrow);
     }
 }
 
+TEST(MotionBlur_Refusal, TheLayerIsBlurredWholeOrLeftAsItWas)
+{
+    SweepFourWays({"motion blur", TMotionBlurFilter{9.0, 0.4},
+                   [](const TFilterContext& c, TiledImage32& s) { return MotionBlur32(c, s, 9.0, 0.4) == 1; },
+                   [](const TFilterContext& c, TiledImage8& s) { return MotionBlur8(c, s, 9.0, 0.4) == 1; },
+                   EKept::kStore, EKept::kPixels, EThrow::kNever},
+                  71);
+}
+
 // Both roads of the Gaussian blur (the sampled kernel up to radius 8, box
-// passes beyond) and the unsharp mask built on it, in place and as filter
-// values: a blur that found no work memory used to say it had blurred the
-// layer it left as it was or blurred in part. A refused run may stop part
-// way; the filter command's record puts the layer back.
+// passes beyond) and the unsharp mask built on it: a blur that found no
+// work memory used to say it had blurred the layer it left as it was or
+// blurred in part. A refused run may stop part way; the filter command's
+// record puts the layer back.
 TEST(GaussianAndUnsharp_Refusal, TheLayerIsChangedWholeOrLeftAsItWas)
 {
-    TFilterContext context;
-    context.work = TRect(0, 0, 300, 200);
-    TiledImage32 layer32;
-    test::MakeLayer32(layer32, 81);
-    TiledImage8 layer8;
-    test::MakeLayer8(layer8, 82);
-    struct TCase {
-        const char* name;
-        TFilterValue value;
-        std::function<bool(TiledImage32&)> run32;
-        std::function<bool(TiledImage8&)> run8;
-    };
-    const TCase cases[] = {
+    const TFourWays cases[] = {
         {"Gaussian kernel", TGaussianBlurFilter{3.5},
-         [&](TiledImage32& s) { return GaussianBlur32(context, s, 3.5); },
-         [&](TiledImage8& s) { return GaussianBlur8(context, s, 3.5); }},
+         [](const TFilterContext& c, TiledImage32& s) { return GaussianBlur32(c, s, 3.5); },
+         [](const TFilterContext& c, TiledImage8& s) { return GaussianBlur8(c, s, 3.5); }, EKept::kNothing,
+         EKept::kNothing, EThrow::kAsRefusal},
         {"Gaussian box passes", TGaussianBlurFilter{12.0},
-         [&](TiledImage32& s) { return GaussianBlur32(context, s, 12.0); },
-         [&](TiledImage8& s) { return GaussianBlur8(context, s, 12.0); }},
+         [](const TFilterContext& c, TiledImage32& s) { return GaussianBlur32(c, s, 12.0); },
+         [](const TFilterContext& c, TiledImage8& s) { return GaussianBlur8(c, s, 12.0); }, EKept::kNothing,
+         EKept::kNothing, EThrow::kAsRefusal},
         {"unsharp mask", TUnsharpMaskFilter{2.0, 150},
-         [&](TiledImage32& s) { return UnsharpMask32(context, s, 2.0, 150); },
-         [&](TiledImage8& s) { return UnsharpMask8(context, s, 2.0, 150); }},
+         [](const TFilterContext& c, TiledImage32& s) { return UnsharpMask32(c, s, 2.0, 150); },
+         [](const TFilterContext& c, TiledImage8& s) { return UnsharpMask8(c, s, 2.0, 150); }, EKept::kNothing,
+         EKept::kNothing, EThrow::kAsRefusal},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        {
-            SCOPED_TRACE("in place, 32-bit");
-            SweepRefusals<TiledImage32>(layer32, EKept::kNothing, c.run32, EThrow::kAsRefusal);
-        }
-        {
-            SCOPED_TRACE("in place, 8-bit");
-            SweepRefusals<TiledImage8>(layer8, EKept::kNothing, c.run8, EThrow::kAsRefusal);
-        }
-        {
-            SCOPED_TRACE("filter value, 32-bit");
-            SweepRefusals<TiledImage32>(layer32, EKept::kNothing,
-                                        [&](TiledImage32& s) { return ApplyFilterValue(c.value, context, s); },
-                                        EThrow::kAsRefusal);
-        }
-        {
-            SCOPED_TRACE("filter value, 8-bit");
-            SweepRefusals<TiledImage8>(layer8, EKept::kNothing,
-                                       [&](TiledImage8& s) { return ApplyFilterValue(c.value, context, s); },
-                                       EThrow::kAsRefusal);
-        }
-    }
+    for (const TFourWays& c : cases)
+        SweepFourWays(c, 81);
 }
 
 } // namespace blur_refusal_test
