@@ -155,8 +155,10 @@ struct TFilterProgramOperations {
     using TOp8 = void (*)(const TFilterContext*, TiledImage8&);
     using TIntOp32 = void (*)(const TFilterContext*, TiledImage32&, int);
     using TIntOp8 = void (*)(const TFilterContext*, TiledImage8&, int);
-    using TRealOp32 = void (*)(const TFilterContext*, TiledImage32&, double);
-    using TRealOp8 = void (*)(const TFilterContext*, TiledImage8&, double);
+    // These answer false when the filter's work memory could not be had.
+    using TRealOp32 = bool (*)(const TFilterContext*, TiledImage32&, double);
+    using TRealOp8 = bool (*)(const TFilterContext*, TiledImage8&, double);
+    using TCheckedIntOp8 = bool (*)(const TFilterContext*, TiledImage8&, int);
 
     TOp32 grayscaleAverage32 = nullptr;
     TOp32 transparent32 = nullptr;
@@ -177,8 +179,8 @@ struct TFilterProgramOperations {
     void (*binaryHalftone8)(const TFilterContext*, TiledImage8&, int type, double lines, int dpi) = nullptr;
     TRealOp32 gaussianBlur32 = nullptr;
     TRealOp8 gaussianBlur8 = nullptr;
-    TIntOp8 dilate8 = nullptr;
-    TIntOp8 erode8 = nullptr;
+    TCheckedIntOp8 dilate8 = nullptr;
+    TCheckedIntOp8 erode8 = nullptr;
 };
 
 TFilterProgramOperations& FilterProgramOperations();

@@ -549,31 +549,46 @@ int OpacityPosterize(lua_State* L)
     return OneReal(L, "fs_opacity_posterize",
                    [](const TCall& c, double v) { ApplyToTarget(c, TOpacityGradingFilter{v}); });
 }
+// After a call's exit line: a filter that its work memory ran out for stops
+// the program with the memory error, as an image past the cap does, instead
+// of letting it go on as if the filter had run. A cancel or a spent budget,
+// which also stop a filter, has stopped the program in Finished already.
+void StopUnlessRan(lua_State* L, bool ran)
+{
+    if (!ran)
+        CLuaSandbox::RaiseMemoryError(L);
+}
+
 int GaussianBlur(lua_State* L)
 {
     // A sigma for the fast blur, not the blur filter's radius: the two
     // differ, so this one stays in the operation table.
-    return OneReal(L, "fs_gaussian_blur", [](const TCall& c, double sigma) {
+    bool ran = true;
+    const int results = OneReal(L, "fs_gaussian_blur", [&ran](const TCall& c, double sigma) {
         if (TiledImage32* image = c.Target32()) {
             if (Ops().gaussianBlur32)
-                Ops().gaussianBlur32(c.Filter(), *image, sigma);
+                ran = Ops().gaussianBlur32(c.Filter(), *image, sigma);
         } else if (TiledImage8* image = c.Target8()) {
             if (Ops().gaussianBlur8)
-                Ops().gaussianBlur8(c.Filter(), *image, sigma);
+                ran = Ops().gaussianBlur8(c.Filter(), *image, sigma);
         }
     });
+    StopUnlessRan(L, ran);
+    return results;
 }
 
-int Morphology(lua_State* L, const char* name, TFilterProgramOperations::TIntOp8 op)
+int Morphology(lua_State* L, const char* name, TFilterProgramOperations::TCheckedIntOp8 op)
 {
     TCall c(L, name);
     const int count = c.n == 0 ? 1 : RoundedInt(L, -1);
     c.Enter(Int(count));
+    bool ran = true;
     if (count > 0 && op) {
         if (TiledImage8* image = c.Target8())
-            op(c.Filter(), *image, count);
+            ran = op(c.Filter(), *image, count);
     }
     c.Finished();
+    StopUnlessRan(L, ran);
     return 0;
 }
 int Dilation(lua_State* L)

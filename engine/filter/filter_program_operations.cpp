@@ -38,11 +38,14 @@ TFilterContext MaskContextFor(const TFilterContext* given, const TiledImage<T>& 
 // Separable morphology: a pass along rows into scratch, then along columns
 // back into the image.
 template <class TPassH, class TPassV>
-void Morph8(TiledImage8& image, int n, TPassH passH, TPassV passV)
+// False when a pass found no memory or a tile could not be made: the image
+// may then be left half done, for the caller's record to put back.
+bool Morph8(TiledImage8& image, int n, TPassH passH, TPassV passV)
 {
     TiledImage8 scratch;
-    if (passH(image, scratch, n, nullptr))
-        (void)passV(scratch, image, n, nullptr);
+    const std::uint32_t missed = image.MissedTiles();
+    return passH(image, scratch, n, nullptr) && passV(scratch, image, n, nullptr) && scratch.MissedTiles() == 0 &&
+           image.MissedTiles() == missed;
 }
 
 } // namespace
@@ -84,22 +87,28 @@ void InstallFilterLibraryOperations(TFilterProgramOperations& ops)
         MaskOpacity8(MaskContextFor(c, image), image);
     };
     ops.gaussianBlur32 = [](const TFilterContext* c, TiledImage32& image, double sigma) {
-        (void)FastGaussianBlurTiled32(ContextFor(c, image), image, sigma);
+        return FastGaussianBlurTiled32(ContextFor(c, image), image, sigma);
     };
     ops.gaussianBlur8 = [](const TFilterContext* c, TiledImage8& image, double sigma) {
-        (void)FastGaussianBlurTiled8(ContextFor(c, image), image, sigma);
+        return FastGaussianBlurTiled8(ContextFor(c, image), image, sigma);
     };
     // The passes read no context: the selection and the work rectangle
     // limit them through a copy.
     ops.dilate8 = [](const TFilterContext* c, TiledImage8& image, int n) {
-        (void)RunThroughMask<CImage8>(ContextFor(c, image), image, [n](const TFilterContext&, TiledImage8& target) {
-            Morph8(target, n, DilateTiled8PassH, DilateTiled8PassV);
-        });
+        bool morphed = false;
+        return RunThroughMask<CImage8>(ContextFor(c, image), image,
+                                       [n, &morphed](const TFilterContext&, TiledImage8& target) {
+                                           morphed = Morph8(target, n, DilateTiled8PassH, DilateTiled8PassV);
+                                       }) &&
+               morphed;
     };
     ops.erode8 = [](const TFilterContext* c, TiledImage8& image, int n) {
-        (void)RunThroughMask<CImage8>(ContextFor(c, image), image, [n](const TFilterContext&, TiledImage8& target) {
-            Morph8(target, n, ErodeTiled8PassH, ErodeTiled8PassV);
-        });
+        bool morphed = false;
+        return RunThroughMask<CImage8>(ContextFor(c, image), image,
+                                       [n, &morphed](const TFilterContext&, TiledImage8& target) {
+                                           morphed = Morph8(target, n, ErodeTiled8PassH, ErodeTiled8PassV);
+                                       }) &&
+               morphed;
     };
 }
 

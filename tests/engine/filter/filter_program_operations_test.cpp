@@ -8,6 +8,9 @@
 #include "engine/filter/opacity_filters.h"
 #include "engine/filter/perlin_filter.h"
 
+#include "support/failing_allocations.h"
+#include "support/same_store.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -184,6 +187,64 @@ TEST(FilterProgramOperations, MaskAndMorphologyReachTheirFilters)
     ASSERT_TRUE(grey.Run8("function main() fs_erosion(2) end"));
     EXPECT_EQ(grey.grey.GetPixel(20, 15), 255);
     EXPECT_EQ(grey.grey.GetPixel(21, 15), 0);
+}
+
+// A blur or a morphology pass that its work memory ran out for stopped
+// nothing: the program ran on and the run reported success with the layer
+// unblurred or half done. It now stops with the memory error, as an image
+// past the cap does; every run either is whole or says memory ran out.
+TEST(FilterProgramOperations, AFilterThatRanOutOfMemoryStopsTheProgram)
+{
+    struct TCase {
+        const char* program;
+        bool grey;
+    };
+    const TCase cases[] = {
+        {"function main() fs_gaussian_blur(3) end", false},
+        {"function main() fs_gaussian_blur(3) end", true},
+        {"function main() fs_dilation(2) end", true},
+        {"function main() fs_erosion(2) end", true},
+    };
+    const auto seed = [](TRun& run) {
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                run.layer.SetPixel(x, y, (x * 7 + y * 13) % 3 == 0 ? 0xff204060u : 0x80a0c0e0u);
+                run.grey.SetPixel(x, y, (x * 5 + y * 11) % 4 == 0 ? 255 : 0);
+            }
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.program << (c.grey ? ", 8-bit" : ", 32-bit"));
+        const auto runOn = [&](TRun& run) { return c.grey ? run.Run8(c.program) : run.Run32(c.program); };
+        TRun whole;
+        seed(whole);
+        ASSERT_TRUE(runOn(whole));
+        const int used = test::CountAllocations(
+            [&] {
+                TRun run;
+                seed(run);
+                (void)runOn(run);
+            },
+            test::EAllocations::kChecked);
+        ASSERT_GT(used, 0);
+        for (const int at : test::RefusalPoints(used, 30)) {
+            TRun run;
+            seed(run);
+            bool ran = false;
+            const test::TRefusedRun refused =
+                test::RunRefusing(at, 1, test::EAllocations::kChecked, [&] { ran = runOn(run); });
+            SCOPED_TRACE(testing::Message() << "refused at " << at);
+            ASSERT_FALSE(refused.threw);
+            if (ran) {
+                EXPECT_EQ(c.grey ? test::StoreDifferences(run.grey, whole.grey)
+                                 : test::StoreDifferences(run.layer, whole.layer),
+                          0)
+                    << "reported run";
+            } else {
+                EXPECT_GT(refused.refused, 0);
+                EXPECT_NE(run.program.GetErrorText().find("memory"), std::string::npos) << run.program.GetErrorText();
+            }
+        }
+    }
 }
 
 }  // namespace filter_program_operations_test
