@@ -116,7 +116,7 @@ bool AddedAndRecorded(const TEditContext& context, const char* undoName, int& in
         context.history->RecordLayerAdded(index, undoName);
         return true;
     } catch (const std::bad_alloc&) {
-        (void)context.history->WithdrawStep();
+        step.Withdraw();
         if (document.LayerCount() > count)
             document.RemoveAddedLayer(index, previous);
         throw;
@@ -319,6 +319,7 @@ void MergeDown(const TEditContext& context)
     CWaitCursorScope wait;
     // A lower layer that cannot take the whole upper one gets both back.
     WriteWholeOrTakeBack(context, [&] {
+        const int recordsBefore = context.history->TentativeRecordCount();
         if (!RecordedOrWithdrawn(*context.history, [&] {
                 return context.history->RecordMergeDown(*upper, index, *lower, index - 1, false, "Merge Down");
             }))
@@ -326,7 +327,7 @@ void MergeDown(const TEditContext& context)
         const CLayerTileWatch watch(*lower);
         if (!document.MergeDown(index)) {
             // Nothing merged: only the step goes.
-            (void)context.history->WithdrawStep();
+            context.history->WithdrawRecordSince(recordsBefore);
             return false;
         }
         return watch.Whole();

@@ -74,8 +74,7 @@ void RecordAddedOrTakeOut(const TEditContext& context, CMangaLayer& layer, const
         if (!materials.RenderWhole())
             throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
-        if (context.history->TentativeRecord())
-            (void)context.history->WithdrawStep();
+        step.Withdraw();
         materials.items.RemoveAt(materials.items.CurrentIndex());
         try {
             materials.Render();

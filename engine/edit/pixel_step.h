@@ -182,14 +182,10 @@ bool RecordedOrWithdrawn(CMangaHistory& history, TRecord&& record)
     } catch (const std::bad_alloc&) {
         held = false;
     }
-    if (!held) {
-        // A withdrawal in a span would take the span's earlier records too,
-        // and leave what they recorded changed with no step to undo it.
-        if (history.TentativeSpanOpen() && recordsBefore > 0)
-            history.FailSpanRecord(history.TentativeRecordCount() > recordsBefore);
-        else
-            (void)history.WithdrawStep();
-    }
+    // A withdrawal in a span would take the span's earlier records too,
+    // and leave what they recorded changed with no step to undo it.
+    if (!held)
+        history.WithdrawRecordSince(recordsBefore);
     return held;
 }
 

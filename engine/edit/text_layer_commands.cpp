@@ -56,7 +56,7 @@ bool CommitNewTextLayer(CMangaDocument& document, CMangaHistory& history, int la
         history.RecordLayerAdded(layerIndex, kUndoAddText);
         return true;
     } catch (const std::bad_alloc&) {
-        (void)history.WithdrawStep();
+        step.Withdraw();
         document.RemoveAddedLayer(layerIndex, layerIndex > 0 ? layerIndex - 1 : 0);
         throw;
     }

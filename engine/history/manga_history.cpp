@@ -125,6 +125,14 @@ void CMangaHistory::FailSpanRecord(bool opened)
         failedSlot_ = tentativeSlot_;
 }
 
+void CMangaHistory::WithdrawRecordSince(int recordsBefore)
+{
+    if (span_ && recordsBefore > 0)
+        FailSpanRecord(TentativeRecordCount() > recordsBefore);
+    else
+        (void)WithdrawStep();
+}
+
 bool CMangaHistory::TentativeRecordFailed(int k) const
 {
     return spanFailed_ && failedSlot_ >= 0 && k >= 0 && k < TentativeRecordCount()

@@ -196,6 +196,13 @@ public:
     // the document (TakeBackStep passes the failed record by).
     void FailSpanRecord(bool opened);
     bool TentativeSpanFailed() const { return span_ && spanFailed_; }
+    // A command stopped and put back itself what it changed, or changed
+    // nothing; the record it opened (at most one, past the first
+    // recordsBefore of the open tentative step) must not stand. The step is
+    // withdrawn; inside a span that recorded before the command, the span is
+    // marked failed instead (FailSpanRecord), so that a withdrawal does not
+    // lose the records of what the span changed already.
+    void WithdrawRecordSince(int recordsBefore);
     // Whether TentativeRecordAt(k) is the record a span failed on.
     bool TentativeRecordFailed(int k) const;
     // The undo record of the open tentative step (committed or not), or null

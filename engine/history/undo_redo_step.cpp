@@ -133,6 +133,7 @@ CTentativeStep::CTentativeStep(CMangaHistory& history)
     : history_(history)
 {
     history_.BeginTentative();
+    recordsBefore_ = history_.TentativeRecordCount();
 }
 
 CTentativeStep::~CTentativeStep()
@@ -143,6 +144,11 @@ CTentativeStep::~CTentativeStep()
 int CTentativeStep::TakeBack(CMangaDocument& document, ICanvasLink* view, bool* outComplete)
 {
     return TakeBackStep(&document, view, &history_, outComplete);
+}
+
+void CTentativeStep::Withdraw()
+{
+    history_.WithdrawRecordSince(recordsBefore_);
 }
 
 bool CTentativeStep::WithdrawIfUnchanged(const CMangaDocument& document)

@@ -56,9 +56,15 @@ public:
 
     int TakeBack(CMangaDocument& document, ICanvasLink* view, bool* outComplete = nullptr);
     bool WithdrawIfUnchanged(const CMangaDocument& document);
+    // For a command that put back itself what it changed: the record it
+    // opened since the guard was made goes, without what a tentative span
+    // around the command recorded before it (CMangaHistory::
+    // WithdrawRecordSince).
+    void Withdraw();
 
 private:
     CMangaHistory& history_;
+    int recordsBefore_ = 0;
 };
 
 } // namespace vorn
