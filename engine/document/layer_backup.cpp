@@ -10,6 +10,7 @@
 #include "engine/image/tile_copy.h"
 
 #include <algorithm>
+#include <new>
 
 namespace vorn {
 
@@ -141,18 +142,25 @@ void CMangaDocument::SnapshotActiveLayerRect(int x, int y, int w, int h)
         backupStale = true;
     if (!backupStale) {
         bool refreshed = true;
-        switch (layer->kind) {
-        case kLayer32bpp:
-            refreshed = RefreshBackupRect(backup32, layer->store32, r);
-            break;
-        case kLayer8bpp:
-            refreshed = RefreshBackupRect(backup8, layer->store8, r);
-            break;
-        case kLayer1bpp:
-            refreshed = RefreshBackupRect(backup1, layer->store1, r);
-            break;
-        default:
-            break;
+        // This runs after a change has landed, an undo's take-back among
+        // them: memory running out here must not leave the change half
+        // reported, so the refresh is simply owed.
+        try {
+            switch (layer->kind) {
+            case kLayer32bpp:
+                refreshed = RefreshBackupRect(backup32, layer->store32, r);
+                break;
+            case kLayer8bpp:
+                refreshed = RefreshBackupRect(backup8, layer->store8, r);
+                break;
+            case kLayer1bpp:
+                refreshed = RefreshBackupRect(backup1, layer->store1, r);
+                break;
+            default:
+                break;
+            }
+        } catch (const std::bad_alloc&) {
+            refreshed = false;
         }
         // A backup with holes would be a stroke's undo step and cancel
         // source: it is copied whole before it is next read.
