@@ -4,6 +4,7 @@
 #include "engine/support/pixel_values.h"
 
 #include <cstdint>
+#include <new>
 
 namespace vorn {
 
@@ -17,7 +18,8 @@ TBrushTip::TBrushTip()
     }
     CImage32 empty;
     empty.Fill(0);
-    BuildLevels(empty);
+    if (!BuildLevels(empty))
+        throw std::bad_alloc();
 }
 
 int TBrushTip::LevelSide(int n, int level)
@@ -31,16 +33,21 @@ int TBrushTip::LevelSide(int n, int level)
     return side < 1 ? 1 : side;
 }
 
-void TBrushTip::BuildLevels(const CImage32& source)
+bool TBrushTip::BuildLevels(const CImage32& source)
 {
     hasTransparency = false;
-    (void)Assign(source);
+    // A tip short of its image, a level or the mask would draw every later
+    // dab wrong, and the mask is written over the image's size without
+    // checks: building stops at the first image that cannot be sized.
+    if (!Assign(source))
+        return false;
 
     // Each level is reduced from the one above, not from the full image, so
     // the cost of the whole pyramid stays a third of one pass.
     for (int i = 1; i < kLevelCount; ++i) {
         CImage32& level = *levels[i];
-        (void)level.Resize(LevelSide(width, i), LevelSide(height, i));
+        if (!level.Resize(LevelSide(width, i), LevelSide(height, i)))
+            return false;
         level.Fill(0);
         const CImage32& above = *levels[i - 1];
         for (int y = 0; y < above.height; y += 2)
@@ -51,7 +58,8 @@ void TBrushTip::BuildLevels(const CImage32& source)
             }
     }
 
-    (void)mask.Resize(width, height);
+    if (!mask.Resize(width, height))
+        return false;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const TBpp32 c = GetPixelFast(x, y);
@@ -66,7 +74,8 @@ void TBrushTip::BuildLevels(const CImage32& source)
 
     for (int i = 1; i < kLevelCount; ++i) {
         CImage8& level = *maskLevels[i];
-        (void)level.Resize(LevelSide(width, i), LevelSide(height, i));
+        if (!level.Resize(LevelSide(width, i), LevelSide(height, i)))
+            return false;
         (void)level.Fill(0);
         const CImage8& above = *maskLevels[i - 1];
         for (int y = 0; y < above.height; y += 2)
@@ -76,6 +85,7 @@ void TBrushTip::BuildLevels(const CImage32& source)
                     level.SetPixel(x / 2, y / 2, mean);
             }
     }
+    return true;
 }
 
 } // namespace vorn

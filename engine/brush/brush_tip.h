@@ -16,15 +16,17 @@ namespace vorn {
 struct TBrushTip : CImage32 {
     static constexpr int kLevelCount = 8;
 
-    // A 1 x 1 transparent tip with its levels and masks built.
+    // A 1 x 1 transparent tip with its levels and masks built; a bad_alloc
+    // when they cannot be.
     TBrushTip();
     TBrushTip(const TBrushTip&) = delete;
     TBrushTip& operator=(const TBrushTip&) = delete;
 
     // Becomes a copy of source and rebuilds the image levels, the mask, the
-    // mask levels and hasTransparency. An image whose resize fails stays
-    // 1 x 1 and its levels follow that size.
-    void BuildLevels(const CImage32& source);
+    // mask levels and hasTransparency. False when an image of them could
+    // not be sized: the tip is then partly built and fit only to be
+    // discarded.
+    [[nodiscard]] bool BuildLevels(const CImage32& source);
 
     // The side of level i (1..7) for a full side n.
     static int LevelSide(int n, int level);

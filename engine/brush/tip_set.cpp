@@ -3,6 +3,7 @@
 #include "platform/random15.h"
 
 #include <algorithm>
+#include <new>
 
 namespace vorn {
 
@@ -15,9 +16,11 @@ void TBrushTipSet::SetTip(const CImage32& image, unsigned i)
 {
     if (i >= static_cast<unsigned>(kSlotCount))
         return;
-    // Built aside first so slot 0 is never seen empty.
+    // Built aside first so slot 0 is never seen empty, and so that a tip
+    // memory ran out for leaves the slot as it was.
     auto tip = std::make_unique<TBrushTip>();
-    tip->BuildLevels(image);
+    if (!tip->BuildLevels(image))
+        throw std::bad_alloc();
     tips[i] = std::move(tip);
 }
 

@@ -16,7 +16,8 @@ struct TBrushTipSet {
     TBrushTipSet(const TBrushTipSet&) = delete;
     TBrushTipSet& operator=(const TBrushTipSet&) = delete;
 
-    // Slot i gets a new tip built from image; i above 31 is ignored.
+    // Slot i gets a new tip built from image; i above 31 is ignored. A
+    // bad_alloc, the slot as it was, when memory runs out.
     void SetTip(const CImage32& image, unsigned i);
     // Empties slots 1..31; slot 0 stays.
     void ClearExtraTips();

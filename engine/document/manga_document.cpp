@@ -297,17 +297,35 @@ void CMangaDocument::AssignBase(const CMangaDocumentBase& src)
 
 void CMangaDocument::Assign(const CMangaDocument& src)
 {
-    AssignBase(src);
-    SetSize(src.width, src.height);
-    layers.Clear();
+    // Everything that takes memory is made aside first: running out throws
+    // with this document as it was, not with some of its layers gone (an
+    // undo that puts a whole document back would otherwise drop them).
+    TSelectableList<CMangaLayer> newLayers(layers.list.Capacity());
     for (int i = 0; i < src.LayerCount(); ++i)
-        if (CMangaLayer* layer = layers.AppendNew())
+        if (CMangaLayer* layer = newLayers.AppendNew())
             layer->document = this;
-    masks.Clear();
-    for (int i = 0; i < src.masks.count; ++i) {
-        int index = 0;
-        (void)AddSelectionMask(&index);
+    TPtrList<CMangaSelection> newMasks(masks.Capacity());
+    for (int i = 0; i < src.masks.count && !newMasks.IsFull(); ++i) {
+        auto mask = std::make_unique<CMangaSelection>();
+        mask->document = this;
+        (void)newMasks.Add(mask.release());
     }
+    std::wstring newName = src.name;
+    std::vector<TGuide> newGuides = src.guides;
+    TCanvasBuffers buffers = MakeCanvasBuffers(src.width, src.height);
+
+    modified = src.modified;
+    name.swap(newName);
+    comicGuide = src.comicGuide;
+    guides.swap(newGuides);
+    createTime = src.createTime;
+    revision = src.revision;
+    dpi = src.dpi;
+    checkerBG = src.checkerBG;
+    bgColor = src.bgColor;
+    (void)SetSize(src.width, src.height, std::move(buffers));
+    layers.Swap(newLayers);
+    masks.Swap(newMasks);
 }
 
 bool CMangaDocument::CopyFrom(const CMangaDocument& src)

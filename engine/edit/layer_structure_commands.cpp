@@ -365,27 +365,36 @@ int MergeAllLayers(const TEditContext& context)
             return kUpdateNone;
         texts.push_back(std::move(copy));
     }
+    // The copies go back above the flattened layer within the merge's step:
+    // one that cannot be added whole takes the merge back with it.
+    const auto addTexts = [&] {
+        document.MarkModified();
+        for (const auto& text : texts) {
+            int index = -1;
+            CMangaLayer* layer = document.AddTextLayer(&index, true);
+            if (!layer)
+                return false;
+            const int id = layer->id;
+            const bool whole = layer->Assign(*text, &document);
+            // The folders the text sat in are gone, and the id must stay new.
+            layer->id = id;
+            layer->parentId = -1;
+            layer->RebuildLevels();
+            if (!whole)
+                return false;
+        }
+        return true;
+    };
     TFlattenOptions options;
     options.composite.background = 0xffffffffu;
     options.composite.excludeText = true;
     const std::int32_t serial = context.history->serial;
-    if (!MergeAllLayers(document, context.history, options, "Merge")) {
-        // Once recorded, the document was replaced even though the new layer
-        // could not be filled: the panels must follow.
-        return context.history->serial != serial ? kUpdateFlattened : kUpdateNone;
-    }
-    document.MarkModified();
-    for (const auto& text : texts) {
-        int index = -1;
-        CMangaLayer* layer = document.AddTextLayer(&index, true);
-        if (!layer)
-            break;
-        const int id = layer->id;
-        (void)layer->Assign(*text, &document);
-        // The folders the text sat in are gone, and the id must stay new.
-        layer->id = id;
-        layer->parentId = -1;
-        layer->RebuildLevels();
+    if (!MergeAllLayers(document, context.history, options, "Merge", addTexts)) {
+        // Once recorded, memory ran out: the step was taken back, the
+        // document is as it was.
+        if (context.history->serial != serial)
+            throw std::bad_alloc();
+        return kUpdateNone;
     }
     FinishStructureChange(document, document.ActiveIndex());
     return kUpdateFlattened;

@@ -62,8 +62,9 @@ void MergeDown(const TEditContext& context);
 void MergeFolder(const TEditContext& context);
 
 // Flattens the document into one 32-bit layer over white; text layers stay
-// as copies above it. Returns the update flags (0xA20), 0 when the composite
-// image cannot be allocated.
+// as copies above it, in the same step. Returns the update flags (0xA20), 0
+// when the composite image cannot be allocated; memory running out once the
+// step was recorded takes it back and ends the call with a bad_alloc.
 int MergeAllLayers(const TEditContext& context);
 
 // The active layer's store converted to another depth, recorded as the

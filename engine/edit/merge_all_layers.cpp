@@ -77,7 +77,7 @@ bool ReplaceByMerged(CMangaDocument& document, const TiledImage32& merged, const
 } // namespace
 
 bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFlattenOptions& options,
-                    const std::string& undoName)
+                    const std::string& undoName, const std::function<bool()>& alsoInStep)
 {
     if (options.preserveUnmerged && document.LayerCount() >= kMaxLayerCount)
         return false;
@@ -92,14 +92,14 @@ bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFla
         return false;
 
     if (!history)
-        return ReplaceByMerged(document, merged, options);
+        return ReplaceByMerged(document, merged, options) && (!alsoInStep || alsoInStep());
     // A merge that did not happen, or ran out of memory partway, leaves no
     // step and the document as it was.
     CTentativeStep step(*history);
     try {
         if (!RecordedOrWithdrawn(*history, [&] { return history->RecordDocument(document, undoName); }))
             return false;
-        if (ReplaceByMerged(document, merged, options))
+        if (ReplaceByMerged(document, merged, options) && (!alsoInStep || alsoInStep()))
             return true;
     } catch (const std::bad_alloc&) {
         (void)step.TakeBack(document, nullptr);

@@ -2,6 +2,7 @@
 // The whole layer stack merged into its composite, as one recorded step.
 #include "engine/document/flatten.h"
 
+#include <functional>
 #include <string>
 
 namespace vorn {
@@ -20,8 +21,11 @@ struct TEditContext;
 // changed); after it, for a layer that cannot be allocated, which leaves the
 // document as before with preserveUnmerged and without a filled layer
 // otherwise (the recorded step brings it back).
+// alsoInStep, when given, adds to the merged document within the same step
+// and gives whether what it added is whole: false from it, or memory running
+// out in it, takes the step back as well (false, or the bad_alloc, then).
 [[nodiscard]] bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFlattenOptions& options,
-                                  const std::string& undoName = "");
+                                  const std::string& undoName = "", const std::function<bool()>& alsoInStep = {});
 
 // What the Merge All dialog asks for.
 struct TMergeAllChoice {

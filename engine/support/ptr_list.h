@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace vorn {
 
@@ -108,6 +109,16 @@ public:
         count = 0;
     }
 
+    // Exchanges the entries, current indexes and capacities of two tables:
+    // a table filled aside takes another's place without an allocation.
+    void Swap(TPtrList& other) noexcept
+    {
+        std::swap(count, other.count);
+        std::swap(items, other.items);
+        std::swap(current, other.current);
+        std::swap(capacity_, other.capacity_);
+    }
+
 private:
     int capacity_ = 0;
 };
@@ -191,6 +202,12 @@ public:
     {
         list.Clear();
         selected.Clear();
+    }
+
+    void Swap(TSelectableList& other) noexcept
+    {
+        list.Swap(other.list);
+        selected.Swap(other.selected);
     }
 
     // Repairs the selection after the current index or the flags changed:

@@ -18,7 +18,7 @@ CImage32 SolidImage(int w, int h, TBpp32 colour)
 TEST(BrushTip_Levels, SidesAreTruncatedThenRaisedToEven)
 {
     TBrushTip tip;
-    tip.BuildLevels(SolidImage(5, 3, 0xff000000u));
+    ASSERT_TRUE(tip.BuildLevels(SolidImage(5, 3, 0xff000000u)));
     // int(2.5) = 2; int(1.5) = 1 is odd, so 2. int(1.25) = 1 -> 2; int(0.75) = 0 -> 1.
     const int expected[8][2] = {{5, 3}, {2, 2}, {2, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}};
     for (int i = 0; i < TBrushTip::kLevelCount; ++i) {
@@ -44,7 +44,7 @@ TEST(BrushTip_Levels, HalfLevelIsAlphaWeightedMeanAndMaskIsInk)
     image.SetPixel(2, 1, 0xffffffffu);
     image.SetPixel(3, 1, 0xffffffffu);
     TBrushTip tip;
-    tip.BuildLevels(image);
+    ASSERT_TRUE(tip.BuildLevels(image));
     const TBpp32 left = tip.levels[1]->GetPixel(0, 0);
     EXPECT_EQ(left & 0x00ffffffu, 0x0000ffu);
     EXPECT_EQ(left, image.Average2x2(0, 0));
@@ -64,10 +64,10 @@ TEST(BrushTip_Levels, TransparencyFlagFollowsAnyAlphaBelowOpaque)
 {
     TBrushTip tip;
     CImage32 image = SolidImage(3, 3, 0xff102030u);
-    tip.BuildLevels(image);
+    ASSERT_TRUE(tip.BuildLevels(image));
     EXPECT_FALSE(tip.hasTransparency);
     image.SetPixel(2, 2, 0xfe102030u);
-    tip.BuildLevels(image);
+    ASSERT_TRUE(tip.BuildLevels(image));
     EXPECT_TRUE(tip.hasTransparency);
 }
 

@@ -792,6 +792,11 @@ const std::vector<TSweepCase>& Cases()
          [](const TEditContext& c) { return SelectAuto(c, 250, 180, 0, 0, nullptr); }, false},
         {"MergeAll", CompositedFolder,
          [](const TEditContext& c) { return MergeAllLayersCommand(c, TMergeAllChoice{}); }, true, false},
+        // The text layer comes back above the flattened one in the same
+        // step, whole, or the merge goes back with it. The wait cursor:
+        // checked allocations only.
+        {"MergeAllKeepingText", DrawnTextLayer, [](const TEditContext& c) { return MergeAllLayers(c) != kUpdateNone; },
+         false},
         {"Cut32Streamed",
          [](EditFixture& f) {
              f.history.holdTiles = false;
