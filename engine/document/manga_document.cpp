@@ -280,19 +280,33 @@ bool CMangaDocument::NewFromImage1(const CImage1& src)
     });
 }
 
+namespace {
+
+// The base's fields but the size, with its name and guides already copied
+// aside (taken by exchange): nothing here can run out of memory.
+void TakeBaseFields(CMangaDocumentBase& to, const CMangaDocumentBase& src, std::wstring& name,
+                    std::vector<TGuide>& guides) noexcept
+{
+    to.modified = src.modified;
+    to.name.swap(name);
+    to.comicGuide = src.comicGuide;
+    to.guides.swap(guides);
+    to.createTime = src.createTime;
+    to.revision = src.revision;
+    to.dpi = src.dpi;
+    to.checkerBG = src.checkerBG;
+    to.bgColor = src.bgColor;
+}
+
+} // namespace
+
 void CMangaDocument::AssignBase(const CMangaDocumentBase& src)
 {
-    modified = src.modified;
-    name = src.name;
-    comicGuide = src.comicGuide;
-    guides = src.guides;
-    createTime = src.createTime;
-    revision = src.revision;
+    std::wstring newName = src.name;
+    std::vector<TGuide> newGuides = src.guides;
+    TakeBaseFields(*this, src, newName, newGuides);
     width = src.width;
     height = src.height;
-    dpi = src.dpi;
-    checkerBG = src.checkerBG;
-    bgColor = src.bgColor;
 }
 
 void CMangaDocument::Assign(const CMangaDocument& src)
@@ -314,15 +328,7 @@ void CMangaDocument::Assign(const CMangaDocument& src)
     std::vector<TGuide> newGuides = src.guides;
     TCanvasBuffers buffers = MakeCanvasBuffers(src.width, src.height);
 
-    modified = src.modified;
-    name.swap(newName);
-    comicGuide = src.comicGuide;
-    guides.swap(newGuides);
-    createTime = src.createTime;
-    revision = src.revision;
-    dpi = src.dpi;
-    checkerBG = src.checkerBG;
-    bgColor = src.bgColor;
+    TakeBaseFields(*this, src, newName, newGuides);
     (void)SetSize(src.width, src.height, std::move(buffers));
     layers.Swap(newLayers);
     masks.Swap(newMasks);
