@@ -27,4 +27,19 @@ int StoreDifferences(const TiledImage<TTile>& got, const TiledImage<TTile>& want
     return wrong;
 }
 
+// True when the two have the same size and pixels, whatever holds them:
+// tiled stores (their tiles and fills not compared), plain pictures,
+// coverage maps.
+template <class TPicture>
+bool SamePixels(const TPicture& a, const TPicture& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y))
+                return false;
+    return true;
+}
+
 } // namespace vorn::test

@@ -8,6 +8,7 @@
 #include "engine/brush/tip_set.h"
 #include "tests/support/failing_allocations.h"
 #include "tests/support/failing_new.h"
+#include "tests/support/same_store.h"
 
 #include <gtest/gtest.h>
 
@@ -27,24 +28,12 @@ CImage32 Source()
     return image;
 }
 
-template <class TImage>
-bool SameImage(const TImage& a, const TImage& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (a.GetPixel(x, y) != b.GetPixel(x, y))
-                return false;
-    return true;
-}
-
 bool SameTip(const TBrushTip& a, const TBrushTip& b)
 {
     if (a.hasTransparency != b.hasTransparency)
         return false;
     for (int i = 0; i < TBrushTip::kLevelCount; ++i)
-        if (!SameImage(*a.levels[i], *b.levels[i]) || !SameImage(*a.maskLevels[i], *b.maskLevels[i]))
+        if (!test::SamePixels(*a.levels[i], *b.levels[i]) || !test::SamePixels(*a.maskLevels[i], *b.maskLevels[i]))
             return false;
     return true;
 }

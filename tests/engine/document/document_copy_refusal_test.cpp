@@ -7,6 +7,7 @@
 #include "engine/document/manga_layer.h"
 #include "tests/engine/document/document_fixture.h"
 #include "tests/support/failing_allocations.h"
+#include "tests/support/same_store.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +37,6 @@ void BuildSource(CMangaDocument& doc)
     doc.GetSelectionMask(0)->mask.SetPixel(kW - 1, kH - 1, 200);
 }
 
-template <class TStore>
-bool SameStore(const TStore& a, const TStore& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (a.GetPixel(x, y) != b.GetPixel(x, y))
-                return false;
-    return true;
-}
-
 bool WholeCopy(const CMangaDocument& copy, const CMangaDocument& src)
 {
     if (copy.width != src.width || copy.height != src.height || copy.LayerCount() != src.LayerCount()
@@ -56,12 +45,12 @@ bool WholeCopy(const CMangaDocument& copy, const CMangaDocument& src)
     for (int i = 0; i < src.LayerCount(); ++i) {
         const CMangaLayer& a = *copy.GetLayer(i);
         const CMangaLayer& b = *src.GetLayer(i);
-        if (a.kind != b.kind || a.document != &copy || !SameStore(a.store32, b.store32) || !SameStore(a.store8, b.store8)
-            || !SameStore(a.store1, b.store1))
+        if (a.kind != b.kind || a.document != &copy || !test::SamePixels(a.store32, b.store32) || !test::SamePixels(a.store8, b.store8)
+            || !test::SamePixels(a.store1, b.store1))
             return false;
     }
     for (int i = 0; i < src.masks.count; ++i)
-        if (!SameStore(copy.GetSelectionMask(i)->mask, src.GetSelectionMask(i)->mask))
+        if (!test::SamePixels(copy.GetSelectionMask(i)->mask, src.GetSelectionMask(i)->mask))
             return false;
     return true;
 }

@@ -5,6 +5,7 @@
 #include "engine/document/manga_layer.h"
 
 #include "support/failing_allocations.h"
+#include "support/same_store.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,6 @@ bool Blank(const TImage& image)
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
             if (image.GetPixel(x, y) != 0)
-                return false;
-    return true;
-}
-
-template <class TImage>
-bool SamePicture(const TImage& a, const TImage& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (a.GetPixel(x, y) != b.GetPixel(x, y))
                 return false;
     return true;
 }
@@ -65,7 +54,7 @@ TEST(LayerThumbnail_Refusal, ACopiedThumbnailIsTheSourcesOrBlankAndDue)
         (void)test::RunRefusingFrom(at, [&] { (void)layer.CopyProperties(source, &doc); });
         SCOPED_TRACE(testing::Message() << "refused from " << at);
         const bool copied =
-            SamePicture(layer.thumbnail, source.thumbnail) && SamePicture(layer.thumbnailCoverage, source.thumbnailCoverage);
+            test::SamePixels(layer.thumbnail, source.thumbnail) && test::SamePixels(layer.thumbnailCoverage, source.thumbnailCoverage);
         if (!copied) {
             EXPECT_TRUE(Blank(layer.thumbnail));
             EXPECT_TRUE(Blank(layer.thumbnailCoverage));

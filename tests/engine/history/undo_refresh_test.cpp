@@ -13,6 +13,7 @@
 #include "engine/view/canvas_view.h"
 #include "engine/view/view_transform.h"
 #include "tests/engine/view/view_fixture.h"
+#include "tests/support/same_store.h"
 
 #include <gtest/gtest.h>
 
@@ -283,18 +284,6 @@ TEST(UndoRefresh, WholeDocumentUndoRecentresTheViewWhenTheSizeChanged)
     }
 }
 
-template <class TStore>
-bool SameStore(const TStore& a, const TStore& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (a.GetPixel(x, y) != b.GetPixel(x, y))
-                return false;
-    return true;
-}
-
 TEST(UndoRefresh, LayerPropertiesUndoDrawsTheDotsOfTheRestoredScreen)
 {
     for (bool withView : {true, false}) {
@@ -310,11 +299,11 @@ TEST(UndoRefresh, LayerPropertiesUndoDrawsTheDotsOfTheRestoredScreen)
         layer.RenderHalftoneAll();
         TiledImage1 fine;
         ASSERT_TRUE(fine.Assign(layer.store1));
-        ASSERT_FALSE(SameStore(coarse, fine));
+        ASSERT_FALSE(test::SamePixels(coarse, fine));
         (void)s.Step(0);
-        EXPECT_TRUE(SameStore(layer.store1, coarse)) << "dots of the screen undone";
+        EXPECT_TRUE(test::SamePixels(layer.store1, coarse)) << "dots of the screen undone";
         (void)s.Step(1);
-        EXPECT_TRUE(SameStore(layer.store1, fine)) << "dots of the screen redone";
+        EXPECT_TRUE(test::SamePixels(layer.store1, fine)) << "dots of the screen redone";
     }
 }
 
@@ -326,20 +315,20 @@ void ExpectBackupsFollowTheDocument(CMangaDocument& doc)
     if (const CMangaLayer* active = doc.ActiveLayer()) {
         switch (active->kind) {
         case kLayer32bpp:
-            EXPECT_TRUE(SameStore(doc.Backup32(), active->store32)) << "stale 32-bit backup";
+            EXPECT_TRUE(test::SamePixels(doc.Backup32(), active->store32)) << "stale 32-bit backup";
             break;
         case kLayer8bpp:
-            EXPECT_TRUE(SameStore(doc.Backup8(), active->store8)) << "stale 8-bit backup";
+            EXPECT_TRUE(test::SamePixels(doc.Backup8(), active->store8)) << "stale 8-bit backup";
             break;
         case kLayer1bpp:
-            EXPECT_TRUE(SameStore(doc.Backup1(), active->store1)) << "stale 1-bit backup";
+            EXPECT_TRUE(test::SamePixels(doc.Backup1(), active->store1)) << "stale 1-bit backup";
             break;
         default:
             break;
         }
     }
     if (const CMangaSelection* mask = doc.CurrentSelectionMask()) {
-        EXPECT_TRUE(SameStore(doc.savedSelection, mask->mask)) << "stale saved selection";
+        EXPECT_TRUE(test::SamePixels(doc.savedSelection, mask->mask)) << "stale saved selection";
     }
 }
 
