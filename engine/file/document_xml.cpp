@@ -395,6 +395,10 @@ bool BuildKvxXml(CMangaDocument& document, TiXmlDocument& xml, CFile& pack, cons
 bool WriteKvxParts(CMangaDocument& document, const std::wstring& xmlPath, const std::wstring& binaryPath,
                    const TKvxSaveOptions& options)
 {
+    // One name for both parts would have the XML part written over the
+    // binary part just finished, and the save said good.
+    if (!options.packWriter && binaryPath == xmlPath)
+        return false;
     CFile ownPack;
     CFile* pack = options.packWriter;
     // The own binary part's name as the system takes it, taken before the

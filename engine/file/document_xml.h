@@ -27,7 +27,8 @@ struct TKvxSaveOptions;
 // (also when the write then fails) and compacts its raster stores. False when
 // the binary part, the thumbnail, a layer or the XML file cannot be written;
 // no XML file and no binary part file of its own is left then (memory
-// running out included), only the pack of the options.
+// running out included), only the pack of the options. False, writing
+// nothing, when both parts would have one name.
 [[nodiscard]] bool WriteKvxParts(CMangaDocument& document, const std::wstring& xmlPath,
                                  const std::wstring& binaryPath, const TKvxSaveOptions& options);
 // The same with the entries going to the options' pack, which must be

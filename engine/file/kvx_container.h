@@ -57,7 +57,8 @@ bool IsCompleteKvxFile(const std::wstring& path);
 
 // False for options with a pack writer: the entries go into the file.
 [[nodiscard]] bool SaveKvxDocument(CMangaDocument& document, const std::wstring& path, const TKvxSaveOptions& options);
-// The parts at xmlPath and xmlPath with the extension ".kvwbin".
+// The parts at xmlPath and xmlPath with the extension ".kvwbin"; false,
+// writing nothing, for a path without an extension or ending in ".kvwbin".
 [[nodiscard]] bool WriteKvxPartFiles(CMangaDocument& document, const std::wstring& xmlPath,
                                      const TKvxSaveOptions& options);
 // A container from two part files, which stay; the target is replaced only

@@ -179,6 +179,18 @@ TEST_F(KvxPartFiles, MemoryRunningOutLeavesNoPartFile)
 }
 
 // The peek splits the XML part of the file into the folder it is given.
+// A path that gives both parts one name used to have the XML part written
+// over the binary part and the write reported good.
+TEST_F(KvxPartFiles, PathsThatGiveBothPartsOneNameAreRefused)
+{
+    for (const char* name : {"page", "page.kvwbin"}) {
+        SCOPED_TRACE(name);
+        const QStringList before = FilesIn(dir_.path());
+        EXPECT_FALSE(WriteKvxPartFiles(doc_, Wide(name), TKvxSaveOptions()));
+        EXPECT_EQ(TakeLeftovers(before, name), 0);
+    }
+}
+
 TEST_F(KvxPartFiles, APeekThatFailsLeavesNoSplitPart)
 {
     ASSERT_TRUE(SaveKvxDocument(doc_, Wide("page.kvx"), TKvxSaveOptions()));
