@@ -55,13 +55,7 @@ void Coverage(TiledImage8& source)
 // changes no pixel.
 bool SameResult(const TiledImage32& a, const TiledImage32& b)
 {
-    if (a.width != b.width || a.height != b.height || AllocatedTiles(a) != AllocatedTiles(b))
-        return false;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (a.GetPixel(x, y) != b.GetPixel(x, y))
-                return false;
-    return true;
+    return AllocatedTiles(a) == AllocatedTiles(b) && test::SamePixels(a, b);
 }
 
 struct TWriterCase {
