@@ -207,9 +207,9 @@ void DrawByMode(TImage& store, TImages& images, const CFreeTransform& t, const T
         break;
     }
     case CFreeTransform::kMesh: {
-        // The mesh reads the base image: the store at full size, or the one
-        // fixed level it is given.
-        const auto src = images.Base();
+        // A mesh counts as unscaled: the commit (scale 1) reads the store at
+        // full size, the display the level of its composition.
+        const auto src = images.ForScale(t.GetMeshAverageScale() * at.scale);
         TMeshRows rows;
         MakeTransformMesh(rows, t, src.width, src.height);
         for (auto& row : rows)

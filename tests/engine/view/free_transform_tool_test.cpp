@@ -389,6 +389,41 @@ TEST_F(FreeTransformToolTest, LiveDisplayEqualsTheCommittedLayer)
     }
 }
 
+// At a reduced zoom a floating mesh shows what the committed layer will
+// show there: its own reduced level, not every fourth pixel of its full
+// size. A one-pixel checker moved by whole pixels is grey at a quarter.
+TEST_F(FreeTransformToolTest, AMeshAtAReducedZoomShowsWhatTheCommittedLayerShowsThere)
+{
+    for (int y = 48; y < 112; ++y)
+        for (int x = 64; x < 128; ++x)
+            Layer().store32.SetPixel(x, y, (x + y) % 2 ? 0xffffffffu : 0xff000000u);
+    Layer().RebuildLevels();
+    Transform().SetMeshGrid(3, 3);
+    Transform().BeginMeshTransform(Document());
+    ASSERT_TRUE(Transform().IsMeshMode());
+    Transform().Translate(8, 8);
+    View().compositor->interpolation = 0;
+    const auto quarter = [this] {
+        CImage32 image(kEditorDocW / 4, kEditorDocH / 4);
+        View().compositor->Compose(image, TRect(0, 0, 0, 0), 2, 0.25, false, -1, 0);
+        return image;
+    };
+    const CImage32 live = quarter();
+    ASSERT_EQ(TransformLayer(Tools().EditContext(), Transform(), 0), 0x121);
+    const CImage32 committed = quarter();
+    // The block lands on 72..135 x 56..119; its edges fall across level
+    // pixels differently in the floating image, so only the inside counts.
+    int worst = 0;
+    for (int y = 16; y < 28; ++y)
+        for (int x = 20; x < 32; ++x) {
+            const int want = static_cast<int>(committed.GetPixel(x, y) & 0xff);
+            ASSERT_GT(want, 100) << "the committed checker shows grey";
+            ASSERT_LT(want, 156);
+            worst = std::max(worst, std::abs(static_cast<int>(live.GetPixel(x, y) & 0xff) - want));
+        }
+    EXPECT_LE(worst, 2);
+}
+
 // Grey and 1-bit layers float in their own depth and land the same way.
 TEST_F(FreeTransformToolTest, GreyAndBitLayersShowWhatTheyReceive)
 {
