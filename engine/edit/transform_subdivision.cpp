@@ -30,9 +30,10 @@ public:
     CPieceList(int width, int height) : width_(width), height_(height) {}
     void Add(const TMapQuad& q)
     {
-        if (QuadMeetsImage(QuadExtent(q), width_, height_))
+        if (Meets(QuadExtent(q)))
             pieces.push_back(q);
     }
+    bool Meets(const TQuadExtent& e) const { return QuadMeetsImage(e, width_, height_); }
     std::vector<TMapQuad> pieces;
 
 private:
@@ -182,6 +183,43 @@ void CornerOf(const TCornerMapper& m, TImage& dst, const TImage& src, const TMap
     TQuadGridMapper{m.cellsPerSide}.Draw(dst, src, quad, options);
 }
 
+// The cubic Bezier control points of the Catmull-Rom segment p[1]..p[2];
+// the segment lies inside their convex hull.
+void BezierOfCatmullRom(const TPointD (&p)[4], TPointD (&out)[4])
+{
+    out[0] = p[1];
+    out[1] = TPointD{p[1].x + (p[2].x - p[0].x) / 6.0, p[1].y + (p[2].y - p[0].y) / 6.0};
+    out[2] = TPointD{p[2].x - (p[3].x - p[1].x) / 6.0, p[2].y - (p[3].y - p[1].y) / 6.0};
+    out[3] = p[2];
+}
+
+// Bounds of a mesh cell's surface: the hull of its Bezier patch, widened by
+// a pixel against rounding. A display band shows a few cells of the mesh,
+// and the cells beside it need not be cut at all.
+TQuadExtent CellExtent(const TPointD (&block)[4][4])
+{
+    TPointD rows[4][4];
+    for (int a = 0; a < 4; ++a)
+        BezierOfCatmullRom(block[a], rows[a]);
+    TQuadExtent e{rows[0][0].x, rows[0][0].y, rows[0][0].x, rows[0][0].y};
+    for (int b = 0; b < 4; ++b) {
+        const TPointD column[4] = {rows[0][b], rows[1][b], rows[2][b], rows[3][b]};
+        TPointD hull[4];
+        BezierOfCatmullRom(column, hull);
+        for (const TPointD& p : hull) {
+            e.minX = std::min(e.minX, p.x);
+            e.maxX = std::max(e.maxX, p.x);
+            e.minY = std::min(e.minY, p.y);
+            e.maxY = std::max(e.maxY, p.y);
+        }
+    }
+    e.minX -= 1.0;
+    e.minY -= 1.0;
+    e.maxX += 1.0;
+    e.maxY += 1.0;
+    return e;
+}
+
 // The pieces of every mesh cell, cell by cell, row by row.
 void MeshPieces(const TMeshMapper& m, const TMeshRows& rows, CPieceList& out)
 {
@@ -224,6 +262,8 @@ void MeshPieces(const TMeshMapper& m, const TMeshRows& rows, CPieceList& out)
             for (int a = 0; a < 4; ++a)
                 for (int b = 0; b < 4; ++b)
                     block[a][b] = point(r - 1 + a, i - 1 + b);
+            if (!out.Meets(CellExtent(block)))
+                continue;
             const TMapVertex& origin = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)];
             const double du = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(i + 1)].u - origin.u;
             const double dv = rows[static_cast<std::size_t>(r + 1)][static_cast<std::size_t>(i)].v - origin.v;

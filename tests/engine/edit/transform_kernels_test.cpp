@@ -351,6 +351,46 @@ TEST(TransformKernels, MeshOfOneCellAndAFlatGridIsTheQuad)
     EXPECT_EQ(one.ContentBounds(), TRect(10, 10, 100, 100));
 }
 
+// The display draws a mesh band by band, each band's destination only a
+// window of the page; cells that cannot reach the window are skipped. The
+// window must still get every pixel a whole draw gives it, also where a
+// dragged point bends a cell's curves far past its corners.
+TEST(TransformKernels, AMeshDrawnIntoAWindowEqualsThatWindowOfTheWholeDraw)
+{
+    TiledImage32 s;
+    ASSERT_TRUE(s.Resize(90, 70));
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 90; ++x)
+            s.SetPixel(x, y, 0xff000000u | static_cast<TBpp32>(x * 2) << 16 | static_cast<TBpp32>(y * 3));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> pull(-90.0, 90.0);
+    for (int round = 0; round < 32; ++round) {
+        SCOPED_TRACE(round);
+        TMeshRows rows(4);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 5; ++c) {
+                const bool bent = (r * 5 + c + round) % 4 == 0;
+                rows[static_cast<std::size_t>(r)].push_back(TMapVertex{
+                    -40.0 + c * 70 + (bent ? pull(random) : 0.0), -30.0 + r * 80 + (bent ? pull(random) : 0.0),
+                    c * 22.5, r * 70.0 / 3});
+            }
+        TiledImage32 whole;
+        ASSERT_TRUE(whole.Resize(330, 280));
+        TMeshMapper{12}.Draw(whole, s, rows, TMapOptions{});
+        ASSERT_TRUE(whole.HasTiles());
+        for (const auto& [w, h] : {std::pair{40, 280}, {330, 25}, {96, 130}, {200, 64}, {15, 15}}) {
+            TiledImage32 window;
+            ASSERT_TRUE(window.Resize(w, h));
+            TMeshMapper{12}.Draw(window, s, rows, TMapOptions{});
+            int differing = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    differing += window.GetPixel(x, y) != whole.GetPixel(x, y);
+            EXPECT_EQ(differing, 0) << w << " x " << h;
+        }
+    }
+}
+
 const char* const kOpenCvScript = R"PY(
 import sys
 import numpy as np
