@@ -36,9 +36,9 @@ struct TRun {
     {
         return program.Load(text) && program.Run32(const_cast<TFilterContext*>(context), &layer, 600, nullptr, nullptr);
     }
-    bool Run8(const char* text)
+    bool Run8(const char* text, const TFilterContext* context = nullptr)
     {
-        return program.Load(text) && program.Run8(nullptr, &grey, 600, nullptr, nullptr);
+        return program.Load(text) && program.Run8(const_cast<TFilterContext*>(context), &grey, 600, nullptr, nullptr);
     }
 };
 
@@ -252,14 +252,17 @@ TEST(FilterProgramOperations, AFilterThatRanOutOfMemoryStopsTheProgram)
 // could not be had left the image untouched, and the program went on to
 // report success. Every operation that changes pixels is swept here on a
 // layer whose outer tiles are held as fill values (as a filled layer is
-// kept), so the filter must make tiles as it goes. Each run either gives
-// what the whole run gives or stops with the memory error; an operation
-// that does not apply to the image's kind still leaves it alone and runs on.
+// kept), so the filter must make tiles as it goes; some also under a
+// selection placed at an offset, which the filters move into the layer's
+// grid first. Each run either gives what the whole run gives or stops with
+// the memory error; an operation that does not apply to the image's kind
+// still leaves it alone and runs on.
 TEST(FilterProgramOperations, EveryOperationThatCouldNotRunStopsTheProgram)
 {
     struct TCase {
         const char* program;
         bool grey;
+        bool movedSelection = false;
     };
     const TCase cases[] = {
         {"function main() fs_grayscale_avg() end", false},
@@ -300,7 +303,25 @@ TEST(FilterProgramOperations, EveryOperationThatCouldNotRunStopsTheProgram)
         {"function main() fs_grayscale_y() fs_inverse() end", true},
         {"function main() fs_posterize(3) fs_inverse() end", true},
         {"function main() fs_extract_line(1, 0, 255, 30, 220) fs_inverse() end", true},
+        // Under a selection at an offset.
+        {"function main() fs_inverse() end", false, true},
+        {"function main() fs_inverse() end", true, true},
+        {"function main() fs_binary_halftone(FS_BINARY_HT_CIRCLE, 60) end", false, true},
+        {"function main() fs_binary_halftone(FS_BINARY_HT_YLINE, 60) end", true, true},
+        {"function main() fs_perlin(FS_PERLIN_WT_ALPHA, FS_PERLIN_ZT_FIXED, 9, 7, 1, 0, 3, 0.5, 0.3, 2.5) end",
+         false, true},
+        {"function main() fs_perlin(FS_PERLIN_WT_NORMAL, FS_PERLIN_ZT_FIXED, 9, 7, 1, 0, 3, 0.5, 0.3, 2.5) end",
+         true, true},
+        {"function main() fs_level(1.5, 0, 255, 30, 220) end", false, true},
+        {"function main() fs_mosaic(5) end", true, true},
+        {"function main() fs_duplicate() fs_inverse() fs_mask() fs_blend() end", false, true},
+        {"function main() fs_duplicate() fs_inverse() fs_blend() end", true, true},
     };
+    // The selection: a band across the layer, read 20 pixels right and 10
+    // down of each layer pixel.
+    TiledImage8 selection;
+    ASSERT_TRUE(selection.Resize(340, 230));
+    ASSERT_TRUE(selection.FillRect(20, 40, 300, 120, 255));
     // 300 x 200: six tiles, of which only the top left one is held; the
     // others read as fill values until a filter writes them.
     const auto seed = [](TRun& run) {
@@ -316,11 +337,25 @@ TEST(FilterProgramOperations, EveryOperationThatCouldNotRunStopsTheProgram)
     };
     int wrongRuns = 0;
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.program << (c.grey ? ", 8-bit" : ", 32-bit"));
-        const auto runOn = [&](TRun& run) { return c.grey ? run.Run8(c.program) : run.Run32(c.program); };
+        SCOPED_TRACE(testing::Message() << c.program << (c.grey ? ", 8-bit" : ", 32-bit")
+                                        << (c.movedSelection ? ", moved selection" : ""));
+        const auto runOn = [&](TRun& run) {
+            TFilterContext context;
+            if (c.grey)
+                context.Setup8(run.grey, 20, 10, &selection, nullptr);
+            else
+                context.Setup32(run.layer, 20, 10, &selection, nullptr);
+            const TFilterContext* given = c.movedSelection ? &context : nullptr;
+            return c.grey ? run.Run8(c.program, given) : run.Run32(c.program, given);
+        };
         TRun whole;
         seed(whole);
         ASSERT_TRUE(runOn(whole)) << whole.program.GetErrorText();
+        TRun untouched;
+        seed(untouched);
+        EXPECT_GT(c.grey ? test::StoreDifferences(whole.grey, untouched.grey)
+                         : test::StoreDifferences(whole.layer, untouched.layer),
+                  0);
         const int used = test::CountAllocations(
             [&] {
                 TRun run;
