@@ -4,6 +4,7 @@
 #include "engine/filter/binarize.h"
 #include "engine/support/parallel.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -74,9 +75,11 @@ void* HalftoneTileTask(void* param)
 }
 
 // The mask bytes of rect (target coordinates) moved into a store of the
-// layer's size at offset 0; false when the store cannot be made.
+// layer's size at offset 0; false when the store, or a tile of it, cannot
+// be made (a missed tile would drop that part of the selection).
 bool AlignMask(const TFilterContext& context, int width, int height, const TRect& rect, TiledImage8& out)
 {
+    const std::uint32_t missed = out.MissedTiles();
     if (!out.Resize(width, height))
         return false;
     TiledImage8& mask = *context.mask;
@@ -106,7 +109,7 @@ bool AlignMask(const TFilterContext& context, int width, int height, const TRect
         std::memcpy(dst + x, src + mx, static_cast<std::size_t>(w));
         out.WriteRow(dst, x, y, w);
     }
-    return true;
+    return out.MissedTiles() == missed;
 }
 
 template <class T>
