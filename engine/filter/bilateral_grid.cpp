@@ -239,6 +239,18 @@ inline int Clamp255(int v)
 
 } // namespace
 
+bool BilateralGridsWithinBound(int width, int height, const TBilateralParams& params)
+{
+    if (!params.Usable() || width <= 0 || height <= 0)
+        return false;
+    // The sizes of Allocate for the widest key span and the largest cell;
+    // in double, as a product of three int sizes can pass 64 bits.
+    const double cells = (static_cast<double>((height - 1) / params.spatialStep) + 5)
+        * (static_cast<double>((width - 1) / params.spatialStep) + 5) * (255 / params.rangeStep + 5);
+    const std::size_t largest = std::max(sizeof(TPlaneGridCell), sizeof(TColourGridCell));
+    return cells <= static_cast<double>(kMaxBilateralGridBytes / largest);
+}
+
 template <class TCell>
 bool TBilateralGrid<TCell>::Allocate(int width, int height, int keySpan, int spatialStep, int rangeStep)
 {

@@ -111,6 +111,12 @@ struct TChannelPlanes {
     void MergeYCrCbRow(TBpp32* target, int x, int y, int count) const;
 };
 
+// Whether every grid a filter over at most width x height pixels makes with
+// these parameters stays within kMaxBilateralGridBytes, whatever the keys:
+// a filter that then gives false found no memory (or was cancelled) rather
+// than refused a grid past the bound.
+bool BilateralGridsWithinBound(int width, int height, const TBilateralParams& params);
+
 // In place; iterations below 1 leave the plane and give true.
 bool BilateralFilterPlane(CImage8& plane, const TBilateralParams& params, TProgressCallback progress = nullptr);
 bool BilateralFilterImage8(CImage8& image, const TBilateralParams& params, TProgressCallback progress = nullptr);

@@ -149,16 +149,16 @@ void RegisterFilterProgramFunctions(lua_State* L);
 
 // The engine filters without a filter value that the fs_ functions run.
 // Each entry is null until the filter library sets it; the context may be null. An fs_ function with a
-// null entry changes nothing.
+// null entry changes nothing. Each answers false when its filter could not
+// run (its work memory, a copy or its screen could not be had); a tile it
+// could not make shows in the image's missed tiles instead.
 struct TFilterProgramOperations {
-    using TOp32 = void (*)(const TFilterContext*, TiledImage32&);
-    using TOp8 = void (*)(const TFilterContext*, TiledImage8&);
-    using TIntOp32 = void (*)(const TFilterContext*, TiledImage32&, int);
-    using TIntOp8 = void (*)(const TFilterContext*, TiledImage8&, int);
-    // These answer false when the filter's work memory could not be had.
+    using TOp32 = bool (*)(const TFilterContext*, TiledImage32&);
+    using TOp8 = bool (*)(const TFilterContext*, TiledImage8&);
+    using TIntOp32 = bool (*)(const TFilterContext*, TiledImage32&, int);
+    using TIntOp8 = bool (*)(const TFilterContext*, TiledImage8&, int);
     using TRealOp32 = bool (*)(const TFilterContext*, TiledImage32&, double);
     using TRealOp8 = bool (*)(const TFilterContext*, TiledImage8&, double);
-    using TCheckedIntOp8 = bool (*)(const TFilterContext*, TiledImage8&, int);
 
     TOp32 grayscaleAverage32 = nullptr;
     TOp32 transparent32 = nullptr;
@@ -175,12 +175,12 @@ struct TFilterProgramOperations {
     TOp8 maskOpacity8 = nullptr;
     // The selection mask of a context (null: none), for fs_mask and fs_blend.
     const TiledImage8* (*contextMask)(const TFilterContext*) = nullptr;
-    void (*binaryHalftone32)(const TFilterContext*, TiledImage32&, int type, double lines, int dpi) = nullptr;
-    void (*binaryHalftone8)(const TFilterContext*, TiledImage8&, int type, double lines, int dpi) = nullptr;
+    bool (*binaryHalftone32)(const TFilterContext*, TiledImage32&, int type, double lines, int dpi) = nullptr;
+    bool (*binaryHalftone8)(const TFilterContext*, TiledImage8&, int type, double lines, int dpi) = nullptr;
     TRealOp32 gaussianBlur32 = nullptr;
     TRealOp8 gaussianBlur8 = nullptr;
-    TCheckedIntOp8 dilate8 = nullptr;
-    TCheckedIntOp8 erode8 = nullptr;
+    TIntOp8 dilate8 = nullptr;
+    TIntOp8 erode8 = nullptr;
 };
 
 TFilterProgramOperations& FilterProgramOperations();

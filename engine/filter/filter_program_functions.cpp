@@ -16,6 +16,9 @@
 // past it stops the program with the cap's memory error (the only errors
 // the functions raise). fs_duplicate, which knows the size of its copy,
 // is refused before it makes it; fs_create drops the image it made first.
+// A filter, copy or new image that could not be had for memory, or that
+// left a tile it could not make, stops the program with the same error
+// instead of letting it go on as if the call had done its work.
 //
 // Filters act on the last image of the run's list; fs_size on image 0.
 // Integer parameters are rounded to nearest (ties to even) as scripts for
@@ -25,12 +28,14 @@
 #include "engine/blend/paint_op.h"
 #include "engine/blend/row_blend.h"
 #include "engine/compose/tiled_blit.h"
+#include "engine/filter/bilateral_grid.h"
 #include "engine/filter/filter_value_apply.h"
 #include "engine/filter/through_mask.h"
 #include "engine/support/number_format.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -175,72 +180,106 @@ TFilterContext FsRunContext(const TFilterContext* given, const TiledImage<T>& im
     return whole;
 }
 
-// The filter value on the last image of the list, through the same road
-// the filter commands take; an image of a kind the value does not take is
-// left as it is.
-void ApplyToTarget(const TCall& c, const TFilterValue& value)
+// After a call's exit line: a filter that could not run (its work memory,
+// a copy or a tile ran out) stops the program with the memory error, as an
+// image past the cap does, instead of letting it go on as if the filter had
+// run. A cancel or a spent budget, which also stop a filter, has stopped
+// the program in Finished already.
+void StopUnlessRan(lua_State* L, bool ran)
+{
+    if (!ran)
+        CLuaSandbox::RaiseMemoryError(L);
+}
+
+// run() on an image: false when the filter said it could not run, or when
+// a tile it wrote could not be made (its place then reads as before, a hole
+// in the result that the filter's own answer does not show).
+template <class T, class TRun>
+bool RanWhole(const TiledImage<T>& image, TRun&& run)
+{
+    const std::uint32_t missed = image.MissedTiles();
+    const bool ran = run();
+    return ran && image.MissedTiles() == missed;
+}
+
+// run32 or run8 on the last image of the list, by its kind; true when there
+// is none.
+template <class TRun32, class TRun8>
+bool RunOnTarget(const TCall& c, TRun32&& run32, TRun8&& run8)
 {
     if (TiledImage32* image = c.Target32())
-        (void)ApplyFilterValue(value, FsRunContext(c.Filter(), *image), *image);
-    else if (TiledImage8* image = c.Target8())
-        (void)ApplyFilterValue(value, FsRunContext(c.Filter(), *image), *image);
+        return RanWhole(*image, [&] { return run32(*image); });
+    if (TiledImage8* image = c.Target8())
+        return RanWhole(*image, [&] { return run8(*image); });
+    return true;
+}
+
+// The filter value on the last image of the list, through the same road
+// the filter commands take; an image of a kind the value does not take is
+// left as it is, which is no failure. False when the filter could not run.
+bool ApplyToTarget(const TCall& c, const TFilterValue& value)
+{
+    return RunOnTarget(
+        c, [&](TiledImage32& image) { return ApplyFilterValue(value, FsRunContext(c.Filter(), image), image); },
+        [&](TiledImage8& image) {
+            return !FilterValueTakesGrey(value) || ApplyFilterValue(value, FsRunContext(c.Filter(), image), image);
+        });
 }
 
 // --- Functions without parameters -------------------------------------------
 
+// run(c) gives whether its filter ran.
 template <class TRun>
 int NoParameter(lua_State* L, const char* name, TRun&& run)
 {
     TCall c(L, name);
     c.Enter("");
-    run(c);
+    const bool ran = run(c);
     c.Finished();
+    StopUnlessRan(L, ran);
     return 0;
 }
 
-template <class T32, class T8>
-void Apply(const TCall& c, T32 op32, T8 op8)
+// An operation of the table on the target; a null entry changes nothing.
+bool Apply(const TCall& c, TFilterProgramOperations::TOp32 op32, TFilterProgramOperations::TOp8 op8)
 {
-    if (TiledImage32* image = c.Target32()) {
-        if (op32)
-            op32(c.Filter(), *image);
-    } else if (TiledImage8* image = c.Target8()) {
-        if (op8)
-            op8(c.Filter(), *image);
-    }
+    return RunOnTarget(
+        c, [&](TiledImage32& image) { return !op32 || op32(c.Filter(), image); },
+        [&](TiledImage8& image) { return !op8 || op8(c.Filter(), image); });
 }
 
 int Param1(lua_State* L)
 {
-    return NoParameter(L, "fs_param1", [](const TCall&) {});
+    return NoParameter(L, "fs_param1", [](const TCall&) { return true; });
 }
 int GrayscaleAvg(lua_State* L)
 {
-    return NoParameter(L, "fs_grayscale_avg",
-                       [](const TCall& c) { Apply(c, Ops().grayscaleAverage32, TFilterProgramOperations::TOp8{}); });
+    return NoParameter(L, "fs_grayscale_avg", [](const TCall& c) {
+        return Apply(c, Ops().grayscaleAverage32, TFilterProgramOperations::TOp8{});
+    });
 }
 int GrayscaleY(lua_State* L)
 {
-    return NoParameter(L, "fs_grayscale_y", [](const TCall& c) { ApplyToTarget(c, TGrayscaleFilter{}); });
+    return NoParameter(L, "fs_grayscale_y", [](const TCall& c) { return ApplyToTarget(c, TGrayscaleFilter{}); });
 }
 int Transparent(lua_State* L)
 {
     return NoParameter(L, "fs_transparent",
-                       [](const TCall& c) { Apply(c, Ops().transparent32, TFilterProgramOperations::TOp8{}); });
+                       [](const TCall& c) { return Apply(c, Ops().transparent32, TFilterProgramOperations::TOp8{}); });
 }
 int Opaque(lua_State* L)
 {
     return NoParameter(L, "fs_opaque",
-                       [](const TCall& c) { Apply(c, Ops().opaque32, TFilterProgramOperations::TOp8{}); });
+                       [](const TCall& c) { return Apply(c, Ops().opaque32, TFilterProgramOperations::TOp8{}); });
 }
 int Inverse(lua_State* L)
 {
-    return NoParameter(L, "fs_inverse", [](const TCall& c) { Apply(c, Ops().invert32, Ops().invert8); });
+    return NoParameter(L, "fs_inverse", [](const TCall& c) { return Apply(c, Ops().invert32, Ops().invert8); });
 }
 int BinaryAuto(lua_State* L)
 {
     return NoParameter(L, "fs_binary_auto",
-                       [](const TCall& c) { Apply(c, Ops().binarizeAuto32, Ops().binarizeAuto8); });
+                       [](const TCall& c) { return Apply(c, Ops().binarizeAuto32, Ops().binarizeAuto8); });
 }
 int Mask(lua_State* L)
 {
@@ -248,8 +287,8 @@ int Mask(lua_State* L)
     // inside the selection, and multiplying it by the selection would clear
     // everything outside.
     return NoParameter(L, "fs_mask", [](const TCall& c) {
-        if (c.Count() > 1 && Ops().contextMask && c.Filter() && Ops().contextMask(c.Filter()))
-            Apply(c, Ops().maskOpacity32, Ops().maskOpacity8);
+        return !(c.Count() > 1 && Ops().contextMask && c.Filter() && Ops().contextMask(c.Filter()))
+            || Apply(c, Ops().maskOpacity32, Ops().maskOpacity8);
     });
 }
 
@@ -321,9 +360,10 @@ void DropImage(TRunContext& context, int i)
 }
 
 // The result of fs_create and fs_duplicate: the new image's index, unless
-// it took the run past the memory cap or was refused before it was made
-// (`refused`); then the image is dropped, -1 logged and the program stopped
-// with the memory error.
+// it took the run past the memory cap, was refused before it was made or
+// could not be made for memory (`refused`); then the image is dropped, -1
+// logged and the program stopped with the memory error. A call that had
+// nothing to make (no such image, a full list) gives -1 and runs on.
 int PushNewIndex(const TCall& c, int index, bool refused = false)
 {
     const bool fits = !refused && (index < 0 || c.Charge());
@@ -345,18 +385,23 @@ int Create(lua_State* L)
     TCall c(L, "fs_create");
     c.Enter("");
     int index = -1;
+    bool refused = false;
     if (c.context && !c.context->images.empty() && c.Count() < mfp::kMaxImages) {
         const TImageEntry& first = c.context->images.front();
         const int old = c.Count();
         if (first.kind == mfp::kImage32 && first.image32) {
             if (AppendImage(*c.context, mfp::kImage32, first.image32->width, first.image32->height, nullptr))
                 index = old;
+            else
+                refused = true;
         } else if (first.kind == mfp::kImage8 && first.image8) {
             if (AppendImage(*c.context, mfp::kImage8, first.image8->width, first.image8->height, nullptr))
                 index = old;
+            else
+                refused = true;
         }
     }
-    return PushNewIndex(c, index);
+    return PushNewIndex(c, index, refused);
 }
 
 int Duplicate(lua_State* L)
@@ -373,8 +418,12 @@ int Duplicate(lua_State* L)
         // The copy holds what its source holds: charged before it is made.
         refused = usable && !c.Charge(c.context->ImageBytes(i));
         const int old = c.Count();
-        if (usable && !refused && AppendImage(*c.context, source.kind, 0, 0, &source))
-            index = old;
+        if (usable && !refused) {
+            if (AppendImage(*c.context, source.kind, 0, 0, &source))
+                index = old;
+            else
+                refused = true;
+        }
     }
     return PushNewIndex(c, index, refused);
 }
@@ -409,6 +458,7 @@ int Blend(lua_State* L)
     }
     c.Enter(Join({Int(s), Int(d)}, false));
     const int count = c.Count();
+    bool ran = true;
     if (c.context && s >= 0 && s < count && d >= 0 && d < count && s != d) {
         TImageEntry& src = c.context->images[static_cast<std::size_t>(s)];
         TImageEntry& dst = c.context->images[static_cast<std::size_t>(d)];
@@ -421,22 +471,31 @@ int Blend(lua_State* L)
             // An 8-bit row replaces whole rows, zeros included: it goes
             // through the selection instead.
             if (src.kind == mfp::kImage32 && Ops().maskOpacity32)
-                Ops().maskOpacity32(c.Filter(), *src.image32);
+                ran = RanWhole(*src.image32, [&] { return Ops().maskOpacity32(c.Filter(), *src.image32); });
             else if (src.kind == mfp::kImage8)
                 throughMask = true;
             else
                 allowed = false;
         }
+        allowed = allowed && ran;
         if (allowed && dst.kind == mfp::kImage32 && src.kind == mfp::kImage32) {
             TPaintOp32 op;
             op.mode = EPaintMode::kColourNormal;
             op.opacity = 255;
-            (void)dst.image32->Blit(op, 0, 0, *src.image32);
+            // Blit's false only tells that nothing met, and the images share
+            // one size: what can fail is a tile of the destination.
+            ran = RanWhole(*dst.image32, [&] {
+                (void)dst.image32->Blit(op, 0, 0, *src.image32);
+                return true;
+            });
         } else if (allowed && dst.kind == mfp::kImage8 && src.kind == mfp::kImage32) {
             TPaintOp8 op;
             op.mode = EPaintMode::kColourNormal;
             op.opacity = 255;
-            BlitTiled32To8(op, *dst.image8, 0, 0, *src.image32, 0, 0, src.image32->width, src.image32->height);
+            ran = RanWhole(*dst.image8, [&] {
+                BlitTiled32To8(op, *dst.image8, 0, 0, *src.image32, 0, 0, src.image32->width, src.image32->height);
+                return true;
+            });
         } else if (allowed && dst.kind == mfp::kImage8 && src.kind == mfp::kImage8) {
             // Rows whose whole band of source tiles is empty are skipped; any
             // other row replaces the destination row, empty parts included.
@@ -458,13 +517,16 @@ int Blend(lua_State* L)
                     (void)to.WriteRow(out, 0, y, w);
                 }
             };
-            if (throughMask)
-                (void)RunThroughMask<CImage8>(*c.Filter(), *dst.image8, replaceRows);
-            else
+            ran = RanWhole(*dst.image8, [&] {
+                if (throughMask)
+                    return RunThroughMask<CImage8>(*c.Filter(), *dst.image8, replaceRows);
                 replaceRows(TFilterContext(), *dst.image8);
+                return true;
+            });
         }
     }
     c.Finished();
+    StopUnlessRan(L, ran);
     return 0;
 }
 
@@ -475,14 +537,11 @@ int Binary(lua_State* L)
     TCall c(L, "fs_binary");
     const int t = c.n == 0 ? 128 : RoundedInt(L, -1);
     c.Enter(Int(t));
-    if (TiledImage32* image = c.Target32()) {
-        if (Ops().binarize32)
-            Ops().binarize32(c.Filter(), *image, t);
-    } else if (TiledImage8* image = c.Target8()) {
-        if (Ops().binarize8)
-            Ops().binarize8(c.Filter(), *image, t);
-    }
+    const bool ran = RunOnTarget(
+        c, [&](TiledImage32& image) { return !Ops().binarize32 || Ops().binarize32(c.Filter(), image, t); },
+        [&](TiledImage8& image) { return !Ops().binarize8 || Ops().binarize8(c.Filter(), image, t); });
     c.Finished();
+    StopUnlessRan(L, ran);
     return 0;
 }
 
@@ -500,13 +559,14 @@ int OneInt(lua_State* L, const char* name, bool lowByte, TAccept&& accept, TValu
     if (lowByte)
         v &= 255;
     c.Enter(Int(v));
-    if (accept(v))
-        ApplyToTarget(c, filterOf(v));
+    const bool ran = !accept(v) || ApplyToTarget(c, filterOf(v));
     c.Finished();
+    StopUnlessRan(L, ran);
     return 0;
 }
 
-// One real read from the top; run(c, v) when it is positive.
+// One real read from the top; run(c, v), which gives whether its filter
+// ran, when it is positive.
 template <class TRun>
 int OneReal(lua_State* L, const char* name, TRun&& run)
 {
@@ -517,9 +577,9 @@ int OneReal(lua_State* L, const char* name, TRun&& run)
     }
     const double v = lua_tonumber(L, -1);
     c.Enter(Num(v));
-    if (v > 0.0)
-        run(c, v);
+    const bool ran = !(v > 0.0) || run(c, v);
     c.Finished();
+    StopUnlessRan(L, ran);
     return 0;
 }
 
@@ -547,46 +607,31 @@ int Mosaic(lua_State* L)
 int OpacityPosterize(lua_State* L)
 {
     return OneReal(L, "fs_opacity_posterize",
-                   [](const TCall& c, double v) { ApplyToTarget(c, TOpacityGradingFilter{v}); });
+                   [](const TCall& c, double v) { return ApplyToTarget(c, TOpacityGradingFilter{v}); });
 }
-// After a call's exit line: a filter that its work memory ran out for stops
-// the program with the memory error, as an image past the cap does, instead
-// of letting it go on as if the filter had run. A cancel or a spent budget,
-// which also stop a filter, has stopped the program in Finished already.
-void StopUnlessRan(lua_State* L, bool ran)
-{
-    if (!ran)
-        CLuaSandbox::RaiseMemoryError(L);
-}
-
 int GaussianBlur(lua_State* L)
 {
     // A sigma for the fast blur, not the blur filter's radius: the two
     // differ, so this one stays in the operation table.
-    bool ran = true;
-    const int results = OneReal(L, "fs_gaussian_blur", [&ran](const TCall& c, double sigma) {
-        if (TiledImage32* image = c.Target32()) {
-            if (Ops().gaussianBlur32)
-                ran = Ops().gaussianBlur32(c.Filter(), *image, sigma);
-        } else if (TiledImage8* image = c.Target8()) {
-            if (Ops().gaussianBlur8)
-                ran = Ops().gaussianBlur8(c.Filter(), *image, sigma);
-        }
+    return OneReal(L, "fs_gaussian_blur", [](const TCall& c, double sigma) {
+        return RunOnTarget(
+            c,
+            [&](TiledImage32& image) {
+                return !Ops().gaussianBlur32 || Ops().gaussianBlur32(c.Filter(), image, sigma);
+            },
+            [&](TiledImage8& image) { return !Ops().gaussianBlur8 || Ops().gaussianBlur8(c.Filter(), image, sigma); });
     });
-    StopUnlessRan(L, ran);
-    return results;
 }
 
-int Morphology(lua_State* L, const char* name, TFilterProgramOperations::TCheckedIntOp8 op)
+int Morphology(lua_State* L, const char* name, TFilterProgramOperations::TIntOp8 op)
 {
     TCall c(L, name);
     const int count = c.n == 0 ? 1 : RoundedInt(L, -1);
     c.Enter(Int(count));
-    bool ran = true;
-    if (count > 0 && op) {
-        if (TiledImage8* image = c.Target8())
-            ran = op(c.Filter(), *image, count);
-    }
+    const bool ran = !(count > 0 && op)
+        || RunOnTarget(
+                         c, [](TiledImage32&) { return true; },
+                         [&](TiledImage8& image) { return op(c.Filter(), image, count); });
     c.Finished();
     StopUnlessRan(L, ran);
     return 0;
@@ -611,8 +656,9 @@ int Hsv(lua_State* L)
     const double s = lua_tonumber(L, -2);
     const double v = lua_tonumber(L, -1);
     c.Enter(Join({Num(h), Num(s), Num(v)}, false));
-    ApplyToTarget(c, THsvFilter{h, s, v});
+    const bool ran = ApplyToTarget(c, THsvFilter{h, s, v});
     c.Finished();
+    StopUnlessRan(L, ran);
     return 0;
 }
 
@@ -648,9 +694,9 @@ int Level(lua_State* L)
     TCall c(L, "fs_level");
     const TLevel a = ReadLevelArgs(L, c.n);
     c.Enter(LevelLine(a));
-    if (LevelArgsValid(a))
-        ApplyToTarget(c, TLevelsFilter{a});
+    const bool ran = !LevelArgsValid(a) || ApplyToTarget(c, TLevelsFilter{a});
     c.Finished();
+    StopUnlessRan(L, ran);
     return 0;
 }
 
@@ -660,9 +706,9 @@ int ExtractLine(lua_State* L)
     const TLevel a = ReadLevelArgs(L, c.n);
     c.Enter(LevelLine(a));
     // 8-bit images are left alone, not given the levels.
-    if (LevelArgsValid(a))
-        ApplyToTarget(c, TExtractLineFilter{a, false});
+    const bool ran = !LevelArgsValid(a) || ApplyToTarget(c, TExtractLineFilter{a, false});
     c.Finished();
+    StopUnlessRan(L, ran);
     return 0;
 }
 
@@ -677,16 +723,19 @@ int BinaryHalftone(lua_State* L)
     const double lines = lua_tonumber(L, -1);
     c.Enter(Join({Int(type), Num(lines)}, false));
     const int dpi = c.context ? c.context->resolution : 0;
-    if (type >= 1 && type <= 3 && lines > 0.0) {
-        if (TiledImage32* image = c.Target32()) {
-            if (Ops().binaryHalftone32)
-                Ops().binaryHalftone32(c.Filter(), *image, type, lines, dpi);
-        } else if (TiledImage8* image = c.Target8()) {
-            if (Ops().binaryHalftone8)
-                Ops().binaryHalftone8(c.Filter(), *image, type, lines, dpi);
-        }
-    }
+    const bool ran = !(type >= 1 && type <= 3 && lines > 0.0)
+        || RunOnTarget(
+                         c,
+                         [&](TiledImage32& image) {
+                             return !Ops().binaryHalftone32
+                                 || Ops().binaryHalftone32(c.Filter(), image, type, lines, dpi);
+                         },
+                         [&](TiledImage8& image) {
+                             return !Ops().binaryHalftone8
+                                 || Ops().binaryHalftone8(c.Filter(), image, type, lines, dpi);
+                         });
     c.Finished();
+    StopUnlessRan(L, ran);
     return 0;
 }
 
@@ -700,9 +749,21 @@ int Bilateral(lua_State* L)
             *fields[k] = RoundedInt(L, k + 1);
     }
     c.Enter(Join({Int(a.spatialStep), Int(a.rangeStep), Int(a.iterations), Int(a.channelMode)}, false));
-    if (a.spatialStep > 0 && a.rangeStep > 0 && a.iterations > 0)
-        ApplyToTarget(c, TBilateralFilter{a});
+    // Steps or passes past the filter's limits, and grids past its bound
+    // (small steps over a large image), leave the image as it is: the filter
+    // refuses them, which is no failure of memory.
+    bool ran = true;
+    if (a.spatialStep > 0 && a.rangeStep > 0 && a.iterations > 0 && a.Usable()) {
+        const TImageEntry* target = c.Target();
+        const bool bounded = target
+            && (target->kind == mfp::kImage32
+                    ? BilateralGridsWithinBound(target->image32->width, target->image32->height, a)
+                    : target->kind == mfp::kImage8
+                    && BilateralGridsWithinBound(target->image8->width, target->image8->height, a));
+        ran = ApplyToTarget(c, TBilateralFilter{a}) || !bounded;
+    }
     c.Finished();
+    StopUnlessRan(L, ran);
     return 0;
 }
 
@@ -735,9 +796,9 @@ int Perlin(lua_State* L)
                  true));
     const bool valid = a.scaleX > 0.0 && a.scaleY > 0.0 && a.densityDivisor > 0.0
         && a.angle >= -1.5707963267948966 && a.angle <= 1.5707963267948966 && a.zValue >= 0.0;
-    if (valid)
-        ApplyToTarget(c, TPerlinNoiseFilter{a, 0});
+    const bool ran = !valid || ApplyToTarget(c, TPerlinNoiseFilter{a, 0});
     c.Finished();
+    StopUnlessRan(L, ran);
     return 0;
 }
 

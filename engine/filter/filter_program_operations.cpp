@@ -50,41 +50,61 @@ bool Morph8(TiledImage8& image, int n, TPassH passH, TPassV passV)
 
 } // namespace
 
+// The point operations below have nothing to allocate but the tiles they
+// write, which the caller counts through the image's missed tiles: they
+// answer true.
 void InstallFilterLibraryOperations(TFilterProgramOperations& ops)
 {
     ops.grayscaleAverage32 = [](const TFilterContext* c, TiledImage32& image) {
         GrayscaleAverage32(ContextFor(c, image), image);
+        return true;
     };
-    ops.invert32 = [](const TFilterContext* c, TiledImage32& image) { Invert32(ContextFor(c, image), image); };
-    ops.invert8 = [](const TFilterContext* c, TiledImage8& image) { Invert8(ContextFor(c, image), image); };
+    ops.invert32 = [](const TFilterContext* c, TiledImage32& image) {
+        Invert32(ContextFor(c, image), image);
+        return true;
+    };
+    ops.invert8 = [](const TFilterContext* c, TiledImage8& image) {
+        Invert8(ContextFor(c, image), image);
+        return true;
+    };
     ops.binarizeAuto32 = [](const TFilterContext* c, TiledImage32& image) {
         BinarizeAuto32(ContextFor(c, image), image);
+        return true;
     };
     ops.binarizeAuto8 = [](const TFilterContext* c, TiledImage8& image) {
         BinarizeAuto8(ContextFor(c, image), image);
+        return true;
     };
     ops.binarize32 = [](const TFilterContext* c, TiledImage32& image, int t) {
         Binarize32(ContextFor(c, image), image, t);
+        return true;
     };
     ops.binarize8 = [](const TFilterContext* c, TiledImage8& image, int t) {
         Binarize8(ContextFor(c, image), image, t);
+        return true;
     };
     ops.binaryHalftone32 = [](const TFilterContext* c, TiledImage32& image, int type, double lines, int dpi) {
-        BinaryHalftone32(ContextFor(c, image), image, type, lines, dpi);
+        return BinaryHalftone32(ContextFor(c, image), image, type, lines, dpi);
     };
     ops.binaryHalftone8 = [](const TFilterContext* c, TiledImage8& image, int type, double lines, int dpi) {
-        BinaryHalftone8(ContextFor(c, image), image, type, lines, dpi);
+        return BinaryHalftone8(ContextFor(c, image), image, type, lines, dpi);
     };
     ops.transparent32 = [](const TFilterContext* c, TiledImage32& image) {
         MakeTransparent32(ContextFor(c, image), image);
+        return true;
     };
-    ops.opaque32 = [](const TFilterContext* c, TiledImage32& image) { MakeOpaque32(ContextFor(c, image), image); };
+    ops.opaque32 = [](const TFilterContext* c, TiledImage32& image) {
+        MakeOpaque32(ContextFor(c, image), image);
+        return true;
+    };
     ops.contextMask = [](const TFilterContext* c) -> const TiledImage8* { return c ? c->mask : nullptr; };
     ops.maskOpacity32 = [](const TFilterContext* c, TiledImage32& image) {
         MaskOpacity32(MaskContextFor(c, image), image);
+        return true;
     };
     ops.maskOpacity8 = [](const TFilterContext* c, TiledImage8& image) {
         MaskOpacity8(MaskContextFor(c, image), image);
+        return true;
     };
     ops.gaussianBlur32 = [](const TFilterContext* c, TiledImage32& image, double sigma) {
         return FastGaussianBlurTiled32(ContextFor(c, image), image, sigma);

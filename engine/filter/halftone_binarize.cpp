@@ -4,7 +4,9 @@
 #include "engine/filter/binarize.h"
 #include "engine/support/parallel.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace vorn {
@@ -73,9 +75,11 @@ void* HalftoneTileTask(void* param)
 }
 
 // The mask bytes of rect (target coordinates) moved into a store of the
-// layer's size at offset 0; false when the store cannot be made.
+// layer's size at offset 0; false when the store, or a tile of it, cannot
+// be made (a missed tile would drop that part of the selection).
 bool AlignMask(const TFilterContext& context, int width, int height, const TRect& rect, TiledImage8& out)
 {
+    const std::uint32_t missed = out.MissedTiles();
     if (!out.Resize(width, height))
         return false;
     TiledImage8& mask = *context.mask;
@@ -105,22 +109,23 @@ bool AlignMask(const TFilterContext& context, int width, int height, const TRect
         std::memcpy(dst + x, src + mx, static_cast<std::size_t>(w));
         out.WriteRow(dst, x, y, w);
     }
-    return true;
+    return out.MissedTiles() == missed;
 }
 
 template <class T>
-void HalftoneLayer(const TFilterContext& context, TiledImage<T>& layer, const CHalftoneScreen& screen, int minThreads)
+bool HalftoneLayer(const TFilterContext& context, TiledImage<T>& layer, const CHalftoneScreen& screen, int minThreads)
 {
     const TRect rect = GetFilterTileRect(context, layer, true);
     if (rect.IsNull())
-        return;
+        return true;
+    // A tile that cannot be made is counted in the layer's missed tiles.
     layer.AllocateTiles(rect);
 
     const TiledImage8* mask = context.mask;
     TiledImage8 aligned;
     if (mask && context.HasMaskOffset()) {
         if (!AlignMask(context, layer.width, layer.height, rect, aligned))
-            return;
+            return false;
         mask = &aligned;
     }
 
@@ -151,40 +156,50 @@ void HalftoneLayer(const TFilterContext& context, TiledImage<T>& layer, const CH
         }
     if (n == 1) {
         HalftoneTileTask<T>(&lists[0]);
-        return;
+        return true;
     }
     std::vector<void*> items;
     for (auto& list : lists)
         items.push_back(&list);
     ParallelRun(n, HalftoneTileTask<T>, items);
+    return true;
+}
+
+// The screen for the run; false when its cells cannot be had.
+bool BuildScreen(CHalftoneScreen& screen, int screenType, double lines, int resolution)
+{
+    try {
+        screen.Build(screenType, lines, resolution);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-void HalftoneLayer32(const TFilterContext& context, TiledImage32& layer, const CHalftoneScreen& screen, int minThreads)
+bool HalftoneLayer32(const TFilterContext& context, TiledImage32& layer, const CHalftoneScreen& screen, int minThreads)
 {
-    HalftoneLayer(context, layer, screen, minThreads);
+    return HalftoneLayer(context, layer, screen, minThreads);
 }
 
-void HalftoneLayer8(const TFilterContext& context, TiledImage8& layer, const CHalftoneScreen& screen, int minThreads)
+bool HalftoneLayer8(const TFilterContext& context, TiledImage8& layer, const CHalftoneScreen& screen, int minThreads)
 {
-    HalftoneLayer(context, layer, screen, minThreads);
+    return HalftoneLayer(context, layer, screen, minThreads);
 }
 
-void BinaryHalftone32(const TFilterContext& context, TiledImage32& layer, int screenType, double lines,
+bool BinaryHalftone32(const TFilterContext& context, TiledImage32& layer, int screenType, double lines,
                       int resolution)
 {
     CHalftoneScreen screen;
-    screen.Build(screenType, lines, resolution);
-    HalftoneLayer32(context, layer, screen);
+    return BuildScreen(screen, screenType, lines, resolution) && HalftoneLayer32(context, layer, screen);
 }
 
-void BinaryHalftone8(const TFilterContext& context, TiledImage8& layer, int screenType, double lines,
+bool BinaryHalftone8(const TFilterContext& context, TiledImage8& layer, int screenType, double lines,
                      int resolution)
 {
     CHalftoneScreen screen;
-    screen.Build(screenType, lines, resolution);
-    HalftoneLayer8(context, layer, screen);
+    return BuildScreen(screen, screenType, lines, resolution) && HalftoneLayer8(context, layer, screen);
 }
 
 } // namespace vorn

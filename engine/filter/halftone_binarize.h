@@ -14,18 +14,19 @@ class CHalftoneScreen;
 
 // Screen type 1 round dots, 2 lines along x, 3 lines along y; ruling in
 // lines per inch (> 0); resolution in dots per inch. The screen lives for the
-// call.
-void BinaryHalftone32(const TFilterContext& context, TiledImage32& layer, int screenType, double lines,
+// call. False, the layer unchanged, when the screen or a moved mask cannot
+// be had; a tile that cannot be made shows in the layer's missed tiles.
+bool BinaryHalftone32(const TFilterContext& context, TiledImage32& layer, int screenType, double lines,
                       int resolution);
-void BinaryHalftone8(const TFilterContext& context, TiledImage8& layer, int screenType, double lines,
+bool BinaryHalftone8(const TFilterContext& context, TiledImage8& layer, int screenType, double lines,
                      int resolution);
 
 // With a built screen. Below minThreads filter threads the calling thread
 // does all tiles. When a moved mask cannot be brought into the layer's grid
-// (no memory) the layer is left unchanged.
-void HalftoneLayer32(const TFilterContext& context, TiledImage32& layer, const CHalftoneScreen& screen,
+// (no memory) the layer is left unchanged and the answer is false.
+bool HalftoneLayer32(const TFilterContext& context, TiledImage32& layer, const CHalftoneScreen& screen,
                      int minThreads = 2);
-void HalftoneLayer8(const TFilterContext& context, TiledImage8& layer, const CHalftoneScreen& screen,
+bool HalftoneLayer8(const TFilterContext& context, TiledImage8& layer, const CHalftoneScreen& screen,
                     int minThreads = 2);
 
 } // namespace vorn

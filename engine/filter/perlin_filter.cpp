@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace vorn {
@@ -101,7 +102,7 @@ bool RunPerlin(const TFilterContext& context, TiledImage<T>& target, const TPerl
     const TiledImage8* mask = AlignFilterMask(context, target.width, target.height, scratch, work);
     // A selection that cannot be placed must not turn into "everywhere".
     if (context.mask && !mask)
-        return true;
+        return false;
     target.AllocateTiles(work);
     const int n = std::max(1, FilterThreadCount());
     std::atomic<bool> stop{false};
@@ -133,6 +134,7 @@ const TiledImage8* AlignFilterMask(const TFilterContext& context, int targetWidt
         return nullptr;
     if (!context.HasMaskOffset())
         return context.mask;
+    const std::uint32_t missed = scratch.MissedTiles();
     if (!scratch.Resize(targetWidth, targetHeight))
         return nullptr;
     const TiledImage8& mask = *context.mask;
@@ -156,7 +158,8 @@ const TiledImage8* AlignFilterMask(const TFilterContext& context, int targetWidt
         std::copy_n(in.data() + x0 + context.offsetX, x1 - x0, out.data() + x0);
         scratch.WriteRow(out.data(), x0, y, x1 - x0);
     }
-    return &scratch;
+    // A tile the move could not make would drop that part of the selection.
+    return scratch.MissedTiles() == missed ? &scratch : nullptr;
 }
 
 bool PerlinNoise8(const TFilterContext& context, TiledImage8& target, const TPerlinParams& params)

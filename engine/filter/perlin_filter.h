@@ -4,9 +4,9 @@
 // selection's bounds), in parallel by whole tiles. Every pixel is sampled at
 // its own position times the sample step, so a reduced preview shows the
 // pattern of the full run. With a selection any non-zero mask value applies
-// the kernel fully. A write mode outside 0..5 changes nothing, and so does a
-// run whose moved selection cannot be laid over the target (no memory). The
-// caller validates scales, divisor and angle.
+// the kernel fully. A write mode outside 0..5 changes nothing. A run whose
+// moved selection cannot be laid over the target (no memory) changes
+// nothing and gives false. The caller validates scales, divisor and angle.
 //
 // Progress is reported from the calling thread after each of its tiles; an
 // answer of 0 stops every worker before its next tile, and the run gives
@@ -22,7 +22,7 @@ bool PerlinNoise32(const TFilterContext& context, TiledImage32& target, const TP
 // The selection in the target's pixel grid: null without one, the mask
 // itself at offset (0, 0), else the scratch image made the target's size and
 // holding the mask moved by the offset over workRect (0 elsewhere). Null
-// when the scratch cannot be sized.
+// when the scratch cannot be sized or a tile of it cannot be made.
 const TiledImage8* AlignFilterMask(const TFilterContext& context, int targetWidth, int targetHeight,
                                    TiledImage8& scratch, const TRect& workRect);
 

@@ -31,7 +31,12 @@ bool RunThroughMask(const TFilterContext& context, TiledImage<T>& image, const T
     TiledImage<T> filtered;
     if (!filtered.Assign(image))
         return false;
+    // A tile of the copy that could not be made reads as before the filter:
+    // taken back, the hole would look like pixels the filter kept.
+    const std::uint32_t missed = filtered.MissedTiles();
     filter(context, filtered);
+    if (filtered.MissedTiles() != missed)
+        return false;
     const int left = std::max(0, context.work.x);
     const int top = std::max(0, context.work.y);
     const int right = static_cast<int>(std::min<std::int64_t>(image.width, std::int64_t{context.work.x} + context.work.width));

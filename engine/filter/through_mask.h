@@ -17,7 +17,8 @@ namespace vorn {
 template <class T>
 using TUnmaskedFilter = std::function<void(const TFilterContext&, TiledImage<T>&)>;
 
-// False when the copy could not be made: the image is then unchanged.
+// False when the copy, or a tile the filter wrote in it, could not be made:
+// the image is then unchanged.
 template <class T>
 bool RunThroughMask(const TFilterContext& context, TiledImage<T>& image, const TUnmaskedFilter<T>& filter);
 

@@ -36,9 +36,9 @@ struct TRun {
     {
         return program.Load(text) && program.Run32(const_cast<TFilterContext*>(context), &layer, 600, nullptr, nullptr);
     }
-    bool Run8(const char* text)
+    bool Run8(const char* text, const TFilterContext* context = nullptr)
     {
-        return program.Load(text) && program.Run8(nullptr, &grey, 600, nullptr, nullptr);
+        return program.Load(text) && program.Run8(const_cast<TFilterContext*>(context), &grey, 600, nullptr, nullptr);
     }
 };
 
@@ -245,6 +245,149 @@ TEST(FilterProgramOperations, AFilterThatRanOutOfMemoryStopsTheProgram)
             }
         }
     }
+}
+
+// The other fs_ operations dropped what their filter could not do: a tile
+// the filter could not make stayed as it was, a copy or scratch image that
+// could not be had left the image untouched, and the program went on to
+// report success. Every operation that changes pixels is swept here on a
+// layer whose outer tiles are held as fill values (as a filled layer is
+// kept), so the filter must make tiles as it goes; some also under a
+// selection placed at an offset, which the filters move into the layer's
+// grid first. Each run either gives what the whole run gives or stops with
+// the memory error; an operation that does not apply to the image's kind
+// still leaves it alone and runs on.
+TEST(FilterProgramOperations, EveryOperationThatCouldNotRunStopsTheProgram)
+{
+    struct TCase {
+        const char* program;
+        bool grey;
+        bool movedSelection = false;
+    };
+    const TCase cases[] = {
+        {"function main() fs_grayscale_avg() end", false},
+        {"function main() fs_grayscale_y() end", false},
+        {"function main() fs_transparent() end", false},
+        {"function main() fs_opaque() end", false},
+        {"function main() fs_inverse() end", false},
+        {"function main() fs_inverse() end", true},
+        {"function main() fs_binary_auto() end", false},
+        {"function main() fs_binary_auto() end", true},
+        {"function main() fs_binary(100) end", false},
+        {"function main() fs_binary(100) end", true},
+        {"function main() fs_binary_halftone(FS_BINARY_HT_CIRCLE, 60) end", false},
+        {"function main() fs_binary_halftone(FS_BINARY_HT_XLINE, 60) end", true},
+        {"function main() fs_hsv(40, 0.5, 1) end", false},
+        {"function main() fs_level(1.5, 0, 255, 30, 220) end", false},
+        {"function main() fs_level(1.5, 0, 255, 30, 220) end", true},
+        {"function main() fs_extract_line(1, 0, 255, 30, 220) end", false},
+        {"function main() fs_posterize(3) end", false},
+        {"function main() fs_opacity_lowcut(150) end", false},
+        {"function main() fs_opacity_lowcut(150) end", true},
+        {"function main() fs_opacity_homogen(100) end", false},
+        {"function main() fs_opacity_homogen(100) end", true},
+        {"function main() fs_opacity_posterize(0.3) end", false},
+        {"function main() fs_opacity_posterize(0.3) end", true},
+        {"function main() fs_mosaic(5) end", false},
+        {"function main() fs_mosaic(5) end", true},
+        {"function main() fs_bilateral(4, 8, 1, FS_BILATERAL_CH_RGB) end", false},
+        {"function main() fs_bilateral(4, 8, 1) end", true},
+        {"function main() fs_perlin(FS_PERLIN_WT_ALPHA, FS_PERLIN_ZT_FIXED, 9, 7, 1, 0, 3, 0.5, 0.3, 2.5) end",
+         false},
+        {"function main() fs_perlin(FS_PERLIN_WT_NORMAL, FS_PERLIN_ZT_FIXED, 9, 7, 1, 0, 3, 0.5, 0.3, 2.5) end",
+         true},
+        {"function main() fs_duplicate() fs_inverse() fs_blend() end", false},
+        {"function main() fs_duplicate() fs_inverse() fs_blend() end", true},
+        // Not for this kind: the image stays as it is and the program runs on.
+        {"function main() fs_hsv(40, 0.5, 1) fs_inverse() end", true},
+        {"function main() fs_grayscale_y() fs_inverse() end", true},
+        {"function main() fs_posterize(3) fs_inverse() end", true},
+        {"function main() fs_extract_line(1, 0, 255, 30, 220) fs_inverse() end", true},
+        // Under a selection at an offset.
+        {"function main() fs_inverse() end", false, true},
+        {"function main() fs_inverse() end", true, true},
+        {"function main() fs_binary_halftone(FS_BINARY_HT_CIRCLE, 60) end", false, true},
+        {"function main() fs_binary_halftone(FS_BINARY_HT_YLINE, 60) end", true, true},
+        {"function main() fs_perlin(FS_PERLIN_WT_ALPHA, FS_PERLIN_ZT_FIXED, 9, 7, 1, 0, 3, 0.5, 0.3, 2.5) end",
+         false, true},
+        {"function main() fs_perlin(FS_PERLIN_WT_NORMAL, FS_PERLIN_ZT_FIXED, 9, 7, 1, 0, 3, 0.5, 0.3, 2.5) end",
+         true, true},
+        {"function main() fs_level(1.5, 0, 255, 30, 220) end", false, true},
+        {"function main() fs_mosaic(5) end", true, true},
+        {"function main() fs_duplicate() fs_inverse() fs_mask() fs_blend() end", false, true},
+        {"function main() fs_duplicate() fs_inverse() fs_blend() end", true, true},
+    };
+    // The selection: a band across the layer, read 20 pixels right and 10
+    // down of each layer pixel.
+    TiledImage8 selection;
+    ASSERT_TRUE(selection.Resize(340, 230));
+    ASSERT_TRUE(selection.FillRect(20, 40, 300, 120, 255));
+    // 300 x 200: six tiles, of which only the top left one is held; the
+    // others read as fill values until a filter writes them.
+    const auto seed = [](TRun& run) {
+        ASSERT_TRUE(run.layer.Resize(300, 200));
+        ASSERT_TRUE(run.grey.Resize(300, 200));
+        run.layer.Fill(0x9060a0d0u);
+        run.grey.Fill(90);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                run.layer.SetPixel(x, y, (x * 7 + y * 13) % 3 == 0 ? 0xff204060u : 0x40a0c0e0u);
+                run.grey.SetPixel(x, y, static_cast<TBpp8>((x * 5 + y * 11) % 256));
+            }
+    };
+    int wrongRuns = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.program << (c.grey ? ", 8-bit" : ", 32-bit")
+                                        << (c.movedSelection ? ", moved selection" : ""));
+        const auto runOn = [&](TRun& run) {
+            TFilterContext context;
+            if (c.grey)
+                context.Setup8(run.grey, 20, 10, &selection, nullptr);
+            else
+                context.Setup32(run.layer, 20, 10, &selection, nullptr);
+            const TFilterContext* given = c.movedSelection ? &context : nullptr;
+            return c.grey ? run.Run8(c.program, given) : run.Run32(c.program, given);
+        };
+        TRun whole;
+        seed(whole);
+        ASSERT_TRUE(runOn(whole)) << whole.program.GetErrorText();
+        TRun untouched;
+        seed(untouched);
+        EXPECT_GT(c.grey ? test::StoreDifferences(whole.grey, untouched.grey)
+                         : test::StoreDifferences(whole.layer, untouched.layer),
+                  0);
+        const int used = test::CountAllocations(
+            [&] {
+                TRun run;
+                seed(run);
+                (void)runOn(run);
+            },
+            test::EAllocations::kChecked);
+        for (const test::TRefusalSweep& sweep : test::kRefusalSweeps)
+            for (const int at : test::RefusalPoints(used, 30)) {
+                TRun run;
+                seed(run);
+                bool ran = false;
+                const test::TRefusedRun refused =
+                    test::RunRefusing(at, sweep.refusals, test::EAllocations::kChecked, [&] { ran = runOn(run); });
+                SCOPED_TRACE(testing::Message() << sweep.what << ": " << at);
+                // A bad_alloc that crossed the script's frames.
+                EXPECT_FALSE(refused.threw);
+                if (refused.threw)
+                    ++wrongRuns;
+                else if (ran) {
+                    const int differences = c.grey ? test::StoreDifferences(run.grey, whole.grey)
+                                                   : test::StoreDifferences(run.layer, whole.layer);
+                    EXPECT_EQ(differences, 0) << "reported run";
+                    wrongRuns += differences != 0;
+                } else {
+                    EXPECT_GT(refused.refused, 0);
+                    EXPECT_NE(run.program.GetErrorText().find("memory"), std::string::npos)
+                        << run.program.GetErrorText();
+                }
+            }
+    }
+    EXPECT_EQ(wrongRuns, 0);
 }
 
 }  // namespace filter_program_operations_test

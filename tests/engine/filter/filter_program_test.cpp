@@ -207,6 +207,7 @@ TEST(FilterProgram_Functions, BlendCombinesImages)
     const auto libraryInvert = FilterProgramOperations().invert32;
     FilterProgramOperations().invert32 = [](const TFilterContext*, TiledImage32& image) {
         image.Fill(0xffffff00u);
+        return true;
     };
     const bool ran = rig.Run32("function main() fs_duplicate() fs_inverse() fs_blend() end");
     FilterProgramOperations().invert32 = libraryInvert;
