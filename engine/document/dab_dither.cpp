@@ -1,6 +1,7 @@
 #include "engine/document/dab_dither.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vorn {
 
@@ -33,14 +34,18 @@ TDabDither::TDabDither(const TDabDither& other)
 
 TDabDither& TDabDither::operator=(const TDabDither& other)
 {
-    if (this != &other) {
-        matrixSize = other.matrixSize;
-        mode = other.mode;
-        matrix = other.matrix;
-        screen.Assign(other.screen);
-        screenLines = other.screenLines;
-        screenResolution = other.screenResolution;
-    }
+    if (this == &other)
+        return *this;
+    // Copied aside, then exchanged: a matrix or screen copy that runs out of
+    // memory leaves this dither as it was, not with the other's mode over a
+    // screen without cells.
+    TDabDither copy(other);
+    std::swap(matrixSize, copy.matrixSize);
+    std::swap(mode, copy.mode);
+    matrix.swap(copy.matrix);
+    screen.Swap(copy.screen);
+    std::swap(screenLines, copy.screenLines);
+    std::swap(screenResolution, copy.screenResolution);
     return *this;
 }
 

@@ -26,6 +26,8 @@ struct TDabDither {
 
     // Mode 0 with the round-dot screen of 60 lines at 600.
     TDabDither();
+    // Both end in a bad_alloc when the screen's cells cannot be had; an
+    // assignment then leaves this dither as it was.
     TDabDither(const TDabDither& other);
     TDabDither& operator=(const TDabDither& other);
 

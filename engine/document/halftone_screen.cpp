@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <new>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -193,6 +194,19 @@ void CHalftoneScreen::Assign(const CHalftoneScreen& other)
     std::copy(std::begin(other.runFraction), std::end(other.runFraction), std::begin(runFraction));
     cellWidth = other.cellWidth;
     cellHeight = other.cellHeight;
+}
+
+void CHalftoneScreen::Swap(CHalftoneScreen& other) noexcept
+{
+    std::swap(bayer, other.bayer);
+    std::swap(runStart, other.runStart);
+    std::swap(runNext, other.runNext);
+    std::swap(runFraction, other.runFraction);
+    baseCells.swap(other.baseCells);
+    cells.swap(other.cells);
+    std::swap(cellWidth, other.cellWidth);
+    std::swap(cellHeight, other.cellHeight);
+    std::swap(screenType, other.screenType);
 }
 
 void CHalftoneScreen::Build(int type, double lines, int resolution)

@@ -48,6 +48,9 @@ public:
     // Assign and Build throw bad_alloc when a cell cannot be had, and leave
     // the screen without cells then.
     void Assign(const CHalftoneScreen& other);
+    // Exchanges everything with the other screen, allocating nothing: a
+    // screen copied aside takes this one's place with nothing left to fail.
+    void Swap(CHalftoneScreen& other) noexcept;
     // Rebuilds every cell for the type at resolution / lines pixels per
     // screen line. Another type, or a ruling that is not positive, leaves
     // blank 1 x 1 cells.

@@ -6,6 +6,7 @@
 #include "engine/support/rect.h"
 
 #include <cstring>
+#include <new>
 
 namespace vorn {
 namespace {
@@ -43,6 +44,10 @@ CImage1::CImage1(int w, int h) : CImage1()
 
 CImage1::CImage1(const CImage1& other) : CImage1()
 {
+    // A copy left 1 x 1 by an allocation that failed would pass for a
+    // whole one with everything that reads it at the other's size.
+    if (!Resize(other.width, other.height))
+        throw std::bad_alloc();
     (void)Assign(other);
 }
 

@@ -19,7 +19,8 @@ class CImage1 : public CImageBase {
 public:
     CImage1();
     CImage1(int w, int h);
-    // Resizes to the other's size and copies every row (through Assign).
+    // Resizes to the other's size and copies every row (through Assign);
+    // bad_alloc when the rows cannot be had.
     CImage1(const CImage1& other);
     CImage1& operator=(const CImage1&) = delete;
     ~CImage1();

@@ -15,7 +15,8 @@ namespace vorn {
 class CImage16 : public CTypedImage<TBpp16> {
 public:
     using CTypedImage<TBpp16>::CTypedImage;
-    // Resizes to the other's size and copies every pixel (through Assign).
+    // Resizes to the other's size and copies every pixel (through Assign);
+    // bad_alloc when the pixels cannot be had.
     CImage16(const CImage16& other);
 
     // Moves the value toward v by opacity / 65535 (0 keeps, 65535 stores).

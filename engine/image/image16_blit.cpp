@@ -9,9 +9,15 @@
 #include "engine/image/image_rows.h"
 #include "engine/support/rect.h"
 
+#include <new>
+
 namespace vorn {
 CImage16::CImage16(const CImage16& other) : CImage16()
 {
+    // A copy left 1 x 1 by an allocation that failed would pass for a
+    // whole one with everything that reads it at the other's size.
+    if (!Resize(other.width, other.height))
+        throw std::bad_alloc();
     (void)Assign(other);
 }
 

@@ -19,7 +19,8 @@ namespace vorn {
 class CImage32 : public CTypedImage<TBpp32> {
 public:
     using CTypedImage<TBpp32>::CTypedImage;
-    // Resizes to the other's size and copies every pixel (through Assign).
+    // Resizes to the other's size and copies every pixel (through Assign);
+    // bad_alloc when the pixels cannot be had.
     CImage32(const CImage32& other);
 
     // --- Single pixels ---------------------------------------------------

@@ -9,11 +9,16 @@
 #include "engine/support/rect.h"
 
 #include <cstdint>
+#include <new>
 
 namespace vorn {
 
 CImage32::CImage32(const CImage32& other) : CImage32()
 {
+    // A copy left 1 x 1 by an allocation that failed would pass for a
+    // whole one with everything that reads it at the other's size.
+    if (!Resize(other.width, other.height))
+        throw std::bad_alloc();
     (void)Assign(other);
 }
 

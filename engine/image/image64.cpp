@@ -9,6 +9,8 @@
 #include "engine/image/image_rows.h"
 #include "engine/support/rect.h"
 
+#include <new>
+
 namespace vorn {
 namespace {
 
@@ -25,6 +27,10 @@ TFillOp64 MakeFill(int mode, std::uint16_t opacity, TBpp64 value)
 
 CImage64::CImage64(const CImage64& other) : CImage64()
 {
+    // A copy left 1 x 1 by an allocation that failed would pass for a
+    // whole one with everything that reads it at the other's size.
+    if (!Resize(other.width, other.height))
+        throw std::bad_alloc();
     (void)Assign(other);
 }
 

@@ -23,7 +23,8 @@ constexpr TBpp64 MakePixel64(std::uint32_t low, std::uint32_t high)
 class CImage64 : public CTypedImage<TBpp64> {
 public:
     using CTypedImage<TBpp64>::CTypedImage;
-    // Resizes to the other's size and copies every pixel (through Assign).
+    // Resizes to the other's size and copies every pixel (through Assign);
+    // bad_alloc when the pixels cannot be had.
     CImage64(const CImage64& other);
 
     using CTypedImage<TBpp64>::SetPixel;

@@ -18,7 +18,8 @@ class CImage8 : public CImageBase {
 public:
     CImage8();
     CImage8(int w, int h);
-    // Resizes to the other's size and copies every pixel (through Assign).
+    // Resizes to the other's size and copies every pixel (through Assign);
+    // bad_alloc when the pixels cannot be had.
     CImage8(const CImage8& other);
     CImage8& operator=(const CImage8&) = delete;
     ~CImage8();

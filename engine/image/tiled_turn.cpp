@@ -248,8 +248,8 @@ bool TurnTiledOwnCopy(TiledImage<TTile>& img, ETurn turn, TProgressCallback prog
 template <class TSource>
 bool TurnImage32(CImage32& img, TSource sourceOf, TProgressCallback progress)
 {
-    const CImage32 copy(img);
-    if (copy.width != img.width || copy.height != img.height)
+    CImage32 copy;
+    if (!copy.Assign(img))
         return false;
     const int W = copy.width;
     const int H = copy.height;

@@ -425,20 +425,34 @@ int CHeadlessEngine::GetLayerBitDepth(int index) const
 
 // --- History ------------------------------------------------------------------------------------
 
-int CHeadlessEngine::Undo(const void* target)
+// An undo (0) or redo (1) step. One that could not put the document back
+// whole has still moved through the history and changed the page: the view's
+// tiles go as after any step, then the call ends in a bad_alloc.
+int CHeadlessEngine::StepHistory(int direction, const void* target)
 {
     int kind = -1;
-    const int flags = UndoRedoStep(0, target, document, view, history, &kind);
+    bool complete = true;
+    int flags = 0;
+    try {
+        flags = UndoRedoStep(direction, target, document, view, history, &kind, &complete);
+    } catch (const std::bad_alloc&) {
+        InvalidateIfHistoryChanged(false);
+        throw;
+    }
     InvalidateIfHistoryChanged(false);
+    if (!complete)
+        throw std::bad_alloc();
     return flags;
+}
+
+int CHeadlessEngine::Undo(const void* target)
+{
+    return StepHistory(0, target);
 }
 
 int CHeadlessEngine::Redo(const void* target)
 {
-    int kind = -1;
-    const int flags = UndoRedoStep(1, target, document, view, history, &kind);
-    InvalidateIfHistoryChanged(false);
-    return flags;
+    return StepHistory(1, target);
 }
 
 bool CHeadlessEngine::CanUndo() const

@@ -101,6 +101,9 @@ public:
     int GetLayerBitDepth(int index) const;
 
     // --- History ----------------------------------------------------------------------
+    // The step's update flags (0 when there was none). A step that could not
+    // put the document back whole ends in a bad_alloc, after the view's
+    // tiles were dropped: it moved through the history all the same.
     int Undo(const void* target);
     int Redo(const void* target);
     bool CanUndo() const;
@@ -141,6 +144,7 @@ public:
 
 private:
     CMangaView* NewDocument(int width, int height, int kind);
+    int StepHistory(int direction, const void* target);
     void ResetViewTransform();
     // The layer-properties record of the active layer, before a change.
     void RecordActiveProperties();

@@ -47,8 +47,8 @@ bool PaintOutlined(CImage32& output, const CImage8& coverage, const CImage8& gro
 bool Colorize(CImage32& output, const CImage8& coverage, const TTextStyle& style, bool alwaysOutline)
 {
     if (style.edgePixel > 0 || alwaysOutline) {
-        CImage8 grown(coverage);
-        if (grown.width != coverage.width || grown.height != coverage.height)
+        CImage8 grown;
+        if (!grown.Assign(coverage))
             return false;
         Grow(grown, style);
         return PaintOutlined(output, coverage, grown, style.color, style.edgeColor);
@@ -123,8 +123,8 @@ bool RotateImage1QuarterTurn(CImage1& image, TProgressCallback progress)
 {
     const int w = image.width;
     const int h = image.height;
-    CImage1 copy(image);
-    if (!SameSize(copy, w, h))
+    CImage1 copy;
+    if (!copy.Assign(image))
         return false;
     if (!image.Resize(h, w) || !SameSize(image, h, w))
         return false;
@@ -206,22 +206,22 @@ void OutlineAlphaText(CImage32* image, const TTextStyle* style)
         op.coverageColour = style->color;
         BlitMask8(op, *image, 0, 0, coverage);
     } else {
-        CImage8 grown(coverage);
-        if (!SameSize(grown, w, h))
+        CImage8 grown;
+        if (!grown.Assign(coverage))
             return;
         Grow(grown, *style);
         if ((style->color >> 24) != 0) {
             if (!PaintOutlined(*image, coverage, grown, style->color, style->edgeColor))
                 return;
         } else {
-            CImage8 ring(grown);
-            if (!SameSize(ring, w, h))
+            CImage8 ring;
+            if (!ring.Assign(grown))
                 return;
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
                     ring.SetPixelFast(x, y, static_cast<TBpp8>(grown.GetPixel(x, y) - coverage.GetPixel(x, y)));
-            CImage8 none(coverage);
-            if (!SameSize(none, w, h))
+            CImage8 none;
+            if (!none.Resize(w, h))
                 return;
             (void)none.Fill(0);
             if (!PaintOutlined(*image, none, ring, style->color, style->edgeColor))

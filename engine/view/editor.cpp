@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QRect>
 
+#include <new>
+
 namespace vorn {
 
 namespace {
@@ -30,6 +32,20 @@ constexpr std::uint32_t kPreviewIntervalMs = 30;
 int NowMs()
 {
     return static_cast<int>(ElapsedMs());
+}
+
+// An undo (0) or redo (1) step that could not put the document back whole
+// (memory ran out, or a record's payload was damaged) has still moved
+// through the history and changed the page: it ends in a bad_alloc, which
+// the event delivery reports as memory running out.
+int StepWholeOrThrow(int direction, CMangaDocument* document, CMangaView* view, CMangaHistory* history)
+{
+    int kind = -1;
+    bool complete = true;
+    const int flags = UndoRedoStep(direction, nullptr, document, view, history, &kind, &complete);
+    if (!complete)
+        throw std::bad_alloc();
+    return flags;
 }
 
 } // namespace
@@ -280,14 +296,12 @@ int CMangaEditor::Wheel(int delta)
 
 int CMangaEditor::Undo()
 {
-    int kind = -1;
-    return UndoRedoStep(0, nullptr, document.get(), view.get(), history.get(), &kind);
+    return StepWholeOrThrow(0, document.get(), view.get(), history.get());
 }
 
 int CMangaEditor::Redo()
 {
-    int kind = -1;
-    return UndoRedoStep(1, nullptr, document.get(), view.get(), history.get(), &kind);
+    return StepWholeOrThrow(1, document.get(), view.get(), history.get());
 }
 
 bool CMangaEditor::ToolOperationRuns() const

@@ -71,6 +71,9 @@ public:
     void ReplaceDocument(std::unique_ptr<CMangaDocument> replacement);
     void ResizeView(int width, int height);
     int Wheel(int delta);
+    // The step's update flags (0 when there was none); a step that could
+    // not put the document back whole ends in a bad_alloc, having moved
+    // through the history all the same.
     int Undo();
     int Redo();
     bool CanUndo() const;
