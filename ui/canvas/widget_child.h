@@ -300,6 +300,8 @@ private:
     // A view command's common end: scroll bars, repaint, navigator.
     void finishViewCommand(int flags);
     void rotateViewStep(int direction);
+    // One undo (0) or redo (1) step and the refresh after it.
+    void stepHistory(int direction);
     void afterInput(int flags, bool release);
     // A pen sample: a hover, the pen as the pointer, a material paste's
     // step, or a sample on the pen's own road to the editor.

@@ -21,6 +21,8 @@
 
 #include <QMessageBox>
 
+#include <new>
+
 namespace {
 
 // The engine's codes of RotateOrFlipDocument.
@@ -32,28 +34,39 @@ constexpr int kMirror = 2;
 
 void WidgetChild::undo()
 {
-    const std::int64_t start = vorn::ElapsedMs();
-    const int flags = canvasEditor.Undo();
-    if (mainWindow) {
-        mainWindow->updatePanels(flags | UpdateFlags::CHILD);
-        mainWindow->onEditMenu();
-    } else {
-        requestFullRepaint();
-    }
-    appendDebugLog(QStringLiteral("Undo: ") + QString::number(vorn::ElapsedMs() - start) + QStringLiteral("[ms]"));
+    stepHistory(0);
 }
 
 void WidgetChild::redo()
 {
+    stepHistory(1);
+}
+
+void WidgetChild::stepHistory(int direction)
+{
     const std::int64_t start = vorn::ElapsedMs();
-    const int flags = canvasEditor.Redo();
-    if (mainWindow) {
-        mainWindow->updatePanels(flags | UpdateFlags::CHILD);
-        mainWindow->onEditMenu();
-    } else {
-        requestFullRepaint();
+    const auto refresh = [this](int flags) {
+        if (mainWindow) {
+            mainWindow->updatePanels(flags | UpdateFlags::CHILD);
+            mainWindow->onEditMenu();
+        } else {
+            requestFullRepaint();
+        }
+    };
+    int flags = 0;
+    try {
+        flags = direction == 0 ? canvasEditor.Undo() : canvasEditor.Redo();
+    } catch (const std::bad_alloc&) {
+        // A step that ran out of memory part way has still moved through
+        // the history and changed the page: everything shown is refreshed
+        // before memory running out is reported.
+        refresh(UpdateFlags::CHILD_R | UpdateFlags::LAYER_R | UpdateFlags::NAVI_R | UpdateFlags::MU_LAYERACTIVE |
+                UpdateFlags::SCROLL);
+        throw;
     }
-    appendDebugLog(QStringLiteral("Redo: ") + QString::number(vorn::ElapsedMs() - start) + QStringLiteral("[ms]"));
+    refresh(flags);
+    appendDebugLog((direction == 0 ? QStringLiteral("Undo: ") : QStringLiteral("Redo: ")) +
+                   QString::number(vorn::ElapsedMs() - start) + QStringLiteral("[ms]"));
 }
 
 void WidgetChild::cut()
