@@ -2,11 +2,9 @@
 // allocation refused in turn: afterwards the application's override cursors
 // are exactly those it had before (another part's cursor beneath included),
 // every handle that was given restores once, and nothing ends the program.
-// This file gives the platform test program its failing operator new.
 #include "platform/wait_cursor.h"
 
 #include "tests/support/failing_allocations.h"
-#include "tests/support/failing_new.h"
 #include "tests/support/refused_in_child.h"
 
 #include <QCursor>
