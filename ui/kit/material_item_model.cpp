@@ -6,13 +6,13 @@
 #include "engine/image/picture_file.h"
 #include "engine/support/ini_rewrite.h"
 #include "l10n/uitext.h"
+#include "platform/wait_cursor.h"
 
 #include <QDataStream>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMap>
 #include <QMimeData>
@@ -494,7 +494,8 @@ void MaterialItemModel::importLegacyKind(int kind)
 
 void MaterialItemModel::migrateLegacy()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // Taken off on every way out, memory running out in the import included.
+    const vorn::CWaitCursorScope wait;
     auto* dialog = new QDialog;
     dialog->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     dialog->setWindowFlags((dialog->windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
@@ -508,7 +509,6 @@ void MaterialItemModel::migrateLegacy()
         importLegacyKind(kind);
     dialog->hide();
     delete dialog;
-    QGuiApplication::restoreOverrideCursor();
 }
 
 void MaterialItemModel::saveAll()
