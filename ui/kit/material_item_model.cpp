@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QVector>
 
+#include <new>
+
 const char* const MaterialItemModel::folderMimeType = "application/vnd.tobrelunix.materialitemmodel.folder";
 const char* const MaterialItemModel::materialMimeType = "application/vnd.tobrelunix.materialitemmodel.material";
 
@@ -350,16 +352,22 @@ void MaterialItemModel::save(const QModelIndex& index)
 {
     if (mPendingLoad)
         return;
-    const QModelIndex root = kindRootIndex(index);
-    if (!root.isValid())
-        return;
-    // Rewritten whole: an update in place would first read the old file,
-    // whatever its size, and a failed write would leave half of it.
-    (void)vorn::RewriteIni(iniPath(root), [&](QSettings& ini) {
-        int materialN = 0;
-        int folderN = 0;
-        writeChildren(ini, materialN, folderN, root);
-    });
+    // Reached from the item model's own signals, inside Qt's code, which
+    // takes no exception: memory running out leaves the file as it was,
+    // and the next change writes it again.
+    try {
+        const QModelIndex root = kindRootIndex(index);
+        if (!root.isValid())
+            return;
+        // Rewritten whole: an update in place would first read the old file,
+        // whatever its size, and a failed write would leave half of it.
+        (void)vorn::RewriteIni(iniPath(root), [&](QSettings& ini) {
+            int materialN = 0;
+            int folderN = 0;
+            writeChildren(ini, materialN, folderN, root);
+        });
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void MaterialItemModel::writeChildren(QSettings& ini, int& materialN, int& folderN, const QModelIndex& parent) const
