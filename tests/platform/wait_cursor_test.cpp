@@ -32,8 +32,9 @@ TEST(WaitCursor_Section, EachHandleRestoresExactlyOnce)
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
 
+    // A nested section shows the same cursor: it is not pushed again.
     const TCursorHandle inner = BeginWaitCursor();
-    EXPECT_EQ(OverrideDepth(), 2);
+    EXPECT_EQ(OverrideDepth(), 1);
     RestoreCursor(inner);
     RestoreCursor(inner);  // a second restore of the same handle
     const TCursorHandle copy = inner;
@@ -83,7 +84,7 @@ TEST(WaitCursor_Section, AScopeRestoresOnEveryWayOut)
         EXPECT_EQ(OverrideDepth(), 1);
         try {
             const CWaitCursorScope inner;
-            EXPECT_EQ(OverrideDepth(), 2);
+            EXPECT_EQ(OverrideDepth(), 1);
             throw 1;
         } catch (int) {
         }

@@ -6,13 +6,13 @@
 #include "engine/image/picture_file.h"
 #include "engine/support/ini_rewrite.h"
 #include "l10n/uitext.h"
+#include "platform/wait_cursor.h"
 
 #include <QDataStream>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMap>
 #include <QMimeData>
@@ -20,6 +20,8 @@
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QVector>
+
+#include <new>
 
 const char* const MaterialItemModel::folderMimeType = "application/vnd.tobrelunix.materialitemmodel.folder";
 const char* const MaterialItemModel::materialMimeType = "application/vnd.tobrelunix.materialitemmodel.material";
@@ -350,16 +352,22 @@ void MaterialItemModel::save(const QModelIndex& index)
 {
     if (mPendingLoad)
         return;
-    const QModelIndex root = kindRootIndex(index);
-    if (!root.isValid())
-        return;
-    // Rewritten whole: an update in place would first read the old file,
-    // whatever its size, and a failed write would leave half of it.
-    (void)vorn::RewriteIni(iniPath(root), [&](QSettings& ini) {
-        int materialN = 0;
-        int folderN = 0;
-        writeChildren(ini, materialN, folderN, root);
-    });
+    // Reached from the item model's own signals, inside Qt's code, which
+    // takes no exception: memory running out leaves the file as it was,
+    // and the next change writes it again.
+    try {
+        const QModelIndex root = kindRootIndex(index);
+        if (!root.isValid())
+            return;
+        // Rewritten whole: an update in place would first read the old file,
+        // whatever its size, and a failed write would leave half of it.
+        (void)vorn::RewriteIni(iniPath(root), [&](QSettings& ini) {
+            int materialN = 0;
+            int folderN = 0;
+            writeChildren(ini, materialN, folderN, root);
+        });
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void MaterialItemModel::writeChildren(QSettings& ini, int& materialN, int& folderN, const QModelIndex& parent) const
@@ -494,7 +502,8 @@ void MaterialItemModel::importLegacyKind(int kind)
 
 void MaterialItemModel::migrateLegacy()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // Taken off on every way out, memory running out in the import included.
+    const vorn::CWaitCursorScope wait;
     auto* dialog = new QDialog;
     dialog->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     dialog->setWindowFlags((dialog->windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
@@ -508,7 +517,6 @@ void MaterialItemModel::migrateLegacy()
         importLegacyKind(kind);
     dialog->hide();
     delete dialog;
-    QGuiApplication::restoreOverrideCursor();
 }
 
 void MaterialItemModel::saveAll()

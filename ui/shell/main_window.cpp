@@ -60,6 +60,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -366,16 +367,27 @@ void MainWindow::closeEvent(QCloseEvent* e)
     // Before the first show nothing has been restored that could be saved.
     if (firstShow)
         return;
-    e->accept();
-    central->mdiArea->closeAllSubWindows();
-    if (hasDocumentWindow()) {
+    // Qt's close takes no exception. Memory running out before the close
+    // is decided refuses it, and the user may close again; after that it
+    // only cuts the saving short, each settings file left whole.
+    try {
+        e->accept();
+        central->mdiArea->closeAllSubWindows();
+        if (hasDocumentWindow()) {
+            e->ignore();
+            return;
+        }
+    } catch (const std::bad_alloc&) {
         e->ignore();
         return;
     }
     if (closing)
         return;
     closing = true;
-    closeBrushScriptEditor();
+    try {
+        closeBrushScriptEditor();
+    } catch (const std::bad_alloc&) {
+    }
     for (int* id : {&cursorTimerId, &statusTimerId, &scrollTimerId, &activeSyncRetryId}) {
         if (*id)
             killTimer(*id);
@@ -383,12 +395,22 @@ void MainWindow::closeEvent(QCloseEvent* e)
     }
     const vorn::CWaitCursorScope wait;
     setDockPanelsFrozen(true);
-    setAllDocksVisible(true);
-    saveWindowSettings();
-    saveBrushList();
+    try {
+        setAllDocksVisible(true);
+        saveWindowSettings();
+    } catch (const std::bad_alloc&) {
+    }
+    // The brush list is written even when the window's settings were not.
+    try {
+        saveBrushList();
+    } catch (const std::bad_alloc&) {
+    }
     setDockPanelsFrozen(false);
     config.reset();
-    QFile::remove(paths.initializeIniPath);
+    try {
+        QFile::remove(paths.initializeIniPath);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 // --- Periodic work -------------------------------------------------------------------

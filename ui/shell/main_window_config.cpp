@@ -25,6 +25,8 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
+#include <new>
+
 namespace {
 
 constexpr int kInitializeQuestionId = 62;
@@ -158,24 +160,31 @@ void MainWindow::registerDock(DockPanel panel, QDockWidget* dock)
 bool MainWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() == QEvent::Hide || e->type() == QEvent::Show) {
-        for (int i = 0; i < kDockPanelCount; ++i) {
-            DockSlot& slot = docks[static_cast<std::size_t>(i)];
-            if (slot.dock != watched)
-                continue;
-            if (!dockLayoutChanged) {
-                dockLayoutChanged = true;
-                // The layout pass may already have run inside show(): the
-                // request makes sure one follows.
-                QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+        // Show and hide events come from inside Qt's own showing and
+        // hiding, which takes no exception: memory running out leaves the
+        // state unwritten, the settings file as it was; the close writes it
+        // again.
+        try {
+            for (int i = 0; i < kDockPanelCount; ++i) {
+                DockSlot& slot = docks[static_cast<std::size_t>(i)];
+                if (slot.dock != watched)
+                    continue;
+                if (!dockLayoutChanged) {
+                    // The layout pass may already have run inside show():
+                    // the request makes sure one follows.
+                    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+                    dockLayoutChanged = true;
+                }
+                if (slot.frozen)
+                    continue;
+                const bool hidden = e->type() == QEvent::Hide;
+                if (slot.hidden != hidden) {
+                    slot.hidden = hidden;
+                    if (config)
+                        (void)config->writePanelHidden(static_cast<DockPanel>(i), hidden);
+                }
             }
-            if (slot.frozen)
-                continue;
-            const bool hidden = e->type() == QEvent::Hide;
-            if (slot.hidden != hidden) {
-                slot.hidden = hidden;
-                if (config)
-                    (void)config->writePanelHidden(static_cast<DockPanel>(i), hidden);
-            }
+        } catch (const std::bad_alloc&) {
         }
     }
     return QMainWindow::eventFilter(watched, e);
