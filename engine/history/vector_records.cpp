@@ -8,7 +8,9 @@
 #include "engine/history/manga_history.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -41,15 +43,41 @@ void CopyVectorArgs(const THistoryRecord& u, THistoryRecord& r)
         r.args[i] = u.args[i];
 }
 
+// Derived state of a layer whose objects were put back: its levels and the
+// view. Memory running out here must not throw past the restore, whose
+// objects already changed: a take-back that threw would keep its step, and
+// the step's undo would move or remove them again. The composite is then
+// marked to be drawn again whole.
+void RefreshObjects(CMangaDocument& document, ICanvasLink* view, CMangaLayer& layer, CMangaVectorObject* object)
+{
+    try {
+        layer.RebuildLevels();
+        NotifyVectorObjectChanged(document, view, layer, object);
+    } catch (const std::bad_alloc&) {
+        document.InvalidateAllCompositeTiles();
+        document.MarkAllDirty();
+    }
+}
+
+// The object at index replaced by made, which the layer then owns.
+void PutObject(CMangaLayer& layer, int index, std::unique_ptr<CMangaVectorObject> made) noexcept
+{
+    std::unique_ptr<CMangaVectorObject> old(layer.objects.list.items[index]);
+    layer.objects.list.items[index] = made.release();
+}
+
+// The recorded copy is copied whole aside and then takes the object's
+// place, so that memory running out leaves the object as it was.
 bool RestoreObjectState(const THistoryRecord& r, CMangaDocument& document, CMangaLayer& layer, ICanvasLink* view)
 {
-    CMangaVectorObject* object = layer.objects.Get(r.args[1]);
-    if (!object || !r.object)
+    if (!layer.objects.Get(r.args[1]) || !r.object)
         return false;
-    const bool ok = object->Assign(*r.object, &document);
-    layer.RebuildLevels();
-    NotifyVectorObjectChanged(document, view, layer, object);
-    return ok;
+    std::unique_ptr<CMangaVectorObject> made(CopyOf(*r.object, &document));
+    if (!made)
+        return false;
+    PutObject(layer, r.args[1], std::move(made));
+    RefreshObjects(document, view, layer, layer.objects.Get(r.args[1]));
+    return true;
 }
 
 // Undo takes the object out, redo puts the recorded copy back at its place.
@@ -71,32 +99,50 @@ bool RestoreObjectAdded(int direction, const THistoryRecord& r, CMangaDocument& 
         object = r.object ? layer.objects.InsertNew(index) : nullptr;
         ok = object && object->Assign(*r.object, &document);
     }
-    layer.RebuildLevels();
-    NotifyVectorObjectChanged(document, view, layer, object);
+    RefreshObjects(document, view, layer, object);
     return ok;
 }
 
+// Each object moved or turned as a copy with its picture drawn again, all
+// before the first takes its object's place: a move applied again by the
+// step's undo after a take-back that ran out of memory part way would move
+// the objects twice.
 bool RestoreObjectsMoved(int direction, const THistoryRecord& r, CMangaDocument& document, CMangaLayer& layer,
                          ICanvasLink* view)
 {
     const int sign = direction == 0 ? -1 : 1;
     bool ok = true;
+    std::vector<int> moved;
+    std::vector<std::unique_ptr<CMangaVectorObject>> made;
+    moved.reserve(r.list.size());
+    made.reserve(r.list.size());
     for (const std::int32_t i : r.list) {
-        CMangaVectorObject* object = layer.objects.Get(i);
+        const CMangaVectorObject* object = layer.objects.Get(i);
         if (!object) {
             ok = false;
             continue;
         }
+        std::unique_ptr<CMangaVectorObject> copy(CopyOf(*object, &document));
+        if (!copy)
+            return false;
         if (r.kind == kHistoryVectorMove)
-            object->Offset(sign * static_cast<int>(r.values[0]), sign * static_cast<int>(r.values[1]));
+            copy->Offset(sign * static_cast<int>(r.values[0]), sign * static_cast<int>(r.values[1]));
         else
-            object->RotatePoints(sign * r.values[0], r.values[1], r.values[2]);
+            copy->RotatePoints(sign * r.values[0], r.values[1], r.values[2]);
         // A failed preview keeps the old one; the geometry is what counts.
-        (void)object->RenderImage();
+        (void)copy->RenderImage();
+        moved.push_back(i);
+        made.push_back(std::move(copy));
     }
-    layer.SelectObjects(std::vector<int>(r.list.begin(), r.list.end()));
-    layer.RebuildLevels();
-    NotifyVectorObjectChanged(document, view, layer, nullptr);
+    const std::vector<int> selection(r.list.begin(), r.list.end());
+    for (std::size_t k = 0; k < moved.size(); ++k)
+        PutObject(layer, moved[k], std::move(made[k]));
+    // The panel's marks only; the objects are in place.
+    try {
+        layer.SelectObjects(selection);
+    } catch (const std::bad_alloc&) {
+    }
+    RefreshObjects(document, view, layer, nullptr);
     return ok;
 }
 
