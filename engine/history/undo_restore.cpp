@@ -215,7 +215,7 @@ void SetParentIds(CMangaDocument& document, const std::vector<std::int32_t>& par
         document.GetLayer(i)->parentId = parents[i];
 }
 
-bool RestoreLayerTree(const THistoryRecord& r, CMangaDocument& document)
+void RestoreLayerTree(const THistoryRecord& r, CMangaDocument& document)
 {
     const int n = document.LayerCount();
     if (n == static_cast<int>(r.list2.size())) {
@@ -230,7 +230,6 @@ bool RestoreLayerTree(const THistoryRecord& r, CMangaDocument& document)
     if (n != 0 && n == static_cast<int>(r.list.size()))
         SetParentIds(document, r.list);
     RefreshAfterRestore(document, [&] { document.SetActiveLayer(r.args[0]); });
-    return true;
 }
 
 bool RestoreLayerProperties(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer)
@@ -478,7 +477,7 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
         *flags |= kLayerFlags;
         break;
     case kHistoryLayerTree:
-        ok = RestoreLayerTree(r, document);
+        RestoreLayerTree(r, document);
         RefreshAfterRestore(document, [&] {
             MarkCanvasChanged(document);
             RedrawView(view);

@@ -8,7 +8,6 @@
 #include "engine/history/manga_history.h"
 
 #include <cmath>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -59,25 +58,14 @@ void RefreshObjects(CMangaDocument& document, ICanvasLink* view, CMangaLayer& la
     }
 }
 
-// The object at index replaced by made, which the layer then owns.
-void PutObject(CMangaLayer& layer, int index, std::unique_ptr<CMangaVectorObject> made) noexcept
-{
-    std::unique_ptr<CMangaVectorObject> old(layer.objects.list.items[index]);
-    layer.objects.list.items[index] = made.release();
-}
-
-// The recorded copy is copied whole aside and then takes the object's
-// place, so that memory running out leaves the object as it was.
 bool RestoreObjectState(const THistoryRecord& r, CMangaDocument& document, CMangaLayer& layer, ICanvasLink* view)
 {
-    if (!layer.objects.Get(r.args[1]) || !r.object)
+    CMangaVectorObject* object = layer.objects.Get(r.args[1]);
+    if (!object || !r.object)
         return false;
-    std::unique_ptr<CMangaVectorObject> made(CopyOf(*r.object, &document));
-    if (!made)
-        return false;
-    PutObject(layer, r.args[1], std::move(made));
-    RefreshObjects(document, view, layer, layer.objects.Get(r.args[1]));
-    return true;
+    const bool ok = object->Assign(*r.object, &document);
+    RefreshObjects(document, view, layer, object);
+    return ok;
 }
 
 // Undo takes the object out, redo puts the recorded copy back at its place.
@@ -103,43 +91,36 @@ bool RestoreObjectAdded(int direction, const THistoryRecord& r, CMangaDocument& 
     return ok;
 }
 
-// Each object moved or turned as a copy with its picture drawn again, all
-// before the first takes its object's place: a move applied again by the
-// step's undo after a take-back that ran out of memory part way would move
-// the objects twice.
+// The objects moved or turned in place, which cannot fail, before anything
+// that asks for memory: a take-back that threw part way would keep its step,
+// and the step's undo would move the objects a second time.
 bool RestoreObjectsMoved(int direction, const THistoryRecord& r, CMangaDocument& document, CMangaLayer& layer,
                          ICanvasLink* view)
 {
     const int sign = direction == 0 ? -1 : 1;
     bool ok = true;
-    std::vector<int> moved;
-    std::vector<std::unique_ptr<CMangaVectorObject>> made;
-    moved.reserve(r.list.size());
-    made.reserve(r.list.size());
     for (const std::int32_t i : r.list) {
-        const CMangaVectorObject* object = layer.objects.Get(i);
+        CMangaVectorObject* object = layer.objects.Get(i);
         if (!object) {
             ok = false;
             continue;
         }
-        std::unique_ptr<CMangaVectorObject> copy(CopyOf(*object, &document));
-        if (!copy)
-            return false;
         if (r.kind == kHistoryVectorMove)
-            copy->Offset(sign * static_cast<int>(r.values[0]), sign * static_cast<int>(r.values[1]));
+            object->Offset(sign * static_cast<int>(r.values[0]), sign * static_cast<int>(r.values[1]));
         else
-            copy->RotatePoints(sign * r.values[0], r.values[1], r.values[2]);
-        // A failed preview keeps the old one; the geometry is what counts.
-        (void)copy->RenderImage();
-        moved.push_back(i);
-        made.push_back(std::move(copy));
+            object->RotatePoints(sign * r.values[0], r.values[1], r.values[2]);
     }
-    const std::vector<int> selection(r.list.begin(), r.list.end());
-    for (std::size_t k = 0; k < moved.size(); ++k)
-        PutObject(layer, moved[k], std::move(made[k]));
-    // The panel's marks only; the objects are in place.
+    // A failed preview keeps the old one, as does one memory ran out for;
+    // the geometry is what counts. The selection marks are the panel's.
+    for (const std::int32_t i : r.list) {
+        try {
+            if (CMangaVectorObject* object = layer.objects.Get(i))
+                (void)object->RenderImage();
+        } catch (const std::bad_alloc&) {
+        }
+    }
     try {
-        layer.SelectObjects(selection);
+        layer.SelectObjects(std::vector<int>(r.list.begin(), r.list.end()));
     } catch (const std::bad_alloc&) {
     }
     RefreshObjects(document, view, layer, nullptr);
