@@ -7,6 +7,9 @@
 #include "engine/history/manga_history.h"
 
 #include <cstddef>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -30,87 +33,151 @@ std::vector<TRect> PlacementsOf(const CMangaDocument& document, const std::vecto
     return out;
 }
 
+// The content of a store whose origin lies at (ofsx, ofsy), in document
+// pixels; null when it has none.
 template <class TStore>
-TRect ContentInDocument(const CMangaLayer& layer, const TStore& store)
+TRect ContentInDocument(const TStore& store, int ofsx, int ofsy)
 {
     TRect b;
     b.SetIntersection(store.ContentBounds(), TRect(0, 0, store.width, store.height));
     if (b.width <= 0 || b.height <= 0)
         return TRect();
-    b.x += layer.ofsx;
-    b.y += layer.ofsy;
+    b.x += ofsx;
+    b.y += ofsy;
     return b;
 }
 
-// The store moved into one of the recorded placement, the content keeping
-// its document position. Refused when some content would fall outside it.
 template <class TStore>
-bool PlaceStore(CMangaLayer& layer, TStore& store, const TRect& g)
+TStore& StoreOf(TMovedContent& moved);
+template <>
+TiledImage32& StoreOf<TiledImage32>(TMovedContent& moved)
 {
-    if (PlacementOf(layer).Equals(g))
+    return moved.store32;
+}
+template <>
+TiledImage8& StoreOf<TiledImage8>(TMovedContent& moved)
+{
+    return moved.store8;
+}
+template <>
+TiledImage1& StoreOf<TiledImage1>(TMovedContent& moved)
+{
+    return moved.store1;
+}
+
+// The moved content put into a store of the recorded placement g, the
+// content keeping its document position; all aside. Refused when some
+// content would fall outside it.
+template <class TStore>
+bool PlaceAside(TMovedContent& moved, const TRect& g)
+{
+    if (TRect(moved.ofsx, moved.ofsy, moved.width, moved.height).Equals(g))
         return true;
-    const TRect content = ContentInDocument(layer, store);
+    TStore& store = StoreOf<TStore>(moved);
+    const TRect content = ContentInDocument(store, moved.ofsx, moved.ofsy);
     const TRect target(content.x - g.x, content.y - g.y, content.width, content.height);
     if (!content.IsNull() && !TRect(0, 0, g.width, g.height).ContainsRect(target))
         return false;
-    TStore placed;
-    if (!placed.Resize(g.width, g.height))
+    TMovedContent placed;
+    TStore& to = StoreOf<TStore>(placed);
+    to.defaultFill = store.defaultFill;
+    if (!placed.store32.Resize(g.width, g.height) || !placed.store8.Resize(g.width, g.height)
+        || !placed.store1.Resize(g.width, g.height))
         return false;
     if (!content.IsNull()) {
         typename TStore::PaintOp copy;
-        (void)placed.BlitRect(copy, target.x, target.y, store, content.x - layer.ofsx, content.y - layer.ofsy,
-                              content.width, content.height);
+        (void)to.BlitRect(copy, target.x, target.y, store, content.x - moved.ofsx, content.y - moved.ofsy,
+                          content.width, content.height);
     }
-    placed.CompactAll();
-    if (!layer.SetSize(g.width, g.height) || !store.Assign(placed))
-        return false;
-    layer.ofsx = g.x;
-    layer.ofsy = g.y;
-    layer.RebuildLevels();
+    to.CompactAll();
+    moved.store32.SwapContent(placed.store32);
+    moved.store8.SwapContent(placed.store8);
+    moved.store1.SwapContent(placed.store1);
+    moved.width = g.width;
+    moved.height = g.height;
+    moved.ofsx = g.x;
+    moved.ofsy = g.y;
     return true;
 }
 
-// ApplyOffset, checked: the content must land moved by exactly (dx, dy),
-// then the store takes the recorded placement.
+// ApplyOffset made aside and checked: the content must land moved by
+// exactly (dx, dy), then the store takes the recorded placement. Nothing of
+// the layer changes here; false when the move cannot be had.
 template <class TStore>
-bool MoveRaster(CMangaLayer& layer, TStore& store, int dx, int dy, const TRect* placement)
+bool PrepareRasterMove(const CMangaLayer& layer, const TStore& store, int dx, int dy, const TRect* placement,
+                       TMovedContent& moved)
 {
-    TRect expected = ContentInDocument(layer, store);
+    TRect expected = ContentInDocument(store, layer.ofsx, layer.ofsy);
     if (!expected.IsNull()) {
         expected.x += dx;
         expected.y += dy;
     }
-    layer.ApplyOffset(dx, dy);
-    if (!ContentInDocument(layer, store).Equals(expected))
+    // Moved too far for any store, the pixels would stay where they are.
+    if (!layer.MoveContentAside(dx, dy, moved) || !moved.stores)
         return false;
-    return !placement || PlaceStore(layer, store, *placement);
+    if (!ContentInDocument(StoreOf<TStore>(moved), moved.ofsx, moved.ofsy).Equals(expected))
+        return false;
+    return !placement || PlaceAside<TStore>(moved, *placement);
 }
 
-bool MoveLayer(CMangaLayer& layer, int dx, int dy, const TRect* placement)
+// The layer's move made aside into `moved`; kinds without a store of their
+// own need nothing made. False when the move cannot be had.
+bool PrepareMove(const CMangaLayer& layer, int dx, int dy, const TRect* placement, TMovedContent& moved)
 {
     switch (layer.kind) {
     case kLayer32bpp:
-        return MoveRaster(layer, layer.store32, dx, dy, placement);
+        return PrepareRasterMove(layer, layer.store32, dx, dy, placement, moved);
     case kLayer8bpp:
-        return MoveRaster(layer, layer.store8, dx, dy, placement);
+        return PrepareRasterMove(layer, layer.store8, dx, dy, placement, moved);
     case kLayer1bpp:
-        return MoveRaster(layer, layer.store1, dx, dy, placement);
-    case kLayerText:
-        layer.ApplyOffset(dx, dy);
-        return true;
+        return PrepareRasterMove(layer, layer.store1, dx, dy, placement, moved);
     default:
-        // Folders have nothing to move; a lone vector layer moves through
-        // its own object records.
         return true;
     }
 }
 
-// A vector layer moved with others carries its objects along; they have no
-// store to place.
-void OffsetObjects(CMangaLayer& layer, int dx, int dy)
+// The move prepared by PrepareMove put in the layer's place. A text layer
+// moves its text offset; folders have nothing to move; a lone vector layer
+// moves through its own object records, one moved with others carries its
+// objects along. Cannot fail: the levels are derived, and memory running
+// out for them must not throw past a move that landed, which an undo run
+// again would move a second time.
+void TakeMove(CMangaLayer& layer, int dx, int dy, TMovedContent& moved, bool withObjects) noexcept
 {
-    for (int i = 0; i < layer.objects.Count(); ++i)
-        layer.objects.Get(i)->Offset(dx, dy);
+    switch (layer.kind) {
+    case kLayer32bpp:
+    case kLayer8bpp:
+    case kLayer1bpp:
+        try {
+            layer.TakeMovedContent(moved);
+            layer.RebuildLevels();
+        } catch (const std::bad_alloc&) {
+        }
+        break;
+    case kLayerText:
+        layer.tofsx += dx;
+        layer.tofsy += dy;
+        break;
+    default:
+        if (withObjects && layer.IsVector())
+            for (int i = 0; i < layer.objects.Count(); ++i)
+                layer.objects.Get(i)->Offset(dx, dy);
+        break;
+    }
+}
+
+// What the document derives from a moved layer, owed when memory runs out.
+void NotifyMoved(CMangaDocument& document, CMangaLayer& layer, bool all, bool active) noexcept
+{
+    try {
+        if (all)
+            NotifyLayerChangedAll(document, layer);
+        else
+            NotifyLayerChanged(document, layer, active);
+    } catch (const std::bad_alloc&) {
+        document.InvalidateAllCompositeTiles();
+        document.MarkAllDirty();
+    }
 }
 
 } // namespace
@@ -165,24 +232,39 @@ bool RestoreLayerOffset(int direction, const THistoryRecord& r, CMangaDocument& 
         CMangaLayer* layer = document.GetLayer(r.args[0]);
         if (!layer)
             return false;
-        const bool ok = MoveLayer(*layer, dx, dy, r.storeRects.empty() ? nullptr : &r.storeRects[0]);
-        NotifyLayerChangedAll(document, *layer);
-        return ok;
+        TMovedContent moved;
+        if (!PrepareMove(*layer, dx, dy, r.storeRects.empty() ? nullptr : &r.storeRects[0], moved))
+            return false;
+        TakeMove(*layer, dx, dy, moved, false);
+        NotifyMoved(document, *layer, true, true);
+        return true;
     }
+    // Every layer's move is made before the first lands: memory running out
+    // leaves all of them where they were, not some moved back and some not.
     bool ok = true;
     const int active = document.ActiveIndex();
+    std::vector<std::unique_ptr<TMovedContent>> moves(r.list.size());
     for (std::size_t k = 0; k < r.list.size(); ++k) {
-        CMangaLayer* layer = document.GetLayer(r.list[k]);
+        const CMangaLayer* layer = document.GetLayer(r.list[k]);
         if (!layer)
             continue;
-        if (layer->IsVector())
-            OffsetObjects(*layer, dx, dy);
-        else
-            ok = MoveLayer(*layer, dx, dy, k < r.storeRects.size() ? &r.storeRects[k] : nullptr) && ok;
-        // Only the active layer has a backup to take again, and only its
-        // move marks the whole canvas dirty.
-        NotifyLayerChanged(document, *layer, r.list[k] == active);
+        moves[k] = std::make_unique<TMovedContent>();
+        if (!PrepareMove(*layer, dx, dy, k < r.storeRects.size() ? &r.storeRects[k] : nullptr, *moves[k]))
+            return false;
     }
+    for (std::size_t k = 0; k < r.list.size(); ++k) {
+        CMangaLayer* layer = document.GetLayer(r.list[k]);
+        if (!layer) {
+            ok = false;
+            continue;
+        }
+        TakeMove(*layer, dx, dy, *moves[k], true);
+    }
+    // Only the active layer has a backup to take again, and only its move
+    // marks the whole canvas dirty.
+    for (std::size_t k = 0; k < r.list.size(); ++k)
+        if (CMangaLayer* layer = document.GetLayer(r.list[k]))
+            NotifyMoved(document, *layer, false, r.list[k] == active);
     return ok;
 }
 

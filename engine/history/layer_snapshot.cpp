@@ -4,6 +4,7 @@
 #include "engine/history/tile_stream.h"
 #include "engine/support/memory.h"
 
+#include <memory>
 #include <new>
 
 namespace vorn {
@@ -90,6 +91,16 @@ bool TLayerSnapshot::Restore(CMangaLayer& live, CMangaDocument* document) const
     }
     live.RebuildLevels();
     return ok;
+}
+
+CMangaLayer* TLayerSnapshot::RestoreAside(CMangaDocument& document, bool* whole) const
+{
+    std::unique_ptr<CMangaLayer> made(new (std::nothrow) CMangaLayer());
+    if (!made)
+        return nullptr;
+    made->document = &document;
+    *whole = Restore(*made, &document);
+    return made.release();
 }
 
 void TLayerSnapshot::Free()

@@ -42,6 +42,10 @@ struct TLayerSnapshot {
     // layer copy, the layer could not be sized, or its stream could not be
     // read back whole: the layer is then only partly restored.
     [[nodiscard]] bool Restore(CMangaLayer& live, CMangaDocument* document) const;
+    // Restore into a new layer of `document`, or null when memory ran out
+    // for it; *whole as Restore's result. The layer is the caller's; made
+    // whole aside, it can join the document with nothing left to fail.
+    [[nodiscard]] CMangaLayer* RestoreAside(CMangaDocument& document, bool* whole) const;
     void Free();
     // Reserved stream bytes plus the layer copy's memory use.
     std::int64_t MemorySize() const;

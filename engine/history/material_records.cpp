@@ -268,7 +268,16 @@ bool RestoreMaterial(int direction, const THistoryRecord& r, CMangaDocument& doc
     default:
         return true;
     }
-    list.Render();
+    // The items already changed: memory running out while drawing them must
+    // not throw past the restore, or a take-back that threw would keep its
+    // step and the step's undo would remove, insert or move an item again.
+    // The overlay is then marked as drawn short, to be drawn again before
+    // it is next shown, as a render that could not make a tile leaves it.
+    try {
+        list.Render();
+    } catch (const std::bad_alloc&) {
+        list.overlayIncomplete = true;
+    }
     document.InvalidateAllCompositeTiles();
     document.MarkAllDirty();
     if (view) {

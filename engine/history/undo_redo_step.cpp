@@ -92,17 +92,27 @@ int TakeBackStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* his
     // trim already dropped has nothing left to restore, and one whose writer
     // stopped before its commit, or that a span failed on, changed nothing
     // yet; group marks restore nothing.
-    for (int k = 0; k < records; ++k) {
+    // A record whose state could not be put back whole keeps the step, which
+    // still holds what its undo needs: withdrawn, the step would leave the
+    // change in the document with nothing to undo it.
+    bool kept = false;
+    for (int k = 0; k < records && !kept; ++k) {
         const THistoryRecord& rec = *history->TentativeRecordAt(k);
         if ((k == 0 && !history->TentativeCommitted()) || history->TentativeRecordFailed(k))
             continue;
         if (rec.kind == kHistoryGroupBegin || rec.kind == kHistoryGroupEnd)
             continue;
-        complete = rec.kind != 0 && RestoreRecord(0, rec, *document, view, &flags) && complete;
+        if (rec.kind == 0) {
+            complete = false;
+            continue;
+        }
+        kept = !RestoreRecord(0, rec, *document, view, &flags);
+        complete = complete && !kept;
     }
     document->workBuffer.ClearScratchPlanes();
     ClearVectorMarks(*document);
-    (void)history->WithdrawStep();
+    if (!kept)
+        (void)history->WithdrawStep();
     if (outComplete)
         *outComplete = complete;
     return flags;

@@ -34,7 +34,9 @@ int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* docume
 // as it found it: no older step lost, the undone steps still to redo. A
 // span's records are restored newest first.
 // Returns the update flags, 0 when no tentative step is open. outComplete as
-// for UndoRedoStep; the step is withdrawn either way.
+// for UndoRedoStep. A record whose state could not be put back whole stops
+// the take-back and the step stays, for an undo to put back what it holds;
+// a record the memory trim dropped has nothing to put back and is passed.
 int TakeBackStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* history, bool* outComplete = nullptr);
 
 // Withdraws the open tentative step when it is a pixel record whose layer

@@ -12,6 +12,8 @@
 #include "engine/support/dialog_wait.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace vorn {
@@ -47,6 +49,29 @@ void MarkCanvasChanged(CMangaDocument& document)
     document.MarkAllDirty();
 }
 
+// The active layer's backup left to be copied whole on first use, which
+// asks for no memory now.
+void OweBackup(CMangaDocument& document) noexcept
+{
+    if (const CMangaLayer* layer = document.ActiveLayer())
+        document.SnapshotActiveLayerRect(0, 0, layer->GetWidth(), layer->GetHeight());
+}
+
+// What derives from a state already put back (the active layer's backup,
+// levels, the composite, the view) brought up to date. Memory running out
+// here must not throw past the restore: a take-back that threw keeps its
+// step, and the step's undo would then move, remove or insert again what
+// was already put back. The state is whole; the backup is owed instead.
+template <class TRefresh>
+void RefreshAfterRestore(CMangaDocument& document, TRefresh&& refresh)
+{
+    try {
+        refresh();
+    } catch (const std::bad_alloc&) {
+        OweBackup(document);
+    }
+}
+
 // After pixels of the layer changed inside r (layer pixels): levels, backup,
 // dirty rectangle and composite tiles over it, then that part of the view.
 void RefreshLayerRect(CMangaDocument& document, CMangaLayer& layer, const TRect& r, ICanvasLink* view)
@@ -70,14 +95,29 @@ bool RemoveLayerAt(CMangaDocument& document, int index)
     return true;
 }
 
-// A layer inserted at index from a snapshot.
+// A layer made aside put in at index, where InsertNew would put a new one;
+// its index there, or -1 when memory ran out for the table's entry (the
+// table is then as it was and the layer freed).
+int InsertMadeLayer(CMangaDocument& document, int index, std::unique_ptr<CMangaLayer> made)
+{
+    const int before = document.LayerCount();
+    const std::unique_ptr<CMangaLayer> placeholder(document.layers.InsertNew(index));
+    if (!placeholder)
+        return -1;
+    const int at = index >= 0 && index < before ? index : document.LayerCount() - 1;
+    document.layers.list.items[at] = made.release();
+    return at;
+}
+
+// A layer inserted at index from a snapshot. The layer is made whole aside
+// and the table changes only once it could be had, so that memory running
+// out leaves the layer out instead of half made at its place (the undo run
+// again would insert a second one).
 bool InsertLayerFrom(CMangaDocument& document, int index, const TLayerSnapshot* snapshot)
 {
-    CMangaLayer* layer = document.layers.InsertNew(index);
-    if (!layer)
-        return false;
-    layer->document = &document;
-    return snapshot && snapshot->Restore(*layer, &document);
+    bool whole = false;
+    std::unique_ptr<CMangaLayer> made(snapshot ? snapshot->RestoreAside(document, &whole) : nullptr);
+    return made && whole && InsertMadeLayer(document, index, std::move(made)) >= 0;
 }
 
 template <class T>
@@ -149,7 +189,7 @@ bool RestoreLayerSnapshot(const THistoryRecord& r, CMangaDocument& document, CMa
 {
     const bool ok = layer && r.layer && r.layer->Restore(*layer, &document);
     if (layer)
-        layer->ComputeHistogram();
+        RefreshAfterRestore(document, [&] { layer->ComputeHistogram(); });
     return ok;
 }
 
@@ -189,18 +229,30 @@ void RestoreLayerTree(const THistoryRecord& r, CMangaDocument& document)
     }
     if (n != 0 && n == static_cast<int>(r.list.size()))
         SetParentIds(document, r.list);
-    document.SetActiveLayer(r.args[0]);
+    RefreshAfterRestore(document, [&] { document.SetActiveLayer(r.args[0]); });
 }
 
-bool RestoreLayerProperties(const THistoryRecord& r, CMangaLayer* layer)
+bool RestoreLayerProperties(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer)
 {
     if (!layer)
         return false;
+    // A name longer than the layer's has room for is copied aside before the
+    // first property changes, so that memory running out leaves the layer
+    // as it was; a shorter one is copied into the room it has.
+    const bool fits = layer->name.capacity() >= r.layerName.size();
+    std::wstring aside;
+    if (!fits)
+        aside = r.layerName;
     ApplyLayerProps(*layer, r.props);
-    layer->name = r.layerName;
+    if (fits)
+        layer->name.assign(r.layerName);
+    else
+        layer->name.swap(aside);
     // The screen's cells follow the halftone settings just put back.
-    layer->BuildHalftoneScreen(true);
-    layer->RebuildLevels();
+    RefreshAfterRestore(document, [&] {
+        layer->BuildHalftoneScreen(true);
+        layer->RebuildLevels();
+    });
     return true;
 }
 
@@ -278,18 +330,27 @@ bool RestoreSelectionCopy(const THistoryRecord& r, CMangaDocument& document, CMa
 }
 
 // Undo of a merge down puts both layers back from their snapshots; redo
-// merges again.
+// merges again. The upper layer is made whole aside before the lower one
+// changes: put back in place, the lower one comes out the same when the
+// undo runs again, but an upper one inserted part way would be inserted
+// twice.
 bool RestoreMergeDown(int direction, const THistoryRecord& r, CMangaDocument& document)
 {
     if (direction != 0) {
         document.MergeDown(r.args[0]);
         return true;
     }
+    bool upperWhole = false;
+    std::unique_ptr<CMangaLayer> upper(r.layer ? r.layer->RestoreAside(document, &upperWhole) : nullptr);
+    if (!upper || !upperWhole)
+        return false;
     CMangaLayer* lower = document.GetLayer(r.args[1]);
-    bool ok = lower && r.layer2 && r.layer2->Restore(*lower, &document);
-    ok = InsertLayerFrom(document, r.args[0], r.layer) && ok;
-    document.SetActiveLayer(r.args[0]);
-    return ok;
+    if (!lower || !r.layer2 || !r.layer2->Restore(*lower, &document))
+        return false;
+    if (InsertMadeLayer(document, r.args[0], std::move(upper)) < 0)
+        return false;
+    RefreshAfterRestore(document, [&] { document.SetActiveLayer(r.args[0]); });
+    return true;
 }
 
 // Quarter turns undo each other; the half turn and the mirrors are their
@@ -298,11 +359,11 @@ bool RestoreMergeDown(int direction, const THistoryRecord& r, CMangaDocument& do
 bool RestoreDocumentTransform(int direction, const THistoryRecord& r, CMangaDocument& document)
 {
     static constexpr int kTurnCode[5][2] = {{1, 0}, {0, 1}, {4, 4}, {2, 2}, {3, 3}};
-    BeginDialogWait();
+    // Ended also when the turn throws.
+    const CDialogWaitScope wait;
     bool turned = true;
     if (r.transform >= 0 && r.transform <= 4)
         turned = document.RotateOrFlip(kTurnCode[r.transform][direction == 0 ? 0 : 1], NoProgressCallback());
-    EndDialogWait();
     return turned;
 }
 
@@ -347,30 +408,38 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
         break;
     case kHistoryLayer:
         ok = RestoreLayerSnapshot(r, document, layer);
-        Reactivate(document);
-        MarkCanvasChanged(document);
-        RedrawView(view);
+        RefreshAfterRestore(document, [&] {
+            Reactivate(document);
+            MarkCanvasChanged(document);
+            RedrawView(view);
+        });
         *flags |= kLayerFlags;
         break;
     case kHistoryLayerAndSelection:
         ok = RestoreLayerAndSelection(r, document, layer);
-        Reactivate(document);
-        MarkCanvasChanged(document);
-        RedrawView(view);
+        RefreshAfterRestore(document, [&] {
+            Reactivate(document);
+            MarkCanvasChanged(document);
+            RedrawView(view);
+        });
         *flags |= kLayerFlags;
         break;
     case kHistoryLayerRange:
         ok = r.document && r.document->RestoreRange(document, r.args[0]);
         // Not re-activated, but the active layer may be one of the range,
         // and the next stroke records from its backup.
-        document.SnapshotActiveLayer();
-        MarkCanvasChanged(document);
+        RefreshAfterRestore(document, [&] {
+            document.SnapshotActiveLayer();
+            MarkCanvasChanged(document);
+        });
         *flags |= kDocumentFlags;
         break;
     case kHistoryLayerList:
         ok = r.document && r.document->RestoreList(document, r.list);
-        Reactivate(document);
-        MarkCanvasChanged(document);
+        RefreshAfterRestore(document, [&] {
+            Reactivate(document);
+            MarkCanvasChanged(document);
+        });
         *flags |= kDocumentFlags;
         break;
     case kHistoryLayerAdded:
@@ -379,14 +448,18 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
         // other two put it back from the snapshot.
         if ((r.kind == kHistoryLayerAdded) == (direction == 0)) {
             ok = RemoveLayerAt(document, r.args[0]);
-            if (document.LayerCount() > 0)
-                document.SetActiveLayer(r.args[0] - 1);
+            RefreshAfterRestore(document, [&] {
+                if (document.LayerCount() > 0)
+                    document.SetActiveLayer(r.args[0] - 1);
+            });
         } else {
             ok = InsertLayerFrom(document, r.args[0], r.layer);
         }
-        Reactivate(document);
-        MarkCanvasChanged(document);
-        RedrawView(view);
+        RefreshAfterRestore(document, [&] {
+            Reactivate(document);
+            MarkCanvasChanged(document);
+            RedrawView(view);
+        });
         *flags |= kLayerFlags;
         break;
     case kHistoryLayerOrder:
@@ -396,19 +469,23 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
             (void)document.layers.Move(r.args[0], r.args[1]);
         SetParentIds(document, r.list);
         ok = static_cast<int>(r.list.size()) == document.LayerCount();
-        Reactivate(document);
-        MarkCanvasChanged(document);
-        RedrawView(view);
+        RefreshAfterRestore(document, [&] {
+            Reactivate(document);
+            MarkCanvasChanged(document);
+            RedrawView(view);
+        });
         *flags |= kLayerFlags;
         break;
     case kHistoryLayerTree:
         RestoreLayerTree(r, document);
-        MarkCanvasChanged(document);
-        RedrawView(view);
+        RefreshAfterRestore(document, [&] {
+            MarkCanvasChanged(document);
+            RedrawView(view);
+        });
         *flags |= kLayerFlags;
         break;
     case kHistoryLayerProperties:
-        ok = RestoreLayerProperties(r, layer);
+        ok = RestoreLayerProperties(r, document, layer);
         MarkCanvasChanged(document);
         RedrawView(view);
         *flags |= kLayerFlags;
@@ -431,8 +508,10 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
         break;
     case kHistoryMergeDown:
         ok = RestoreMergeDown(direction, r, document);
-        MarkCanvasChanged(document);
-        RedrawView(view);
+        RefreshAfterRestore(document, [&] {
+            MarkCanvasChanged(document);
+            RedrawView(view);
+        });
         *flags |= kLayerFlags;
         break;
     case kHistoryDocumentTransform:

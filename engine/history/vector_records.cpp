@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <new>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -41,14 +42,29 @@ void CopyVectorArgs(const THistoryRecord& u, THistoryRecord& r)
         r.args[i] = u.args[i];
 }
 
+// Derived state of a layer whose objects were put back: its levels and the
+// view. Memory running out here must not throw past the restore, whose
+// objects already changed: a take-back that threw would keep its step, and
+// the step's undo would move or remove them again. The composite is then
+// marked to be drawn again whole.
+void RefreshObjects(CMangaDocument& document, ICanvasLink* view, CMangaLayer& layer, CMangaVectorObject* object)
+{
+    try {
+        layer.RebuildLevels();
+        NotifyVectorObjectChanged(document, view, layer, object);
+    } catch (const std::bad_alloc&) {
+        document.InvalidateAllCompositeTiles();
+        document.MarkAllDirty();
+    }
+}
+
 bool RestoreObjectState(const THistoryRecord& r, CMangaDocument& document, CMangaLayer& layer, ICanvasLink* view)
 {
     CMangaVectorObject* object = layer.objects.Get(r.args[1]);
     if (!object || !r.object)
         return false;
     const bool ok = object->Assign(*r.object, &document);
-    layer.RebuildLevels();
-    NotifyVectorObjectChanged(document, view, layer, object);
+    RefreshObjects(document, view, layer, object);
     return ok;
 }
 
@@ -71,11 +87,13 @@ bool RestoreObjectAdded(int direction, const THistoryRecord& r, CMangaDocument& 
         object = r.object ? layer.objects.InsertNew(index) : nullptr;
         ok = object && object->Assign(*r.object, &document);
     }
-    layer.RebuildLevels();
-    NotifyVectorObjectChanged(document, view, layer, object);
+    RefreshObjects(document, view, layer, object);
     return ok;
 }
 
+// The objects moved or turned in place, which cannot fail, before anything
+// that asks for memory: a take-back that threw part way would keep its step,
+// and the step's undo would move the objects a second time.
 bool RestoreObjectsMoved(int direction, const THistoryRecord& r, CMangaDocument& document, CMangaLayer& layer,
                          ICanvasLink* view)
 {
@@ -91,12 +109,21 @@ bool RestoreObjectsMoved(int direction, const THistoryRecord& r, CMangaDocument&
             object->Offset(sign * static_cast<int>(r.values[0]), sign * static_cast<int>(r.values[1]));
         else
             object->RotatePoints(sign * r.values[0], r.values[1], r.values[2]);
-        // A failed preview keeps the old one; the geometry is what counts.
-        (void)object->RenderImage();
     }
-    layer.SelectObjects(std::vector<int>(r.list.begin(), r.list.end()));
-    layer.RebuildLevels();
-    NotifyVectorObjectChanged(document, view, layer, nullptr);
+    // A failed preview keeps the old one, as does one memory ran out for;
+    // the geometry is what counts. The selection marks are the panel's.
+    for (const std::int32_t i : r.list) {
+        try {
+            if (CMangaVectorObject* object = layer.objects.Get(i))
+                (void)object->RenderImage();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    try {
+        layer.SelectObjects(std::vector<int>(r.list.begin(), r.list.end()));
+    } catch (const std::bad_alloc&) {
+    }
+    RefreshObjects(document, view, layer, nullptr);
     return ok;
 }
 
