@@ -79,8 +79,9 @@ int StepsNotWhole(const TStepCase& c, int direction)
     const auto prepare = [&](CHeadlessEngine& e) {
         TwoLayers(e);
         c.command(e);
-        if (direction == 1)
+        if (direction == 1) {
             ASSERT_NE(e.Undo(nullptr), 0);
+        }
     };
     const auto step = [&](CHeadlessEngine& e) { return direction == 0 ? e.Undo(nullptr) : e.Redo(nullptr); };
     auto engine = std::make_unique<CHeadlessEngine>();

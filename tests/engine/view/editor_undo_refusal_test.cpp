@@ -76,8 +76,9 @@ TEST_F(EditorUndoRefusal, AStepIsWholeOrEndsInBadAlloc)
                 fresh();
                 c.command(*this);
                 ASSERT_GT(History().count, 0);
-                if (direction == 1)
+                if (direction == 1) {
                     ASSERT_NE(Editor().Undo(), 0);
+                }
             };
             const auto step = [&] { return direction == 0 ? Editor().Undo() : Editor().Redo(); };
 
