@@ -2,6 +2,7 @@
 
 #include "engine/document/canvas_link.h"
 #include "engine/document/change_notify.h"
+#include "engine/document/layer_tile_watch.h"
 #include "engine/document/manga_document.h"
 #include "engine/history/history_record.h"
 #include "engine/history/layer_offset_records.h"
@@ -337,8 +338,13 @@ bool RestoreSelectionCopy(const THistoryRecord& r, CMangaDocument& document, CMa
 bool RestoreMergeDown(int direction, const THistoryRecord& r, CMangaDocument& document)
 {
     if (direction != 0) {
-        document.MergeDown(r.args[0]);
-        return true;
+        // The merge writes the lower layer in place: a tile it could not make
+        // shows only in the layer's count of missed tiles.
+        const CMangaLayer* lower = document.GetLayer(r.args[0] - 1);
+        if (!lower)
+            return document.MergeDown(r.args[0]);
+        const CLayerTileWatch watch(*lower);
+        return document.MergeDown(r.args[0]) && watch.Whole();
     }
     bool upperWhole = false;
     std::unique_ptr<CMangaLayer> upper(r.layer ? r.layer->RestoreAside(document, &upperWhole) : nullptr);

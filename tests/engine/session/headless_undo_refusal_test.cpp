@@ -134,10 +134,9 @@ TEST_P(HeadlessUndoRefusal, AStepIsWholeOrEndsInBadAlloc)
 INSTANTIATE_TEST_SUITE_P(Steps, HeadlessUndoRefusal, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<TStepCase>& info) { return info.param.name; });
 
-// Disabled while it fails: the redo of a merge down merges again and
-// answers that it went whole whatever the merge gave, so a lower layer that
-// could not have a tile of the merge made comes back short without a word.
-TEST(HeadlessUndoRefusal_Redo, DISABLED_AMergeDownRedoIsWholeOrEndsInBadAlloc)
+// The redo of a merge down merges again; a lower layer that could not have
+// a tile of the merge made must not come back short without a word.
+TEST(HeadlessUndoRefusal_Redo, AMergeDownRedoIsWholeOrEndsInBadAlloc)
 {
     const TMultithreading serial(false);
     EXPECT_EQ(StepsNotWhole(kMergeDown, 1), 0);
