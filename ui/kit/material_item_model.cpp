@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QVector>
 
+#include <memory>
 #include <new>
 
 const char* const MaterialItemModel::folderMimeType = "application/vnd.tobrelunix.materialitemmodel.folder";
@@ -504,19 +505,19 @@ void MaterialItemModel::migrateLegacy()
 {
     // Taken off on every way out, memory running out in the import included.
     const vorn::CWaitCursorScope wait;
-    auto* dialog = new QDialog;
+    // Gone on every way out as well: a window left open would stay on screen.
+    const auto dialog = std::make_unique<QDialog>();
     dialog->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     dialog->setWindowFlags((dialog->windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
     dialog->setWindowTitle(MaterialText(1604));
-    auto* layout = new QVBoxLayout(dialog);
-    auto* label = new QLabel(MaterialText(1605), dialog);
+    auto* layout = new QVBoxLayout(dialog.get());
+    auto* label = new QLabel(MaterialText(1605), dialog.get());
     label->setFixedHeight(60);
     layout->addWidget(label);
     dialog->show();
     for (int kind = 1; kind <= 3; ++kind)
         importLegacyKind(kind);
     dialog->hide();
-    delete dialog;
 }
 
 void MaterialItemModel::saveAll()

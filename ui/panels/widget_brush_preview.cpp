@@ -121,10 +121,10 @@ void WidgetBrushPreview::followBrush(bool tipChanged)
 
 void WidgetBrushPreview::showChosenBrush(BrushTipRequest& request)
 {
-    const vorn::TCursorHandle cursor = vorn::BeginWaitCursor();
+    // Taken off on every way out, memory running out in the render included.
+    const vorn::CWaitCursorScope wait;
     request.failure = renderBrushTip(request.runScript, std::move(request.loadedScript));
     updatePreview();
-    vorn::RestoreCursor(cursor);
 }
 
 void WidgetBrushPreview::onUiPixelRatioChanged()
