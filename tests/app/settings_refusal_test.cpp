@@ -11,6 +11,7 @@
 #include "engine/support/ini_rewrite.h"
 #include "tests/support/failing_allocations.h"
 #include "tests/support/failing_new.h"
+#include "tests/support/ini_keys_and_values.h"
 #include "tests/support/refused_in_child.h"
 
 #include <QDir>
@@ -27,21 +28,9 @@
 namespace settings_refusal_test {
 
 using vorn::test::EAllocations;
+using vorn::test::KeysAndValues;
 
 constexpr int kPoints = 150;
-
-// Every key of a settings file and its value, sorted, read outside any
-// refusal.
-QStringList KeysAndValues(const QString& path)
-{
-    QStringList out;
-    if (const auto settings = vorn::OpenIniForReading(path)) {
-        for (const QString& key : settings->allKeys())
-            out << key + QLatin1Char('=') + settings->value(key).toString();
-    }
-    out.sort();
-    return out;
-}
 
 class SettingsRefusal : public ::testing::Test {
 protected:

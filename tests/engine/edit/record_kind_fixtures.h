@@ -87,4 +87,18 @@ inline void AddMaterials(CMangaDocument& d)
     materials.Render();
 }
 
+// The materials above and a polygon frame added after them, current.
+inline void AddPolygonFrame(CMangaDocument& d)
+{
+    AddMaterials(d);
+    CMangaMaterialList& list = d.GetLayer(0)->materials;
+    TMaterialState polygon;
+    polygon.points.Push(30, 30);
+    polygon.points.Push(120, 40);
+    polygon.points.Push(70, 110);
+    polygon.fw = 2;
+    list.AddFrame(polygon, false, false);
+    list.Render();
+}
+
 } // namespace vorn::test

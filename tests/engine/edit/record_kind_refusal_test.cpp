@@ -67,19 +67,6 @@ void AppendVectorObject(CMangaDocument& d)
     o->SetEllipse(200, 40, 50, 70);
 }
 
-void AddPolygonFrame(CMangaDocument& d)
-{
-    AddMaterials(d);
-    CMangaMaterialList& list = d.GetLayer(0)->materials;
-    TMaterialState polygon;
-    polygon.points.Push(30, 30);
-    polygon.points.Push(120, 40);
-    polygon.points.Push(70, 110);
-    polygon.fw = 2;
-    list.AddFrame(polygon, false, false);
-    list.Render();
-}
-
 const std::vector<TKindCase>& Kinds()
 {
     static const std::vector<TKindCase> kinds = {

@@ -167,17 +167,7 @@ const std::vector<TWriterCase>& Writers()
              list.GetCurrent()->SetFramePolygon(corners, 4);
              list.Render();
          },
-         [](CMangaDocument& d) {
-             AddMaterials(d);
-             CMangaMaterialList& list = d.GetLayer(0)->materials;
-             TMaterialState polygon;
-             polygon.points.Push(30, 30);
-             polygon.points.Push(120, 40);
-             polygon.points.Push(70, 110);
-             polygon.fw = 2;
-             list.AddFrame(polygon, false, false);
-             list.Render();
-         }},
+         AddPolygonFrame},
     };
     return writers;
 }

@@ -12,9 +12,9 @@
 #include "support/failing_allocations.h"
 #include "support/multithreading_switch.h"
 #include "support/refused_off_gui_thread.h"
+#include "two_layer_page.h"
 
 #include <gtest/gtest.h>
-
 
 #include <functional>
 #include <memory>
@@ -24,22 +24,8 @@
 namespace vorn::test {
 namespace headless_undo_refusal_test {
 
-constexpr int kWidth = 300;
-constexpr int kHeight = 200;
-
-// A page with pixels on tiles of the bottom layer and of a second layer
-// above it, the upper one active.
-void TwoLayers(CHeadlessEngine& engine)
-{
-    engine.NewDocument32(kWidth, kHeight);
-    CMangaDocument& doc = *engine.document;
-    doc.GetLayer(0)->store32.FillRect(10, 10, 200, 150, 0xff336699u);
-    doc.GetLayer(0)->RebuildLevels();
-    engine.AddLayer32();
-    CMangaLayer& upper = *doc.ActiveLayer();
-    upper.store32.FillRect(150, 60, 140, 130, 0x80ff2000u);
-    upper.RebuildLevels();
-}
+constexpr int kWidth = kTwoLayerWidth;
+constexpr int kHeight = kTwoLayerHeight;
 
 struct TStepCase {
     const char* name;

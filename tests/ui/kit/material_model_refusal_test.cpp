@@ -10,6 +10,7 @@
 #include "engine/support/ini_rewrite.h"
 
 #include "tests/support/failing_allocations.h"
+#include "tests/support/ini_keys_and_values.h"
 #include "tests/support/refused_in_child.h"
 
 #include <QDir>
@@ -27,6 +28,8 @@
 #include <string>
 
 namespace material_model_refusal_test {
+
+using vorn::test::KeysAndValues;
 
 // A settings folder holding a legacy tile library of two pictures, one in
 // a folder.
@@ -94,19 +97,6 @@ TEST(MaterialMigrate_Refusal, TheWaitCursorGoesWhateverStopsTheMigration)
         std::printf("migration, %s: %d runs, %d stopped by bad_alloc, %d wait cursors left, %d ended the program\n",
                     sweep.what, runs, stopped, left, ended);
     }
-}
-
-// Every key of a settings file and its value, sorted, read outside any
-// refusal.
-QStringList KeysAndValues(const QString& path)
-{
-    QStringList out;
-    if (const auto settings = vorn::OpenIniForReading(path)) {
-        for (const QString& key : settings->allKeys())
-            out << key + QLatin1Char('=') + settings->value(key).toString();
-    }
-    out.sort();
-    return out;
 }
 
 // The child's code: how the rename's save ended.
