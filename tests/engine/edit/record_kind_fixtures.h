@@ -101,4 +101,49 @@ inline void AddPolygonFrame(CMangaDocument& d)
     list.Render();
 }
 
+// The changes both record sweeps make for the record kinds they share.
+inline void SetLayerFlags(CMangaDocument& d)
+{
+    d.GetLayer(0)->clipping = 1;
+    d.GetLayer(2)->locked = 1;
+    d.GetLayer(2)->alpha = 90;
+}
+
+inline void OffsetTwoLayers(CMangaDocument& d)
+{
+    d.GetLayer(0)->ApplyOffset(7, 5);
+    d.GetLayer(1)->ApplyOffset(7, 5);
+}
+
+inline void MoveBothObjects(CMangaDocument& d)
+{
+    for (int i = 0; i < 2; ++i)
+        MoveObject(d, i, 6, 4);
+}
+
+inline void TurnBothObjects(CMangaDocument& d)
+{
+    for (int i = 0; i < 2; ++i)
+        TurnObject(d, i, 0.5, 100, 90);
+}
+
+inline void DeleteCurrentMaterial(CMangaDocument& d)
+{
+    CMangaMaterialList& list = d.GetLayer(0)->materials;
+    list.items.RemoveAt(list.items.CurrentIndex());
+    list.items.SyncSelection();
+    list.Render();
+}
+
+inline void ReshapeCurrentFrame(CMangaDocument& d)
+{
+    CMangaMaterialList& list = d.GetLayer(0)->materials;
+    TPointList corners;
+    corners.Push(10, 10);
+    corners.Push(90, 20);
+    corners.Push(40, 70);
+    list.GetCurrent()->SetFramePolygon(corners, 4);
+    list.Render();
+}
+
 } // namespace vorn::test

@@ -178,11 +178,7 @@ const std::vector<TKindCase>& Kinds()
          [](CMangaDocument& d) { d.GetLayer(4)->name = kLongName; }},
         {"LayerFlags",
          [](CMangaHistory& h, const CMangaDocument& d) { Record(h.RecordLayerFlags(d, {0, 2}, "F")); },
-         [](CMangaDocument& d) {
-             d.GetLayer(0)->clipping = 1;
-             d.GetLayer(2)->locked = 1;
-             d.GetLayer(2)->alpha = 90;
-         }},
+         SetLayerFlags},
         {"SelectionCopy",
          [](CMangaHistory& h, const CMangaDocument& d) {
              Record(h.RecordSelectionCopy(*d.GetLayer(0), 0, MaskOf(d), TRect(5, 5, 250, 150), "SC"));
@@ -204,10 +200,7 @@ const std::vector<TKindCase>& Kinds()
          [](CMangaDocument& d) { d.GetLayer(0)->ApplyOffset(7, 5); }},
         {"LayersOffset",
          [](CMangaHistory& h, const CMangaDocument& d) { Record(h.RecordLayersOffset(d, {0, 1}, 7, 5, "Offs")); },
-         [](CMangaDocument& d) {
-             d.GetLayer(0)->ApplyOffset(7, 5);
-             d.GetLayer(1)->ApplyOffset(7, 5);
-         }},
+         OffsetTwoLayers},
         {"DocumentTransform", [](CMangaHistory& h, const CMangaDocument&) { h.RecordDocumentTransform(0, "Turn"); },
          [](CMangaDocument& d) { ASSERT_TRUE(d.RotateOrFlip(0, NoProgressCallback())); }},
         {"VectorObject",
@@ -224,20 +217,14 @@ const std::vector<TKindCase>& Kinds()
              const int index = VectorLayerIndex(d);
              Record(h.RecordVectorMove(*d.GetLayer(index), index, 6, 4, "VM"));
          },
-         [](CMangaDocument& d) {
-             for (int i = 0; i < 2; ++i)
-                 MoveObject(d, i, 6, 4);
-         },
+         MoveBothObjects,
          AddVectorLayer},
         {"VectorRotate",
          [](CMangaHistory& h, const CMangaDocument& d) {
              const int index = VectorLayerIndex(d);
              Record(h.RecordVectorRotate(*d.GetLayer(index), index, 0.5, 100, 90, "VR"));
          },
-         [](CMangaDocument& d) {
-             for (int i = 0; i < 2; ++i)
-                 TurnObject(d, i, 0.5, 100, 90);
-         },
+         TurnBothObjects,
          AddVectorLayer},
         {"MaterialAdded",
          [](CMangaHistory& h, const CMangaDocument& d) {
@@ -269,24 +256,11 @@ const std::vector<TKindCase>& Kinds()
          [](CMangaHistory& h, const CMangaDocument& d) {
              Record(h.RecordMaterialDeleted(*d.GetLayer(0), 0, "MD"));
          },
-         [](CMangaDocument& d) {
-             CMangaMaterialList& list = d.GetLayer(0)->materials;
-             list.items.RemoveAt(list.items.CurrentIndex());
-             list.items.SyncSelection();
-             list.Render();
-         },
+         DeleteCurrentMaterial,
          AddMaterials},
         {"MaterialState",
          [](CMangaHistory& h, const CMangaDocument& d) { Record(h.RecordMaterialState(*d.GetLayer(0), 0, "MS")); },
-         [](CMangaDocument& d) {
-             CMangaMaterialList& list = d.GetLayer(0)->materials;
-             TPointList corners;
-             corners.Push(10, 10);
-             corners.Push(90, 20);
-             corners.Push(40, 70);
-             list.GetCurrent()->SetFramePolygon(corners, 4);
-             list.Render();
-         },
+         ReshapeCurrentFrame,
          AddPolygonFrame},
     };
     return kinds;

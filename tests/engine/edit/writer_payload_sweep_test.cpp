@@ -88,11 +88,7 @@ const std::vector<TWriterCase>& Writers()
              (void)d.layers.Move(3, 1);
          }},
         {"LayerFlags", [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordLayerFlags(d, {0, 2}, "F"); },
-         [](CMangaDocument& d) {
-             d.GetLayer(0)->clipping = 1;
-             d.GetLayer(2)->locked = 1;
-             d.GetLayer(2)->alpha = 90;
-         }},
+         SetLayerFlags},
         // A name past the short-string buffer, so that keeping it asks for
         // memory.
         {"LayerProperties",
@@ -110,10 +106,7 @@ const std::vector<TWriterCase>& Writers()
          [](CMangaDocument& d) { d.GetLayer(0)->ApplyOffset(7, 5); }},
         {"LayersOffset",
          [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordLayersOffset(d, {0, 1}, 7, 5, "Offs"); },
-         [](CMangaDocument& d) {
-             d.GetLayer(0)->ApplyOffset(7, 5);
-             d.GetLayer(1)->ApplyOffset(7, 5);
-         }},
+         OffsetTwoLayers},
         {"VectorObject",
          [](CMangaHistory& h, const CMangaDocument& d) {
              const int index = VectorLayerIndex(d);
@@ -125,20 +118,14 @@ const std::vector<TWriterCase>& Writers()
              const int index = VectorLayerIndex(d);
              return h.RecordVectorMove(*d.GetLayer(index), index, 6, 4, "VM");
          },
-         [](CMangaDocument& d) {
-             for (int i = 0; i < 2; ++i)
-                 MoveObject(d, i, 6, 4);
-         },
+         MoveBothObjects,
          AddVectorLayer},
         {"VectorRotate",
          [](CMangaHistory& h, const CMangaDocument& d) {
              const int index = VectorLayerIndex(d);
              return h.RecordVectorRotate(*d.GetLayer(index), index, 0.5, 100, 90, "VR");
          },
-         [](CMangaDocument& d) {
-             for (int i = 0; i < 2; ++i)
-                 TurnObject(d, i, 0.5, 100, 90);
-         },
+         TurnBothObjects,
          AddVectorLayer},
         {"MaterialAdded",
          [](CMangaHistory& h, const CMangaDocument& d) {
@@ -148,25 +135,12 @@ const std::vector<TWriterCase>& Writers()
          none, AddMaterials, true},
         {"MaterialDeleted",
          [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordMaterialDeleted(*d.GetLayer(0), 0, "MD"); },
-         [](CMangaDocument& d) {
-             CMangaMaterialList& list = d.GetLayer(0)->materials;
-             list.items.RemoveAt(list.items.CurrentIndex());
-             list.items.SyncSelection();
-             list.Render();
-         },
+         DeleteCurrentMaterial,
          AddMaterials},
         // A polygon frame, whose corners the record keeps.
         {"MaterialState",
          [](CMangaHistory& h, const CMangaDocument& d) { return h.RecordMaterialState(*d.GetLayer(0), 0, "MS"); },
-         [](CMangaDocument& d) {
-             CMangaMaterialList& list = d.GetLayer(0)->materials;
-             TPointList corners;
-             corners.Push(10, 10);
-             corners.Push(90, 20);
-             corners.Push(40, 70);
-             list.GetCurrent()->SetFramePolygon(corners, 4);
-             list.Render();
-         },
+         ReshapeCurrentFrame,
          AddPolygonFrame},
     };
     return writers;
