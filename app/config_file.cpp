@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QUuid>
 
+#include <new>
 #include <utility>
 
 namespace {
@@ -120,21 +121,36 @@ QString ConfigFile::path() const
 template <class TChange>
 bool ConfigFile::rewrite(TChange&& change)
 {
-    const bool written = rewriteIni(filePath, std::forward<TChange>(change));
-    // The object is only ever read from, so nothing is written back over
-    // the new file: the new object takes it in.
-    settings = openForReading(filePath);
-    return written;
+    if (!rewriteIni(filePath, std::forward<TChange>(change)))
+        return false;
+    // The new file is in place whatever follows: memory running out while
+    // it is taken in must not pass for a failed write, nor leave the old
+    // keys to be read. The object is only ever read from, so nothing is
+    // written back over the new file when it goes.
+    settings.reset();
+    try {
+        settings = openForReading(filePath);
+    } catch (const std::bad_alloc&) {
+        // Taken in at the next read.
+    }
+    return true;
+}
+
+const QSettings& ConfigFile::reader() const
+{
+    if (!settings)
+        settings = openForReading(filePath);
+    return *settings;
 }
 
 QVariant ConfigFile::value(const QString& key, const QVariant& fallback) const
 {
-    return settings->value(key, fallback);
+    return reader().value(key, fallback);
 }
 
 QString ConfigFile::pathValue(const QString& key) const
 {
-    return pathOfSettingsValue(settings->value(key));
+    return pathOfSettingsValue(reader().value(key));
 }
 
 bool ConfigFile::setPathValue(const QString& key, const QString& path)
@@ -144,7 +160,7 @@ bool ConfigFile::setPathValue(const QString& key, const QString& path)
 
 bool ConfigFile::contains(const QString& key) const
 {
-    return settings->contains(key);
+    return reader().contains(key);
 }
 
 bool ConfigFile::setValue(const QString& key, const QVariant& value)
@@ -158,9 +174,9 @@ void ConfigFile::readOptions(MainOptions& options) const
     // the member held before.
     options.enableNativePressure = true;
     for (const BoolOption& row : kBoolOptions)
-        options.*row.field = vorn::ReadConfigBool(*settings, QLatin1String(row.key), options.*row.field);
+        options.*row.field = vorn::ReadConfigBool(reader(), QLatin1String(row.key), options.*row.field);
     for (const IntOption& row : kIntOptions)
-        options.*row.field = vorn::ReadConfigInt(*settings, QLatin1String(row.key), options.*row.field);
+        options.*row.field = vorn::ReadConfigInt(reader(), QLatin1String(row.key), options.*row.field);
     if (options.transformFilter == 0)
         options.transformFilter = kDefaultTransformFilter;
     if (options.meshFilter == 0)
@@ -186,17 +202,17 @@ bool ConfigFile::writeOptions(const MainOptions& options)
 
 bool ConfigFile::hasWindowState() const
 {
-    return settings->contains(QStringLiteral("main/windowState"));
+    return reader().contains(QStringLiteral("main/windowState"));
 }
 
 QByteArray ConfigFile::windowState() const
 {
-    return settings->value(QStringLiteral("main/windowState")).toByteArray();
+    return reader().value(QStringLiteral("main/windowState")).toByteArray();
 }
 
 QByteArray ConfigFile::geometry() const
 {
-    return settings->value(QStringLiteral("main/geometry")).toByteArray();
+    return reader().value(QStringLiteral("main/geometry")).toByteArray();
 }
 
 bool ConfigFile::writeLayout(const QByteArray& state, const QByteArray& geometry)
@@ -210,9 +226,9 @@ bool ConfigFile::writeLayout(const QByteArray& state, const QByteArray& geometry
 bool ConfigFile::readPanelHidden(DockPanel panel, bool hidden) const
 {
     const QString key = dockPanelKeyGroup(panel) + QStringLiteral("/visible");
-    if (!settings->contains(key))
+    if (!reader().contains(key))
         return panel == DockPanel::Palette || panel == DockPanel::Reference ? true : hidden;
-    return !vorn::ReadConfigBool(*settings, key, !hidden);
+    return !vorn::ReadConfigBool(reader(), key, !hidden);
 }
 
 bool ConfigFile::writePanelHidden(DockPanel panel, bool hidden)
@@ -223,7 +239,7 @@ bool ConfigFile::writePanelHidden(DockPanel panel, bool hidden)
 
 bool ConfigFile::readStatusBarVisible(bool visible) const
 {
-    return vorn::ReadConfigBool(*settings, QStringLiteral("statusBar/visible"), visible);
+    return vorn::ReadConfigBool(reader(), QStringLiteral("statusBar/visible"), visible);
 }
 
 bool ConfigFile::writeStatusBarVisible(bool visible)
@@ -233,7 +249,7 @@ bool ConfigFile::writeStatusBarVisible(bool visible)
 
 int ConfigFile::readColorPickerType(int type) const
 {
-    return vorn::ReadConfigInt(*settings, QStringLiteral("color/type"), type);
+    return vorn::ReadConfigInt(reader(), QStringLiteral("color/type"), type);
 }
 
 bool ConfigFile::writeColorPickerType(int type)
@@ -243,7 +259,7 @@ bool ConfigFile::writeColorPickerType(int type)
 
 bool ConfigFile::readPaletteLocked(bool locked) const
 {
-    return vorn::ReadConfigBool(*settings, QStringLiteral("color/lockPalette"), locked);
+    return vorn::ReadConfigBool(reader(), QStringLiteral("color/lockPalette"), locked);
 }
 
 bool ConfigFile::writePaletteLocked(bool locked)
@@ -253,7 +269,7 @@ bool ConfigFile::writePaletteLocked(bool locked)
 
 void ConfigFile::readEngineSettings(vorn::CEngineSettings& engineSettings) const
 {
-    vorn::LoadEngineSettingsConfig(*settings, engineSettings);
+    vorn::LoadEngineSettingsConfig(reader(), engineSettings);
 }
 
 bool ConfigFile::writeEngineSettings(const vorn::CEngineSettings& engineSettings)
@@ -263,7 +279,7 @@ bool ConfigFile::writeEngineSettings(const vorn::CEngineSettings& engineSettings
 
 void ConfigFile::readToolSettings(vorn::CToolSettings& toolSettings) const
 {
-    vorn::LoadToolSettingsConfig(*settings, toolSettings);
+    vorn::LoadToolSettingsConfig(reader(), toolSettings);
 }
 
 bool ConfigFile::writeToolSettings(const vorn::CToolSettings& toolSettings)
@@ -276,8 +292,8 @@ QStringList ConfigFile::readRecentFiles() const
     QStringList files;
     for (int n = 0; n < kRecentFileCount; ++n) {
         const QString key = recentFileKey(n);
-        if (settings->contains(key))
-            files.append(pathOfSettingsValue(settings->value(key)));
+        if (reader().contains(key))
+            files.append(pathOfSettingsValue(reader().value(key)));
     }
     return files;
 }
@@ -295,8 +311,8 @@ bool ConfigFile::writeRecentFiles(const QStringList& files)
 QString ConfigFile::installationUuid()
 {
     const QString key = QStringLiteral("uuid");
-    if (settings->contains(key))
-        return settings->value(key).toString();
+    if (reader().contains(key))
+        return reader().value(key).toString();
     const QString made = QUuid::createUuid().toString();
     (void)rewrite([&](QSettings& next) { next.setValue(key, made); });
     return made;

@@ -84,7 +84,11 @@ public:
     // --- Keys of other components -------------------------------------------
     QVariant value(const QString& key, const QVariant& fallback = QVariant()) const;
     bool contains(const QString& key) const;
-    // Writes and synchronises; false when the file could not be written.
+    // Writes and synchronises; false when the file could not be written,
+    // the file then being as it was. Every writer below answers alike: once
+    // the new file is in place the answer is true, and what is read next is
+    // what the new file holds. Memory running out before anything was
+    // written may throw std::bad_alloc.
     bool setValue(const QString& key, const QVariant& value);
     // A file or folder path: stored as text, or as the name's bytes when it
     // holds bytes that are not UTF-8, which the UTF-8 file would lose.
@@ -139,11 +143,15 @@ private:
     // Writes the file anew with `change` applied to every key it holds.
     template <class TChange>
     bool rewrite(TChange&& change);
+    // What the file holds; taken in again when a rewrite could not take in
+    // its new file, std::bad_alloc when memory runs out for that.
+    const QSettings& reader() const;
 
     QString filePath;
     // Read from only: a settings object with changes of its own would write
-    // them back in place over the rewritten file.
-    std::unique_ptr<QSettings> settings;
+    // them back in place over the rewritten file. Null after a rewrite whose
+    // new file is still to be taken in.
+    mutable std::unique_ptr<QSettings> settings;
 };
 
 // The folder an open dialog starts in: the one stored under `key`, else the

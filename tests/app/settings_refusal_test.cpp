@@ -130,8 +130,19 @@ protected:
 
     // Sweeps write(), a rewrite of the file at path that adds a key: after
     // each run the file holds every key it held, with its value, and the
-    // added key or not; no other file appears.
-    void SweepRewrite(const char* name, const char* file, const std::function<bool()>& write)
+    // added key or not; no other file appears. The answer says which: a
+    // write reported as failed, or stopped by bad_alloc, left the old file.
+    // A writer that reads the file too: reopen() has it take in the file
+    // as the sweep put it back, and agrees(), run after each run with
+    // memory granted again, tells whether what it reads agrees with the
+    // file on disk.
+    struct TReader {
+        std::function<void()> reopen;
+        std::function<bool()> agrees;
+    };
+
+    void SweepRewrite(const char* name, const char* file, const std::function<bool()>& write,
+                      const TReader& reader = {})
     {
         SCOPED_TRACE(name);
         const QString path = Path(file);
@@ -144,9 +155,13 @@ protected:
             bytes = f.readAll();
         }
         const auto restore = [&] {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(f.write(bytes), bytes.size());
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ASSERT_EQ(f.write(bytes), bytes.size());
+            }
+            if (reader.reopen)
+                reader.reopen();
         };
         int used = 0;
         QStringList after;
@@ -157,26 +172,38 @@ protected:
             after = KeysAndValues(path);
             restore();
         }
-        enum : int { kWritten, kNotWritten, kThrew };
+        enum : int { kWritten, kNotWritten, kThrew, kKinds };
+        // Added to the answer's code when the object reads otherwise than the file.
+        constexpr int kDisagrees = kKinds;
         for (const auto& sweep : vorn::test::kRefusalSweeps) {
             int runs = 0;
             int failed = 0;
             int lost = 0;
             int threw = 0;
             int ended = 0;
+            int misreported = 0;
+            int disagreed = 0;
             for (const int at : vorn::test::RefusalPoints(used, kPoints)) {
                 bool written = false;
-                const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(
+                vorn::test::TChildRun run = vorn::test::RunRefusingInChild(
                     at, sweep.refusals, [&] { written = write(); },
-                    [&](bool threw) { return threw ? kThrew : written ? kWritten : kNotWritten; });
+                    [&](bool threw) {
+                        const int answer = threw ? kThrew : written ? kWritten : kNotWritten;
+                        return answer + (reader.agrees && !reader.agrees() ? kDisagrees : 0);
+                    });
                 ++runs;
+                const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
+                                          std::to_string(used);
+                if (run.code >= kDisagrees) {
+                    run.code -= kDisagrees;
+                    ++disagreed;
+                    ADD_FAILURE() << "the object reads otherwise than the file: " << where;
+                }
                 // Thrown, memory running out is reported as such.
                 failed += run.code == kNotWritten || run.code == kThrew ? 1 : 0;
                 threw += run.code == kThrew ? 1 : 0;
                 ended += run.ended ? 1 : 0;
                 const QStringList now = KeysAndValues(path);
-                const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
-                                          std::to_string(used);
                 if (now != before && now != after) {
                     ++lost;
                     ADD_FAILURE() << "the file was rewritten with " << now.size() << " of " << before.size()
@@ -184,6 +211,10 @@ protected:
                 }
                 if (run.code == kWritten) {
                     EXPECT_EQ(now, after) << "reported as written but not whole: " << where;
+                }
+                if ((run.code == kNotWritten || run.code == kThrew) && now != before) {
+                    ++misreported;
+                    ADD_FAILURE() << "reported as not written but the file was replaced: " << where;
                 }
                 // A child that ended leaves its lock beside the temporary
                 // it was writing; the file itself is what is checked then.
@@ -198,8 +229,9 @@ protected:
                 restore();
             }
             EXPECT_GT(failed, 0) << sweep.what << ": no refusal stopped the write";
-            std::printf("%s, %s: %d runs, %d failed (%d of them thrown), %d files cut short, %d ended the program\n",
-                        name, sweep.what, runs, failed, threw, lost, ended);
+            std::printf("%s, %s: %d runs, %d failed (%d of them thrown), %d files cut short, %d reported as failed "
+                        "though written, %d read otherwise than the file, %d ended the program\n",
+                        name, sweep.what, runs, failed, threw, lost, misreported, disagreed, ended);
         }
     }
 
@@ -276,9 +308,25 @@ TEST_F(SettingsRefusal, AReadGivesTheWholeFileOrSaysMemoryRanOut)
 
 TEST_F(SettingsRefusal, ARewriteKeepsEveryKeyTheFileHeld)
 {
-    ConfigFile config(Path("Config.ini"));
-    SweepRewrite("Config.ini value", "Config.ini",
-                 [&] { return config.setValue(QStringLiteral("added/key"), QStringLiteral("new value")); });
+    auto config = std::make_unique<ConfigFile>(Path("Config.ini"));
+    // The object goes on reading the file after each write: it must read
+    // what the file holds, not the keys from before a write that landed.
+    const auto reads = [&](const char* key) {
+        return TReader{[&] { config = std::make_unique<ConfigFile>(Path("Config.ini")); },
+                       [&config, key] {
+                           const QString k = QLatin1String(key);
+                           const auto disk = vorn::OpenIniForReading(config->path());
+                           return config->contains(k) == disk->contains(k) && config->value(k) == disk->value(k);
+                       }};
+    };
+    SweepRewrite(
+        "Config.ini value", "Config.ini",
+        [&] { return config->setValue(QStringLiteral("added/key"), QStringLiteral("new value")); },
+        reads("added/key"));
+    SweepRewrite(
+        "Config.ini layout", "Config.ini",
+        [&] { return config->writeLayout(QByteArray("state\0bytes", 11), QByteArray("geometry")); },
+        reads("main/geometry"));
     const QString language = Path("Language.ini");
     SweepRewrite("Language.ini choice", "Language.ini", [&] { return writeLanguageChoice(language, 9); });
 }
