@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 
 using settings_ini::key;
 
@@ -190,8 +191,17 @@ BrushListContent BrushListFile::read() const
 
 bool BrushListFile::write(const std::vector<vorn::CBrushInfo>& brushes, int activeIndex) const
 {
+    try {
+        return write(brushListRecord(brushes, activeIndex));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool BrushListFile::write(const BrushListRecord& record) const
+{
     return vorn::RewriteIni(path_, [&](QSettings& settings) {
-        for (const auto& [name, value] : brushListRecord(brushes, activeIndex))
+        for (const auto& [name, value] : record)
             settings.setValue(name, value);
     });
 }

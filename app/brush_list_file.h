@@ -52,6 +52,10 @@ public:
     // Replaces the file's content by the list, the selected index and the
     // version; false when the file could not be written (the old one stays).
     [[nodiscard]] bool write(const std::vector<vorn::CBrushInfo>& brushes, int activeIndex) const;
+    // The same from the list's record (brushListRecord): a caller that keeps
+    // the record of what the file holds makes it before the write, so that
+    // nothing is left to fail once the file is in place.
+    [[nodiscard]] bool write(const std::vector<std::pair<QString, QVariant>>& record) const;
 
 private:
     QString path_;

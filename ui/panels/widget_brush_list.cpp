@@ -54,6 +54,9 @@
 #include <QTimerEvent>
 #include <QWheelEvent>
 
+#include <new>
+#include <utility>
+
 std::function<bool(QWidget*, vorn::CBrushInfo&)> WidgetBrushList::brushEditDialog;
 std::function<bool(QWidget*, QString&)> WidgetBrushList::groupNameDialog;
 
@@ -684,11 +687,20 @@ bool WidgetBrushList::saveList()
 {
     if (brushListPath.isEmpty())
         return true;
-    if (BrushListFile(brushListPath).write(brushes, view.selected)) {
-        savedRecord = brushListRecord(brushes, view.selected);
-        return true;
+    // The record of what the file is to hold is made before the write: once
+    // the new file is in place nothing may fail, or the answer would deny a
+    // write that landed and the record would still name the old list.
+    // Memory running out before that leaves the file as it was, and stays
+    // here: the commands that save run inside Qt's signal delivery.
+    try {
+        BrushListRecord record = brushListRecord(brushes, view.selected);
+        if (BrushListFile(brushListPath).write(record)) {
+            savedRecord = std::move(record);
+            return true;
+        }
+        qWarning("The brush list could not be written to %s", qUtf8Printable(brushListPath));
+    } catch (const std::bad_alloc&) {
     }
-    qWarning("The brush list could not be written to %s", qUtf8Printable(brushListPath));
     return false;
 }
 

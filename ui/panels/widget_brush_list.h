@@ -105,7 +105,9 @@ public:
     void restoreDefaultBrushes();
 
     // --- Files ------------------------------------------------------------------------
-    // Writes the brush list file (selection included); false on failure.
+    // Writes the brush list file (selection included): true when the file
+    // holds the list, false when it was left as it was, memory running out
+    // included. Throws nothing.
     bool saveList();
     // saveList when the list, its selection or a brush's values differ from
     // what the file was last given; false only when that write failed.

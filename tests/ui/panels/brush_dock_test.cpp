@@ -44,6 +44,8 @@
 #include "engine/view/tool_controller.h"
 #include "tests/support/brush_stroke_look.h"
 #include "tests/support/fresh_program_start.h"
+#include "tests/support/ini_keys_and_values.h"
+#include "tests/support/refused_in_child.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -66,7 +68,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -659,6 +663,92 @@ TEST_F(BrushDockTest, PressureCurvePointsSetTheWidthOfAPenStroke)
     QTest::mouseDClick(&curve, Qt::LeftButton, Qt::NoModifier, QPoint(130, 70));
     EXPECT_DOUBLE_EQ(curve.gamma, 1.0);
     tools().pressureGamma = 1.0;
+}
+
+// --- Saving while memory runs out ------------------------------------------------------------
+
+// The list saved with memory refused at each point: the file holds the old
+// list or the new one whole, the answer says which, nothing is thrown at
+// the command that saved (it runs inside Qt's signal delivery), and the
+// panel's record of what the file holds lets a later save write the list
+// that is not yet on disk.
+TEST_F(BrushDockTest, ASaveWhileMemoryRunsOutSaysWhatTheFileHolds)
+{
+    const QString path = services->paths.brushIniPath;
+    const std::vector<vorn::CBrushInfo> saved = list->brushes;
+    const int selected = list->selectedIndex();
+    QByteArray bytes;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
+    const QStringList names = QDir(services->paths.settingsFolder).entryList(QDir::Files | QDir::Hidden);
+    const auto restore = [&] {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        }
+        for (const QString& name : QDir(services->paths.settingsFolder).entryList(QDir::Files | QDir::Hidden))
+            if (!names.contains(name))
+                QFile::remove(QDir(services->paths.settingsFolder).filePath(name));
+        list->setSavedList(saved, selected);
+    };
+    const QStringList before = vorn::test::KeysAndValues(path);
+    list->brushes[0].name = L"Renamed pen";
+    list->brushes[0].alpha = 0.25;
+    ASSERT_TRUE(list->saveList());
+    const QStringList after = vorn::test::KeysAndValues(path);
+    ASSERT_NE(before, after);
+    restore();
+    const int used = vorn::test::CountAllocations([&] { ASSERT_TRUE(list->saveList()); });
+    restore();
+
+    enum : int { kSaved, kNotSaved, kThrew, kHalfWritten, kDeniedAWrite, kSavedNotWhole, kNeverFollowed };
+    for (const auto& sweep : vorn::test::kRefusalSweeps) {
+        int runs = 0;
+        int faults[kNeverFollowed + 1] = {};
+        int ended = 0;
+        for (const int at : vorn::test::RefusalPoints(used, 150)) {
+            bool written = false;
+            const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(
+                at, sweep.refusals, [&] { written = list->saveList(); },
+                [&](bool threw) {
+                    const QStringList now = vorn::test::KeysAndValues(path);
+                    if (now != before && now != after)
+                        return kHalfWritten;
+                    if ((threw || !written) && now == after)
+                        return kDeniedAWrite;
+                    if (written && now != after)
+                        return kSavedNotWhole;
+                    if (threw)
+                        return kThrew;
+                    // The list in memory is the new one: a later save that
+                    // skips an unchanged list must still bring it to disk.
+                    (void)list->followList();
+                    if (vorn::test::KeysAndValues(path) != after)
+                        return kNeverFollowed;
+                    return written ? kSaved : kNotSaved;
+                });
+            ++runs;
+            ended += run.ended ? 1 : 0;
+            if (run.code >= kThrew)
+                ++faults[run.code];
+            const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
+                                      std::to_string(used);
+            EXPECT_NE(run.code, kThrew) << "bad_alloc left the save: " << where;
+            EXPECT_NE(run.code, kHalfWritten) << "the file holds neither list: " << where;
+            EXPECT_NE(run.code, kDeniedAWrite) << "reported as not saved though the file holds the list: " << where;
+            EXPECT_NE(run.code, kSavedNotWhole) << "reported as saved but the file is not the list: " << where;
+            EXPECT_NE(run.code, kNeverFollowed) << "the record names a list the file does not hold: " << where;
+            restore();
+        }
+        std::printf("brush list save, %s: %d runs, %d threw, %d half written, %d denied a write that landed, "
+                    "%d saved not whole, %d never followed, %d ended the program\n",
+                    sweep.what, runs, faults[kThrew], faults[kHalfWritten], faults[kDeniedAWrite],
+                    faults[kSavedNotWhole], faults[kNeverFollowed], ended);
+    }
 }
 
 }  // namespace brush_dock_test
