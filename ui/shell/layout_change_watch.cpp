@@ -5,16 +5,24 @@
 #include <QMainWindow>
 #include <QToolBar>
 
+#include <new>
 #include <utility>
 
 LayoutChangeWatch::LayoutChangeWatch(QMainWindow& window, std::function<void()> changed)
-    : window(window), changed(std::move(changed))
+    : QObject(&window), window(window), changed(std::move(changed)), settle(this)
 {
+    setObjectName(QStringLiteral("layoutChangeWatch"));
     settle.setSingleShot(true);
     settle.setInterval(kSettleMs);
     connect(&settle, &QTimer::timeout, this, [this] {
-        watchPanels();
-        this->changed();
+        // Qt's timer delivery takes no exception: memory running out while
+        // the panels are looked at or the layout is written stays here, and
+        // the next change that settles, or the close, writes the layout.
+        try {
+            watchPanels();
+            this->changed();
+        } catch (const std::bad_alloc&) {
+        }
     });
     window.installEventFilter(this);
     watchPanels();

@@ -15,7 +15,9 @@ class LayoutChangeWatch : public QObject {
 public:
     static constexpr int kSettleMs = 200;
 
-    // `changed` runs kSettleMs after the last of a run of such events.
+    // `changed` runs kSettleMs after the last of a run of such events. The
+    // watch is a child of the window named "layoutChangeWatch", its timer a
+    // child of the watch; its owner deletes it before the window goes.
     LayoutChangeWatch(QMainWindow& window, std::function<void()> changed);
 
 protected:

@@ -115,13 +115,21 @@ void MainWindow::persistLayoutIfChanged()
 {
     if (!config || firstShow || closing || isMinimized())
         return;
-    const QByteArray geometry = saveGeometry();
-    const QByteArray state = saveState(kLayoutVersion);
-    if (geometry == persistedGeometry && state == persistedState)
-        return;
-    persistedGeometry = geometry;
-    persistedState = state;
-    (void)config->writeLayout(state, geometry);
+    // Runs from the layout watch's timer, inside Qt's signal delivery, which
+    // takes no exception: memory running out stays here. The layout counts
+    // as kept only once the file holds it, so one that was not written is
+    // written when the next change settles, and at the close in any case.
+    try {
+        const QByteArray geometry = saveGeometry();
+        const QByteArray state = saveState(kLayoutVersion);
+        if (geometry == persistedGeometry && state == persistedState)
+            return;
+        if (config->writeLayout(state, geometry)) {
+            persistedGeometry = geometry;
+            persistedState = state;
+        }
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void MainWindow::addRecentFile(const QString& path)

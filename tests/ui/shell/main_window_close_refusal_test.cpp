@@ -5,21 +5,31 @@
 // itself once the event is handled (hiding the window) is Qt's own and out
 // of the sweep. Likewise a dock's hide event, which Qt sends from inside
 // its own hiding: the main window writes the dock's state, and memory
-// running out there stays out of Qt.
+// running out there stays out of Qt. And the layout watch's timer, whose
+// tick writes a changed layout: the file keeps the old layout or gets the
+// new one whole, and one that was not written is written at a later tick.
 #include "restart_fixture.h"
 
 #include "tests/support/failing_allocations.h"
+#include "tests/support/ini_keys_and_values.h"
 #include "tests/support/refused_in_child.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QHideEvent>
+#include <QMetaMethod>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace main_window_close_refusal_test {
@@ -27,6 +37,19 @@ namespace main_window_close_refusal_test {
 class MainWindowCloseRefusal : public restart_fixture::RestartTest {};
 
 enum : int { kClosed, kNotClosed, kThrewIntoQt };
+
+// Config.ini's keys and values, with the layout's bytes whole: as text
+// they end at their first zero byte.
+QStringList StoredSettings(const QString& path)
+{
+    QStringList stored = vorn::test::KeysAndValues(path);
+    if (const auto settings = vorn::OpenIniForReading(path)) {
+        for (const char* key : {"main/geometry", "main/windowState"})
+            stored << QLatin1String(key) + QLatin1Char('#') +
+                          QString::fromLatin1(settings->value(QLatin1String(key)).toByteArray().toHex());
+    }
+    return stored;
+}
 
 TEST_F(MainWindowCloseRefusal, MemoryRunningOutStaysInsideTheClose)
 {
@@ -100,6 +123,91 @@ TEST_F(MainWindowCloseRefusal, ADockHiddenWhileMemoryRunsOutThrowsNothingIntoQt)
         }
         std::printf("dock hidden, %s: %d runs, %d threw into Qt, %d ended the program\n", sweep.what, runs, threw,
                     ended);
+    }
+}
+
+TEST_F(MainWindowCloseRefusal, ALayoutTickWhileMemoryRunsOutLeavesTheLayoutForALaterTick)
+{
+    const QString config = window->paths.configIniPath;
+    QObject* watch = window->findChild<QObject*>(QStringLiteral("layoutChangeWatch"));
+    ASSERT_NE(watch, nullptr);
+    QTimer* settle = watch->findChild<QTimer*>();
+    ASSERT_NE(settle, nullptr);
+    // Emitted as the timer emits it, through Qt's signal delivery; the
+    // method is looked up before any refusal.
+    const QMetaMethod timeout = settle->metaObject()->method(settle->metaObject()->indexOfSignal("timeout()"));
+    ASSERT_TRUE(timeout.isValid());
+    const auto tick = [&] { (void)timeout.invoke(settle, Qt::DirectConnection); };
+
+    // What the first show changed is written first; then the window moves
+    // on, and its next tick has a layout to write.
+    const auto keptState = [&] { return QSettings(config, QSettings::IniFormat).value("main/windowState").toByteArray(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keptState() == window->saveState() && !settle->isActive(); }, 5000));
+    window->resize(window->width() - 70, window->height() - 50);
+    QCoreApplication::processEvents();
+    const QStringList before = StoredSettings(config);
+    QByteArray bytes;
+    {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
+
+    // Counted in a child, which then keeps the layout it wrote as written;
+    // the count comes back through a file, the layout on disk.
+    QTemporaryFile countFile;
+    ASSERT_TRUE(countFile.open());
+    const std::string countPath = countFile.fileName().toStdString();
+    const vorn::test::TChildRun counted = vorn::test::RunRefusingInChild(
+        1 << 30, -1, [&] { std::ofstream(countPath) << vorn::test::CountAllocations(tick); }, [](bool) { return 0; });
+    ASSERT_EQ(counted.code, 0);
+    int used = 0;
+    std::ifstream(countPath) >> used;
+    const QStringList after = StoredSettings(config);
+    ASSERT_NE(before, after) << "the tick wrote no layout: the sweep would check nothing";
+    const auto restore = [&] {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    restore();
+    ASSERT_GT(used, 0);
+
+    enum : int { kWritten, kLeftForLater, kThrewIntoQt, kHalfWritten, kNeverWritten };
+    for (const auto& sweep : vorn::test::kRefusalSweeps) {
+        int runs = 0;
+        int faults[kNeverWritten + 1] = {};
+        int ended = 0;
+        for (const int at : vorn::test::RefusalPoints(used, 100)) {
+            const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(at, sweep.refusals, tick, [&](bool thrown) {
+                if (thrown)
+                    return kThrewIntoQt;
+                const QStringList now = StoredSettings(config);
+                if (now != before && now != after)
+                    return kHalfWritten;
+                // A later tick, with memory again, brings the layout to disk.
+                tick();
+                if (StoredSettings(config) != after)
+                    return kNeverWritten;
+                return now == after ? kWritten : kLeftForLater;
+            });
+            ++runs;
+            ended += run.ended ? 1 : 0;
+            if (run.code >= kThrewIntoQt)
+                ++faults[run.code];
+            const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
+                                      std::to_string(used);
+            EXPECT_NE(run.code, kThrewIntoQt) << "bad_alloc left the layout tick: " << where;
+            EXPECT_NE(run.code, kHalfWritten) << "the file holds neither layout: " << where;
+            EXPECT_NE(run.code, kNeverWritten) << "the layout counts as kept but is not on disk: " << where;
+            for (const QString& name : QDir(window->paths.settingsFolder).entryList(QDir::Files | QDir::Hidden))
+                if (name.startsWith(QStringLiteral("Config.ini.")))
+                    QFile::remove(QDir(window->paths.settingsFolder).filePath(name));
+            restore();
+        }
+        std::printf("layout tick, %s: %d runs, %d threw into Qt, %d half written, %d never written, %d ended the "
+                    "program\n",
+                    sweep.what, runs, faults[kThrewIntoQt], faults[kHalfWritten], faults[kNeverWritten], ended);
     }
 }
 
