@@ -8,19 +8,27 @@
 // running out there stays out of Qt. And the layout watch's timer, whose
 // tick writes a changed layout: the file keeps the old layout or gets the
 // new one whole, and one that was not written is written at a later tick.
+// And the option bars' controls, whose change signals store their values
+// at once.
 #include "restart_fixture.h"
+
+#include "app/config_file.h"
+#include "ui/toolbars/option_bar_controls.h"
 
 #include "tests/support/failing_allocations.h"
 #include "tests/support/ini_keys_and_values.h"
 #include "tests/support/refused_in_child.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QHideEvent>
 #include <QMetaMethod>
+#include <QSpinBox>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace main_window_close_refusal_test {
@@ -208,6 +217,96 @@ TEST_F(MainWindowCloseRefusal, ALayoutTickWhileMemoryRunsOutLeavesTheLayoutForAL
         std::printf("layout tick, %s: %d runs, %d threw into Qt, %d half written, %d never written, %d ended the "
                     "program\n",
                     sweep.what, runs, faults[kThrewIntoQt], faults[kHalfWritten], faults[kNeverWritten], ended);
+    }
+}
+
+// A control's change signal emitted as Qt emits it when the painter
+// changes the value: the slot stores the value in Config.ini at once. The
+// file then holds the old value or the new one, the main window's settings
+// object reads what the file holds, and memory running out stays in the
+// slot.
+TEST_F(MainWindowCloseRefusal, ABarValueStoredWhileMemoryRunsOutThrowsNothingIntoQt)
+{
+    OptionBarControls& bars = *window->optionBars;
+    const struct {
+        const char* key;
+        QVariant value;
+        std::function<void()> emitChange;
+    } kCases[] = {
+        {"tool/textAA", false, [&] { emit bars.textAACheck->toggled(false); }},
+        {"tool/divideUnitX", 0, [&] { emit bars.divideUnitXCombo->currentIndexChanged(0); }},
+        {"tool/divideX", 17, [&] { emit bars.divideXSpin->valueChanged(17); }},
+        {"tool/dotPixel", 3, [&] { emit bars.dotPixelCombo->currentIndexChanged(2); }},
+    };
+    const QString config = window->paths.configIniPath;
+    QByteArray bytes;
+    {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
+    const auto restore = [&] {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    QTemporaryFile countFile;
+    ASSERT_TRUE(countFile.open());
+    const std::string countPath = countFile.fileName().toStdString();
+    enum : int { kStored, kNotStored, kThrew, kOtherValue, kReadsOtherwise };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.key);
+        const QString key = QLatin1String(c.key);
+        const auto onDisk = [&] {
+            const auto stored = vorn::OpenIniForReading(config);
+            return stored->value(key);
+        };
+        const QVariant old = onDisk();
+        ASSERT_NE(old.toString(), c.value.toString()) << "a real change";
+        // Counted in a child: the parent's file and settings object stay as
+        // they are.
+        const vorn::test::TChildRun counted = vorn::test::RunRefusingInChild(
+            1 << 30, -1, [&] { std::ofstream(countPath) << vorn::test::CountAllocations(c.emitChange); },
+            [&](bool) { return onDisk().toString() == c.value.toString() ? 0 : 1; });
+        ASSERT_EQ(counted.code, 0) << "the change is stored";
+        int used = 0;
+        std::ifstream(countPath) >> used;
+        restore();
+        ASSERT_GT(used, 0);
+        for (const auto& sweep : vorn::test::kRefusalSweeps) {
+            int runs = 0;
+            int faults[kReadsOtherwise + 1] = {};
+            int ended = 0;
+            for (const int at : vorn::test::RefusalPoints(used, 100)) {
+                const vorn::test::TChildRun run =
+                    vorn::test::RunRefusingInChild(at, sweep.refusals, c.emitChange, [&](bool thrown) {
+                        if (thrown)
+                            return kThrew;
+                        const QVariant now = onDisk();
+                        if (now.toString() != old.toString() && now.toString() != c.value.toString())
+                            return kOtherValue;
+                        if (window->configSettings()->value(key).toString() != now.toString())
+                            return kReadsOtherwise;
+                        return now.toString() == old.toString() ? kNotStored : kStored;
+                    });
+                ++runs;
+                ended += run.ended ? 1 : 0;
+                if (run.code >= kThrew)
+                    ++faults[run.code];
+                const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
+                                          std::to_string(used);
+                EXPECT_NE(run.code, kThrew) << "bad_alloc left the slot: " << where;
+                EXPECT_NE(run.code, kOtherValue) << "the file holds neither value: " << where;
+                EXPECT_NE(run.code, kReadsOtherwise) << "the settings object reads otherwise than the file: " << where;
+                for (const QString& name : QDir(window->paths.settingsFolder).entryList(QDir::Files | QDir::Hidden))
+                    if (name.startsWith(QStringLiteral("Config.ini.")))
+                        QFile::remove(QDir(window->paths.settingsFolder).filePath(name));
+                restore();
+            }
+            std::printf("%s stored, %s: %d runs, %d threw into Qt, %d other values, %d read otherwise, %d ended "
+                        "the program\n",
+                        c.key, sweep.what, runs, faults[kThrew], faults[kOtherValue], faults[kReadsOtherwise], ended);
+        }
     }
 }
 
