@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -329,6 +330,81 @@ TEST_F(SettingsRefusal, ARewriteKeepsEveryKeyTheFileHeld)
         reads("main/geometry"));
     const QString language = Path("Language.ini");
     SweepRewrite("Language.ini choice", "Language.ini", [&] { return writeLanguageChoice(language, 9); });
+}
+
+// A file too large to read is kept aside and the new one takes its name.
+// Once the new file is in place the write is done: memory running out for
+// what is left (the warning that names where the old file went) must not
+// turn it into a write reported as failed.
+TEST_F(SettingsRefusal, ARewriteThatKeptATooLargeFileAsideSaysItWrote)
+{
+    const QString path = Path("Language.ini");
+    const QString aside = vorn::IniSetAsidePath(path);
+    const auto makeTooLarge = [&] {
+        QFile::remove(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Sparse: the size counts, not the bytes.
+        ASSERT_TRUE(f.resize(vorn::kMaxIniFileBytes + 1));
+    };
+    const QStringList names = [&] {
+        makeTooLarge();
+        return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+    }();
+    const auto restore = [&] {
+        QFile::remove(aside);
+        for (const QString& name : QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden))
+            if (!names.contains(name))
+                QFile::remove(dir_.filePath(name));
+        makeTooLarge();
+    };
+    const auto write = [&] { return writeLanguageChoice(path, 9); };
+    ASSERT_TRUE(write());
+    ASSERT_EQ(readLanguageChoice(path), 9);
+    ASSERT_EQ(QFileInfo(aside).size(), vorn::kMaxIniFileBytes + 1);
+    restore();
+    int used = 0;
+    used = vorn::test::CountAllocations([&] { ASSERT_TRUE(write()); });
+    restore();
+
+    enum : int { kWritten, kNotWritten, kThrew, kDeniedAWrite, kSaidWrittenNotWritten, kOldFileLost };
+    for (const auto& sweep : vorn::test::kRefusalSweeps) {
+        int runs = 0;
+        int faults[kOldFileLost + 1] = {};
+        int ended = 0;
+        for (const int at : vorn::test::RefusalPoints(used, kPoints)) {
+            bool written = false;
+            const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(
+                at, sweep.refusals, [&] { written = write(); },
+                [&](bool threw) {
+                    const bool replaced = QFileInfo(path).size() <= vorn::kMaxIniFileBytes;
+                    const bool kept = QFileInfo(aside).size() == vorn::kMaxIniFileBytes + 1 ||
+                                      QFileInfo(path).size() == vorn::kMaxIniFileBytes + 1;
+                    if (!kept)
+                        return kOldFileLost;
+                    if (threw)
+                        return replaced ? kDeniedAWrite : kThrew;
+                    if (written != replaced)
+                        return written ? kSaidWrittenNotWritten : kDeniedAWrite;
+                    return written ? kWritten : kNotWritten;
+                });
+            ++runs;
+            ended += run.ended ? 1 : 0;
+            if (run.code >= kThrew)
+                ++faults[run.code];
+            const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
+                                      std::to_string(used);
+            EXPECT_NE(run.code, kThrew) << "bad_alloc left the write: " << where;
+            EXPECT_NE(run.code, kDeniedAWrite) << "reported as not written but the file was replaced: " << where;
+            EXPECT_NE(run.code, kSaidWrittenNotWritten) << "reported as written but not replaced: " << where;
+            EXPECT_NE(run.code, kOldFileLost) << "the file too large to read is gone: " << where;
+            restore();
+        }
+        std::printf("Language.ini over a too large file, %s: %d runs, %d threw, %d denied a write that landed, "
+                    "%d said written, %d lost the old file, %d ended the program\n",
+                    sweep.what, runs, faults[kThrew], faults[kDeniedAWrite], faults[kSaidWrittenNotWritten],
+                    faults[kOldFileLost], ended);
+    }
 }
 
 } // namespace settings_refusal_test
