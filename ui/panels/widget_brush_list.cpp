@@ -706,8 +706,14 @@ bool WidgetBrushList::saveList()
 
 bool WidgetBrushList::followList()
 {
-    if (brushListPath.isEmpty() || brushListRecord(brushes, view.selected) == savedRecord)
-        return true;
+    // Runs from the panel's timer: memory running out stays here, and the
+    // next tick compares again.
+    try {
+        if (brushListPath.isEmpty() || brushListRecord(brushes, view.selected) == savedRecord)
+            return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return saveList();
 }
 

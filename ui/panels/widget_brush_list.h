@@ -110,7 +110,8 @@ public:
     // included. Throws nothing.
     bool saveList();
     // saveList when the list, its selection or a brush's values differ from
-    // what the file was last given; false only when that write failed.
+    // what the file was last given; false when the file does not hold the
+    // list, memory running out for the comparison included. Throws nothing.
     bool followList();
     // The list file holds these brushes and this selection (as read at
     // start-up): followList writes nothing while the list is the same.

@@ -62,6 +62,7 @@
 #include <QSharedMemory>
 #include <QStandardPaths>
 #include <QTabletEvent>
+#include <QTimerEvent>
 #include <QTest>
 #include <QUrl>
 
@@ -69,6 +70,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <memory>
@@ -667,11 +669,12 @@ TEST_F(BrushDockTest, PressureCurvePointsSetTheWidthOfAPenStroke)
 
 // --- Saving while memory runs out ------------------------------------------------------------
 
-// The list saved with memory refused at each point: the file holds the old
-// list or the new one whole, the answer says which, nothing is thrown at
-// the command that saved (it runs inside Qt's signal delivery), and the
-// panel's record of what the file holds lets a later save write the list
-// that is not yet on disk.
+// The list saved with memory refused at each point, by a command's save
+// and by the panel's timer that follows changes made without one: the
+// file holds the old list or the new one whole, a save's answer says which,
+// nothing is thrown at the command or the timer (Qt's signal and event
+// delivery take no exception), and the panel's record of what the file
+// holds lets a later tick write the list that is not yet on disk.
 TEST_F(BrushDockTest, ASaveWhileMemoryRunsOutSaysWhatTheFileHolds)
 {
     const QString path = services->paths.brushIniPath;
@@ -702,52 +705,72 @@ TEST_F(BrushDockTest, ASaveWhileMemoryRunsOutSaysWhatTheFileHolds)
     const QStringList after = vorn::test::KeysAndValues(path);
     ASSERT_NE(before, after);
     restore();
-    const int used = vorn::test::CountAllocations([&] { ASSERT_TRUE(list->saveList()); });
-    restore();
 
+    const struct {
+        const char* what;
+        // The answer the call gives; none for the timer's tick.
+        bool answers;
+        std::function<bool()> call;
+    } kCalls[] = {
+        {"brush list save", true, [&] { return list->saveList(); }},
+        {"brush list timer tick", false,
+         [&] {
+             QTimerEvent tick(list->followTimerId);
+             static_cast<QObject*>(list)->event(&tick);
+             return true;
+         }},
+    };
     enum : int { kSaved, kNotSaved, kThrew, kHalfWritten, kDeniedAWrite, kSavedNotWhole, kNeverFollowed };
-    for (const auto& sweep : vorn::test::kRefusalSweeps) {
-        int runs = 0;
-        int faults[kNeverFollowed + 1] = {};
-        int ended = 0;
-        for (const int at : vorn::test::RefusalPoints(used, 150)) {
-            bool written = false;
-            const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(
-                at, sweep.refusals, [&] { written = list->saveList(); },
-                [&](bool threw) {
-                    const QStringList now = vorn::test::KeysAndValues(path);
-                    if (now != before && now != after)
-                        return kHalfWritten;
-                    if ((threw || !written) && now == after)
-                        return kDeniedAWrite;
-                    if (written && now != after)
-                        return kSavedNotWhole;
-                    if (threw)
-                        return kThrew;
-                    // The list in memory is the new one: a later save that
-                    // skips an unchanged list must still bring it to disk.
-                    (void)list->followList();
-                    if (vorn::test::KeysAndValues(path) != after)
-                        return kNeverFollowed;
-                    return written ? kSaved : kNotSaved;
-                });
-            ++runs;
-            ended += run.ended ? 1 : 0;
-            if (run.code >= kThrew)
-                ++faults[run.code];
-            const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
-                                      std::to_string(used);
-            EXPECT_NE(run.code, kThrew) << "bad_alloc left the save: " << where;
-            EXPECT_NE(run.code, kHalfWritten) << "the file holds neither list: " << where;
-            EXPECT_NE(run.code, kDeniedAWrite) << "reported as not saved though the file holds the list: " << where;
-            EXPECT_NE(run.code, kSavedNotWhole) << "reported as saved but the file is not the list: " << where;
-            EXPECT_NE(run.code, kNeverFollowed) << "the record names a list the file does not hold: " << where;
-            restore();
+    for (const auto& c : kCalls) {
+        SCOPED_TRACE(c.what);
+        int used = vorn::test::CountAllocations([&] { (void)c.call(); });
+        ASSERT_EQ(vorn::test::KeysAndValues(path), after);
+        restore();
+        for (const auto& sweep : vorn::test::kRefusalSweeps) {
+            int runs = 0;
+            int faults[kNeverFollowed + 1] = {};
+            int ended = 0;
+            for (const int at : vorn::test::RefusalPoints(used, 150)) {
+                bool written = false;
+                const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(
+                    at, sweep.refusals, [&] { written = c.call(); },
+                    [&](bool threw) {
+                        const QStringList now = vorn::test::KeysAndValues(path);
+                        if (now != before && now != after)
+                            return kHalfWritten;
+                        if (c.answers && (threw || !written) && now == after)
+                            return kDeniedAWrite;
+                        if (c.answers && written && now != after)
+                            return kSavedNotWhole;
+                        if (threw)
+                            return kThrew;
+                        // The list in memory is the new one: a later tick,
+                        // which skips a list the file already holds, must
+                        // still bring it to disk.
+                        (void)list->followList();
+                        if (vorn::test::KeysAndValues(path) != after)
+                            return kNeverFollowed;
+                        return now == after ? kSaved : kNotSaved;
+                    });
+                ++runs;
+                ended += run.ended ? 1 : 0;
+                if (run.code >= kThrew)
+                    ++faults[run.code];
+                const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
+                                          std::to_string(used);
+                EXPECT_NE(run.code, kThrew) << "bad_alloc left the call: " << where;
+                EXPECT_NE(run.code, kHalfWritten) << "the file holds neither list: " << where;
+                EXPECT_NE(run.code, kDeniedAWrite)
+                    << "reported as not saved though the file holds the list: " << where;
+                EXPECT_NE(run.code, kSavedNotWhole) << "reported as saved but the file is not the list: " << where;
+                EXPECT_NE(run.code, kNeverFollowed) << "the record names a list the file does not hold: " << where;
+                restore();
+            }
+            std::printf("%s, %s: %d runs, %d threw, %d half written, %d denied a write that landed, "
+                        "%d saved not whole, %d never followed, %d ended the program\n",
+                        c.what, sweep.what, runs, faults[kThrew], faults[kHalfWritten], faults[kDeniedAWrite],
+                        faults[kSavedNotWhole], faults[kNeverFollowed], ended);
         }
-        std::printf("brush list save, %s: %d runs, %d threw, %d half written, %d denied a write that landed, "
-                    "%d saved not whole, %d never followed, %d ended the program\n",
-                    sweep.what, runs, faults[kThrew], faults[kHalfWritten], faults[kDeniedAWrite],
-                    faults[kSavedNotWhole], faults[kNeverFollowed], ended);
     }
 }
 
