@@ -527,26 +527,48 @@ BENCHMARK(BM_KvxPageOurs)->Apply(OurRows);
 // pixels into fresh memory faster than this. Argument 2 is 1 with the
 // round before's memory left freed for kIdleSeconds first: where the host
 // takes freed memory back, this is the floor of the idle rows above.
+// Argument 3 is the floor of the first open of a process: every byte such
+// an open makes resident for the first time (the tiles, their reduced
+// levels and the file's records the document keeps) in huge pages, each
+// round after kColdSeconds idle, long enough for the host to have taken
+// all of the memory freed before back.
+constexpr int kColdSeconds = 20;
+
 void BM_KvxPageFloor(benchmark::State& state)
 {
     const bool huge = state.range(0) >= 1;
-    const bool idle = state.range(0) == 2;
+    const bool cold = state.range(0) == 3;
+    const bool idle = state.range(0) >= 2;
     TPage& page = Page();
-    if (!page.doc) {
-        state.SkipWithError("page could not be built");
+    if (!page.doc || (cold && !vorn::SaveKvxDocument(*page.doc, KvxPath(), vorn::TKvxSaveOptions()))) {
+        state.SkipWithError("page could not be built or saved");
         return;
     }
+    // The levels as an open makes them: the painted page has none.
+    auto opened = std::make_unique<vorn::CMangaDocument>(nullptr, nullptr);
+    vorn::TKvxReadInfo info;
+    if (cold && !vorn::LoadKvxDocument(*opened, KvxPath(), nullptr, info, nullptr)) {
+        state.SkipWithError("page could not be opened");
+        return;
+    }
+    vorn::CMangaDocument& counted = cold ? *opened : *page.doc;
     std::int64_t tiles = 0;
-    for (int i = 0; i < page.doc->LayerCount(); ++i)
-        tiles += vorn::AllocatedTiles(page.doc->GetLayer(i)->store32);
+    for (int i = 0; i < counted.LayerCount(); ++i) {
+        const vorn::CMangaLayer& layer = *counted.GetLayer(i);
+        tiles += vorn::AllocatedTiles(layer.store32);
+        for (const vorn::TiledImage32* level : layer.levels32.levels)
+            tiles += cold && level ? vorn::AllocatedTiles(*level) : 0;
+    }
+    opened.reset();
     constexpr std::size_t kPiece = std::size_t{2} << 20;
-    const std::size_t bytes = static_cast<std::size_t>(tiles) * 65536;
+    const std::size_t records = cold ? static_cast<std::size_t>(vorn::FileSize(KvxPath())) : 0;
+    const std::size_t bytes = static_cast<std::size_t>(tiles) * 65536 + records;
     const int pieces = static_cast<int>((bytes + kPiece - 1) / kPiece);
     std::vector<double> wall, faults;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             if (idle)
-                std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
+                std::this_thread::sleep_for(std::chrono::seconds(cold ? kColdSeconds : kIdleSeconds));
             const long faultsBefore = MinorFaults();
             const double a = Seconds([&] {
                 void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -574,11 +596,13 @@ void BM_KvxPageFloor(benchmark::State& state)
     state.counters["first_ms"] = wall.front() * 1e3;
     state.counters["max_ms"] = *std::max_element(wall.begin(), wall.end()) * 1e3;
     state.counters["faults_k"] = Median(faults) / 1e3;
-    state.counters["tile_MB"] = static_cast<double>(bytes) / 1e6;
-    state.SetLabel(std::string("the page's tile bytes faulted and written fresh, all cores, ") +
-                   (huge ? "huge pages" : "4 KiB pages") +
-                   (idle ? ", each round after " + std::to_string(kIdleSeconds) + " s idle" : std::string()));
+    state.counters["fresh_MB"] = static_cast<double>(bytes) / 1e6;
+    state.SetLabel(std::string(cold ? "the bytes a first open makes resident (tiles, levels, records)"
+                                    : "the page's tile bytes") +
+                   " faulted and written fresh, all cores, " + (huge ? "huge pages" : "4 KiB pages") +
+                   (idle ? ", each round after " + std::to_string(cold ? kColdSeconds : kIdleSeconds) + " s idle"
+                         : std::string()));
 }
-BENCHMARK(BM_KvxPageFloor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_KvxPageFloor)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace kvx_page_bench
