@@ -10,7 +10,10 @@
 
 #include "pack_test_files.h"
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vorn {
@@ -164,6 +167,43 @@ TEST_F(PackInPlaceTest, UnderABudgetAnEntryIsHandedOutOnceAndItsInflationIsPaidF
     EXPECT_TRUE(reader.ReadEntryInPlace("large_raw", header, data, size));
     EXPECT_FALSE(reader.ReadEntryInPlace("small_zlib", header, data, size));
     EXPECT_TRUE(budget.Exceeded());
+}
+
+// The descriptors the process holds.
+int OpenDescriptors()
+{
+    int n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator();
+         ++it)
+        ++n;
+    return n;
+}
+
+TEST_F(PackInPlaceTest, ReadingAheadLeavesTheEntriesWholeAndLetsGoOfTheFileOnceDone)
+{
+    WriteCases(Path("p.pac"));
+    const int before = OpenDescriptors();
+    for (int round = 0; round < 3; ++round) {
+        CPacReader reader;
+        ASSERT_TRUE(reader.Open(Path("p.pac")));
+        reader.ReadAheadToEnd();
+        for (const TEntryCase& c : kEntryCases) {
+            SCOPED_TRACE(c.name);
+            TPacEntryHeader header;
+            const std::uint8_t* data = nullptr;
+            std::size_t size = 0;
+            ASSERT_TRUE(reader.ReadEntryInPlace(c.name, header, data, size));
+            ASSERT_EQ(size, c.size);
+            if (size > 0) {
+                EXPECT_EQ(std::vector<std::uint8_t>(data, data + size), Content(c));
+            }
+        }
+    }
+    // The reading ahead runs on its own and may outlast the readers.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (OpenDescriptors() > before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 } // namespace pack_in_place_test
