@@ -159,7 +159,8 @@ bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int 
     // The step holds the object drawn from `saved`, drawn aside: a text that
     // cannot be drawn whole there leaves the object as the previews left it,
     // with nothing recorded. Past the step, a new text that cannot be drawn
-    // whole is put back from it.
+    // whole is put back by exchanging that copy in, which needs no memory,
+    // and the step goes.
     CMangaVectorObject before;
     if (!before.Assign(*object, &document))
         throw std::bad_alloc();
@@ -176,7 +177,8 @@ bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int 
         whole = false;
     }
     if (!whole) {
-        (void)step.TakeBack(document, nullptr);
+        ExchangeTextObject(*object, before);
+        step.Withdraw();
         throw std::bad_alloc();
     }
     layer->MarkModified();

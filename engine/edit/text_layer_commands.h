@@ -39,8 +39,9 @@ inline constexpr char kUndoText[] = "Text";
 // from `saved` (its style when the dialog opened), then given the style and
 // drawn. False when the object is not a text object. A copy drawn from
 // `saved` or a step that cannot be had leaves the object as it is; a new
-// text that cannot be drawn whole is put back drawn from `saved`; either
-// way nothing is recorded and the call ends with a bad_alloc.
+// text that cannot be drawn whole is put back drawn from `saved` (that
+// copy exchanged in); either way nothing is recorded and the call ends
+// with a bad_alloc.
 [[nodiscard]] bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex,
                                         int objectIndex, const TTextStyle& saved, const TTextStyle& style);
 
