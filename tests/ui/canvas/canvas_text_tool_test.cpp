@@ -2,7 +2,7 @@
 // spot opens the text dialog for a new text layer at that point (OK one
 // "Layer (Add Text)" step, Cancel and an empty text leave nothing), and a
 // double-click on the text opens it again for editing as one "Text" step.
-// Memory running out as that dialog closes never leaves the previewed (or a
+// Memory running out during that edit never leaves the previewed (or a
 // half restored) text without an undo step. This file gives the canvas
 // tests' program its failing operator new.
 #include "canvas_events_fixture.h"
@@ -217,7 +217,7 @@ TEST_F(CanvasTextToolTest, ADoubleClickOnTheTextEditsItAsOneTextStep)
 // only that one refused): the document ends as the double-click found it,
 // or with one step whose undo gives it back exactly; an OK that memory
 // running out undid is said.
-TEST_F(CanvasTextToolTest, MemoryRunningOutAsTheEditDialogClosesLeavesTheTextUndoable)
+TEST_F(CanvasTextToolTest, MemoryRunningOutDuringTheEditLeavesTheTextUndoable)
 {
     answer(QStringLiteral("Hello"), true);
     click(at(40, 50));

@@ -1,8 +1,8 @@
 // Editing a text layer, or a text object of a vector layer, from the layer
 // dock: the text dialog opens on the style, previews into the layer while
 // open, and OK leaves one undo step whose undo brings back the text and
-// pixels exactly; Cancel leaves no trace. Memory running out as the dialog
-// closes never leaves the previewed (or a half restored) layer without an
+// pixels exactly; Cancel leaves no trace. Memory running out during the
+// edit never leaves the previewed (or a half restored) layer without an
 // undo step.
 #include "panel_window_fixture.h"
 #include "ui/dialogs/modal_driver.h"
@@ -119,7 +119,7 @@ protected:
 
     // What one run of the dialog did while checked allocations (the engine's
     // pixel blocks) were refused from the allowed-th on.
-    struct ClosedRun {
+    struct EditRun {
         bool threw = false;
         int refused = 0;
         int used = 0;
@@ -133,10 +133,10 @@ protected:
     // allowed-th on (refusals as TFailingAllocations; allowed < 0 refuses
     // none and counts them).
     template <class TOpen>
-    ClosedRun closeRefusing(TOpen&& open, bool ok, int allowed, int refusals)
+    EditRun editRefusing(TOpen&& open, bool ok, int allowed, int refusals)
     {
         constexpr int kUnlimited = 1 << 30;
-        ClosedRun run;
+        EditRun run;
         std::unique_ptr<TFailingAllocations> failing;
         bool previewed = false;
         test::answerNextModal<DialogText>([&](DialogText* d) {
@@ -284,7 +284,7 @@ TEST_F(LayerTextEditTest, ATextObjectOfAVectorLayerIsEditedAsOneStep)
 // and on Cancel, for a text layer and for a text object. The document ends
 // as the dialog found it, or with one step that gives it back exactly, and
 // an OK that memory running out undid is said.
-TEST_F(LayerTextEditTest, MemoryRunningOutAsTheDialogClosesLeavesTheEditUndoable)
+TEST_F(LayerTextEditTest, MemoryRunningOutDuringTheEditLeavesItUndoable)
 {
     int vectorIndex = 0;
     ASSERT_NE(addTextObject(vectorIndex), nullptr);
@@ -323,7 +323,7 @@ TEST_F(LayerTextEditTest, MemoryRunningOutAsTheDialogClosesLeavesTheEditUndoable
                 dock->list->openLayerProperties(textIndex);
         };
         int count = undoable();
-        const ClosedRun counted = closeRefusing(open, c.ok, -1, -1);
+        const EditRun counted = editRefusing(open, c.ok, -1, -1);
         ASSERT_FALSE(counted.threw) << c.what;
         EXPECT_TRUE(counted.previewed) << c.what << ": the preview draws into the document";
         ASSERT_TRUE(undoableBack(count)) << c.what << ": unrefused";
@@ -334,7 +334,7 @@ TEST_F(LayerTextEditTest, MemoryRunningOutAsTheDialogClosesLeavesTheEditUndoable
             int runs = 0;
             for (int allowed : vorn::test::RefusalPoints(counted.used, 24)) {
                 count = undoable();
-                const ClosedRun run = closeRefusing(open, c.ok, allowed, sweep.refusals);
+                const EditRun run = editRefusing(open, c.ok, allowed, sweep.refusals);
                 ++runs;
                 const bool same = fullState() == opened;
                 const int added = undoable() - count;
