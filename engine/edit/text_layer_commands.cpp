@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace vorn {
 
@@ -39,7 +41,59 @@ bool TextDrawnWhole(CMangaVectorObject& object)
     return object.RenderText(object.textStyle) && missed() == before;
 }
 
+static_assert(std::is_nothrow_swappable_v<TTextStyle>, "a style is exchanged where nothing may fail");
+
+// The reduced levels exchanged with the stores they reduce; each pyramid
+// keeps its own store as level 0.
+template <class TPyramid>
+void ExchangeLevels(TPyramid& a, TPyramid& b) noexcept
+{
+    for (int n = 0; n < kReducedLevelCount; ++n)
+        std::swap(a.levels[n], b.levels[n]);
+    std::swap(a.incomplete, b.incomplete);
+}
+
 } // namespace
+
+void ExchangeTextLayer(CMangaLayer& layer, CMangaLayer& kept) noexcept
+{
+    std::swap(static_cast<TLayerProps&>(layer), static_cast<TLayerProps&>(kept));
+    layer.name.swap(kept.name);
+    std::swap(layer.width, kept.width);
+    std::swap(layer.height, kept.height);
+    std::swap(layer.tofsx, kept.tofsx);
+    std::swap(layer.tofsy, kept.tofsy);
+    std::swap(layer.textStyle, kept.textStyle);
+    layer.store32.SwapContent(kept.store32);
+    ExchangeLevels(layer.levels32, kept.levels32);
+    layer.thumbnail.SwapPixels(kept.thumbnail);
+    layer.thumbnailCoverage.SwapPixels(kept.thumbnailCoverage);
+    std::swap(layer.thumbnailDirty, kept.thumbnailDirty);
+    for (int i = 0; i < 4; ++i)
+        layer.histograms[i].swap(kept.histograms[i]);
+    std::swap(layer.histogramDirty, kept.histogramDirty);
+}
+
+void ExchangeTextObject(CMangaVectorObject& object, CMangaVectorObject& kept) noexcept
+{
+    std::swap(object.textStyle, kept.textStyle);
+    std::swap(object.bpp, kept.bpp);
+    std::swap(object.box, kept.box);
+    object.image32.SwapContent(kept.image32);
+    object.image8.SwapContent(kept.image8);
+    object.image1.SwapContent(kept.image1);
+    ExchangeLevels(object.levels32, kept.levels32);
+    ExchangeLevels(object.levels8, kept.levels8);
+    ExchangeLevels(object.levels1, kept.levels1);
+    object.levels32.base = &object.image32;
+    object.levels8.base = &object.image8;
+    object.levels1.base = &object.image1;
+    kept.levels32.base = &kept.image32;
+    kept.levels8.base = &kept.image8;
+    kept.levels1.base = &kept.image1;
+    object.preview.SwapPixels(kept.preview);
+    object.preview8.SwapPixels(kept.preview8);
+}
 
 bool CommitNewTextLayer(CMangaDocument& document, CMangaHistory& history, int layerIndex, const TTextStyle& style)
 {
@@ -62,21 +116,23 @@ bool CommitNewTextLayer(CMangaDocument& document, CMangaHistory& history, int la
     }
 }
 
-bool CommitTextLayerEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex, const CMangaLayer& before,
+bool CommitTextLayerEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex, CMangaLayer& before,
                          const TTextStyle& style)
 {
     CMangaLayer* layer = document.GetLayer(layerIndex);
     if (!layer || layer->kind != kLayerText)
         return false;
-    // The step is taken from the copy, before the layer changes: one that
-    // cannot hold it ends the edit with the layer as the previews left it.
-    // Past that point a layer that cannot be put back whole, or a text that
-    // cannot be drawn whole, is put back from the step, as before the
-    // dialog.
+    // The step is taken from the copy, before the layer changes. A step that
+    // cannot hold it, a layer that cannot be put back whole or a text that
+    // cannot be drawn whole ends the edit with the copy exchanged back in:
+    // a take-back from the step would need memory, and one that ran out
+    // would leave the layer half restored.
     CTentativeStep step(history);
-    RecordWholeOrThrow(history, [&] { return history.RecordLayer(before, layerIndex, kUndoText); });
+    bool recorded = false;
     bool whole = false;
     try {
+        RecordWholeOrThrow(history, [&] { return history.RecordLayer(before, layerIndex, kUndoText); });
+        recorded = true;
         if (layer->Assign(before, &document)) {
             const CLayerTileWatch watch(*layer);
             whole = TakeStyle(document, *layer, style) && watch.Whole();
@@ -85,7 +141,9 @@ bool CommitTextLayerEdit(CMangaDocument& document, CMangaHistory& history, int l
         whole = false;
     }
     if (!whole) {
-        (void)step.TakeBack(document, nullptr);
+        ExchangeTextLayer(*layer, before);
+        if (recorded)
+            step.Withdraw();
         throw std::bad_alloc();
     }
     return true;
@@ -101,7 +159,8 @@ bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int 
     // The step holds the object drawn from `saved`, drawn aside: a text that
     // cannot be drawn whole there leaves the object as the previews left it,
     // with nothing recorded. Past the step, a new text that cannot be drawn
-    // whole is put back from it.
+    // whole is put back by exchanging that copy in, which needs no memory,
+    // and the step goes.
     CMangaVectorObject before;
     if (!before.Assign(*object, &document))
         throw std::bad_alloc();
@@ -118,7 +177,8 @@ bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int 
         whole = false;
     }
     if (!whole) {
-        (void)step.TakeBack(document, nullptr);
+        ExchangeTextObject(*object, before);
+        step.Withdraw();
         throw std::bad_alloc();
     }
     layer->MarkModified();

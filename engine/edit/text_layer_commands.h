@@ -11,6 +11,7 @@ namespace vorn {
 class CMangaDocument;
 class CMangaHistory;
 class CMangaLayer;
+class CMangaVectorObject;
 struct TTextStyle;
 
 inline constexpr char kUndoAddText[] = "Layer (Add Text)";
@@ -28,19 +29,30 @@ inline constexpr char kUndoText[] = "Text";
 // An existing text layer: `before` (the copy kept when the dialog opened)
 // recorded as the step "Text", the layer restored from it, then given the
 // style. False, nothing recorded, when the index is not a text layer. A
-// step that cannot hold the copy leaves the layer as it is; a layer that
-// cannot be restored or a text that cannot be drawn whole is put back as
-// `before`; either way nothing is recorded and the call ends with a
-// bad_alloc.
+// step that cannot hold the copy, a layer that cannot be restored or a
+// text that cannot be drawn whole: `before` is exchanged back in
+// (ExchangeTextLayer), so the layer is as before the dialog whatever
+// memory is left, nothing is recorded and the call ends with a bad_alloc.
 [[nodiscard]] bool CommitTextLayerEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex,
-                                       const CMangaLayer& before, const TTextStyle& style);
+                                       CMangaLayer& before, const TTextStyle& style);
 // A text object of a vector layer: recorded as the step "Text" as drawn
 // from `saved` (its style when the dialog opened), then given the style and
 // drawn. False when the object is not a text object. A copy drawn from
 // `saved` or a step that cannot be had leaves the object as it is; a new
-// text that cannot be drawn whole is put back drawn from `saved`; either
-// way nothing is recorded and the call ends with a bad_alloc.
+// text that cannot be drawn whole is put back drawn from `saved` (that
+// copy exchanged in); either way nothing is recorded and the call ends
+// with a bad_alloc.
 [[nodiscard]] bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex,
                                         int objectIndex, const TTextStyle& saved, const TTextStyle& style);
+
+// The openers keep a whole copy (Assign) of the text layer or text object
+// made before the dialog opens. Cancel, or an OK that could not be
+// recorded, exchanges it back in: putting the copy back must not need
+// memory, or memory running out would leave the previews (or a half
+// restored layer) with no undo step. Everything the previews, or a commit
+// that stopped part way, may change goes back; the layer or object stays
+// the same object, and `kept` ends up holding what it had.
+void ExchangeTextLayer(CMangaLayer& layer, CMangaLayer& kept) noexcept;
+void ExchangeTextObject(CMangaVectorObject& object, CMangaVectorObject& kept) noexcept;
 
 } // namespace vorn

@@ -11,6 +11,7 @@
 #include "engine/support/rect.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace vorn {
 
@@ -26,6 +27,24 @@ public:
 
     void Release();
     [[nodiscard]] bool Resize(int w, int h);
+    // Exchanges size and pixels with another image, so that a copy made
+    // aside can take an image's place with nothing left to fail.
+    void SwapPixels(CImage8& other) noexcept
+    {
+        const bool ownFallback = pixels == &fallback_;
+        const bool otherFallback = other.pixels == &other.fallback_;
+        std::swap(width, other.width);
+        std::swap(height, other.height);
+        std::swap(bytesPerRow, other.bytesPerRow);
+        std::swap(isPow2Square, other.isPow2Square);
+        std::swap(mask, other.mask);
+        std::swap(pixels, other.pixels);
+        std::swap(fallback_, other.fallback_);
+        if (otherFallback)
+            pixels = &fallback_;
+        if (ownFallback)
+            other.pixels = &other.fallback_;
+    }
 
     TBpp8* PixelPtr(int x, int y) { return Contains(x, y) ? Data() + Offset(x, y) : nullptr; }
     const TBpp8* ConstPixelPtr(int x, int y) const { return Contains(x, y) ? Data() + Offset(x, y) : nullptr; }

@@ -49,6 +49,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 
 WidgetLayerList::PropertiesDialog WidgetLayerList::propertiesDialog;
@@ -548,20 +549,34 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
         (void)editLayerScene3D(*document, *history, layerIndex);
     if (vorn::CMangaHistory* history = historyOf(window); history && layer->kind == vorn::kLayerText) {
         refreshTextFont(layer->textStyle);
+        // The layer as it was, kept whole before the previews draw into it,
+        // so that putting it back needs no memory.
+        vorn::CMangaLayer before;
+        if (!before.Assign(*layer, document))
+            throw std::bad_alloc();
         const std::unique_ptr<DialogText> dialog = makeTextDialog(*window, *document, layerIndex);
         dialog->setTextStyle(layer->textStyle);
-        vorn::CMangaLayer before;
-        if (before.Assign(*layer, document)) {
-            if (dialog->exec() == QDialog::Accepted) {
-                vorn::TTextStyle style = layer->textStyle;
-                dialog->getTextStyle(style);
-                (void)vorn::CommitTextLayerEdit(*document, *history, layerIndex, before, style);
-                refreshUndoButtons();
-            } else {
-                (void)layer->Assign(before, document);
+        bool outOfMemory = false;
+        if (dialog->exec() == QDialog::Accepted) {
+            vorn::TTextStyle style = layer->textStyle;
+            dialog->getTextStyle(style);
+            try {
+                if (!vorn::CommitTextLayerEdit(*document, *history, layerIndex, before, style))
+                    vorn::ExchangeTextLayer(*layer, before);
+            } catch (const std::bad_alloc&) {
+                // The commit put the layer back as it was, with no step.
+                outOfMemory = true;
             }
+            refreshUndoButtons();
+        } else {
+            vorn::ExchangeTextLayer(*layer, before);
         }
         refreshPanels(UpdateFlags::LAYER_R);
+        if (outOfMemory) {
+            window->invalidateView();
+            repaint();
+            throw std::bad_alloc();
+        }
     }
     if (layer->kind != vorn::kLayerText && layer->kind != vorn::kLayerVector && propertiesDialog) {
         const vorn::CImage32 preview = propertiesPreview(*document, *layer);
@@ -604,23 +619,36 @@ void WidgetLayerList::editTextLayer(int layerIndex, int objectIndex)
         return;
     refreshTextFont(object->textStyle);
     const vorn::TTextStyle saved = object->textStyle;
+    // The object as it was, kept whole before the previews draw into it, so
+    // that putting it back needs no memory.
+    vorn::CMangaVectorObject before;
+    if (!before.Assign(*object, document))
+        throw std::bad_alloc();
+    bool outOfMemory = false;
     {
         const std::unique_ptr<DialogText> dialog = makeTextDialog(*window, *document, layerIndex);
         dialog->setTextStyle(object->textStyle);
         if (dialog->exec() == QDialog::Accepted) {
             vorn::TTextStyle style = object->textStyle;
             dialog->getTextStyle(style);
-            (void)vorn::CommitTextObjectEdit(*document, *history, layerIndex, objectIndex, saved, style);
+            try {
+                if (!vorn::CommitTextObjectEdit(*document, *history, layerIndex, objectIndex, saved, style))
+                    vorn::ExchangeTextObject(*object, before);
+            } catch (const std::bad_alloc&) {
+                vorn::ExchangeTextObject(*object, before);
+                outOfMemory = true;
+            }
             refreshUndoButtons();
         } else {
-            object->textStyle = saved;
-            (void)object->RenderText(object->textStyle);
+            vorn::ExchangeTextObject(*object, before);
         }
     }
     layer->UpdateThumbnail();
     window->invalidateView();
     repaint();
     refreshPanels(UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
+    if (outOfMemory)
+        throw std::bad_alloc();
 }
 
 // --- Drops ---------------------------------------------------------------------------------------

@@ -2,6 +2,9 @@
 // spot opens the text dialog for a new text layer at that point (OK one
 // "Layer (Add Text)" step, Cancel and an empty text leave nothing), and a
 // double-click on the text opens it again for editing as one "Text" step.
+// Memory running out during that edit never leaves the previewed (or a
+// half restored) text without an undo step. This file gives the canvas
+// tests' program its failing operator new.
 #include "canvas_events_fixture.h"
 
 #include "ui/dialogs/dialog_text.h"
@@ -17,15 +20,24 @@
 #include "engine/view/canvas_view.h"
 #include "platform/key_state.h"
 
+#include "support/failing_allocations.h"
+#include "support/failing_new.h"
+#include "support/text_edit_state.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTabletEvent>
+#include <QTimerEvent>
 #include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace canvas_text_tool_test {
@@ -197,6 +209,139 @@ TEST_F(CanvasTextToolTest, ADoubleClickOnTheTextEditsItAsOneTextStep)
     EXPECT_EQ(doc().GetLayer(textIndex)->textStyle.GetFirstLine(), L"Bye");
     window.undo();
     EXPECT_EQ(doc().GetLayer(textIndex)->textStyle.GetFirstLine(), L"Hello");
+}
+
+// A double-click on a text layer or a text object, the dialog's preview
+// drawn, then OK or Cancel, with each checked allocation of the edit (the
+// copy kept before the dialog, the preview, the close) refused in turn (and
+// only that one refused): the document ends as the double-click found it,
+// or with one step whose undo gives it back exactly; an OK that memory
+// running out undid is said.
+TEST_F(CanvasTextToolTest, MemoryRunningOutDuringTheEditLeavesTheTextUndoable)
+{
+    answer(QStringLiteral("Hello"), true);
+    click(at(40, 50));
+    ASSERT_EQ(doc().LayerCount(), 2);
+    int vectorIndex = 0;
+    vorn::CMangaLayer* vector = doc().AddVectorLayer(&vectorIndex, false);
+    ASSERT_NE(vector, nullptr);
+    vorn::CMangaVectorObject* object = vector->objects.AppendNew();
+    ASSERT_NE(object, nullptr);
+    object->SetDocument(&doc());
+    object->MakeText(L"");
+    object->textStyle = doc().GetLayer(1)->textStyle;
+    object->textStyle.lines = {L"Old"};
+    object->box.x = 40;
+    object->box.y = 130;
+    ASSERT_TRUE(object->RenderText(object->textStyle));
+    const vorn::TTextStyle objectStyle = object->textStyle;
+    const vorn::TTextStyle layerStyle = doc().GetLayer(1)->textStyle;
+
+    const auto undoable = [this] { return history().count + history().undoOffset; };
+    struct Case {
+        const char* what;
+        QPoint on;
+        bool object;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"text layer, Cancel", at(45, 55), false, false},
+        {"text layer, OK", at(45, 55), false, true},
+        {"text object, Cancel", at(45, 135), true, false},
+        {"text object, OK", at(45, 135), true, true},
+    };
+    for (const Case& c : cases) {
+        vorn::test::TDocState opened;
+        struct Run {
+            bool threw = false;
+            int refused = 0;
+            int used = 0;
+            bool previewed = false;
+        };
+        const auto run = [&](int allowed, int refusals) {
+            constexpr int kUnlimited = 1 << 30;
+            Run r;
+            std::unique_ptr<vorn::test::TFailingAllocations> failing;
+            test::answerNextModal<DialogText>([&](DialogText* d) {
+                d->textEdit->selectAll();
+                QTest::keyClicks(d->textEdit, QStringLiteral("A much longer text"));
+                d->clock = [] { return std::int64_t{1} << 40; };
+                QTimerEvent tick(d->applyTimerId);
+                QCoreApplication::sendEvent(d, &tick);
+                r.previewed = vorn::test::TextEditStateOf(doc()) != opened;
+                if (c.ok)
+                    d->accept();
+                else
+                    d->reject();
+            });
+            mouse(QEvent::MouseMove, c.on, Qt::NoButton);
+            opened = vorn::test::TextEditStateOf(doc());
+            failing = std::make_unique<vorn::test::TFailingAllocations>(allowed < 0 ? kUnlimited : allowed, refusals,
+                                                                        vorn::test::EAllocations::kChecked);
+            try {
+                EXPECT_TRUE(window.editTextAtPointer()) << c.what;
+            } catch (const std::bad_alloc&) {
+                r.threw = true;
+            }
+            r.refused = vorn::test::allocationsRefused;
+            r.used = kUnlimited - vorn::test::allocationsLeft;
+            failing.reset();
+            test::dropPendingAnswers();
+            return r;
+        };
+        // The document as the double-click found it, or changed with one
+        // new step whose undo gives it back; undoes that step.
+        const auto undoableBack = [&](int before) {
+            if (vorn::test::TextEditStateOf(doc()) == opened)
+                return undoable() == before;
+            if (undoable() != before + 1)
+                return false;
+            window.undo();
+            return vorn::test::TextEditStateOf(doc()) == opened;
+        };
+        int count = undoable();
+        const Run counted = run(-1, -1);
+        ASSERT_FALSE(counted.threw) << c.what;
+        EXPECT_TRUE(counted.previewed) << c.what << ": the preview draws into the document";
+        if (c.ok) {
+            const vorn::TTextStyle& edited =
+                c.object ? doc().GetLayer(vectorIndex)->objects.Get(0)->textStyle : doc().GetLayer(1)->textStyle;
+            EXPECT_EQ(edited.GetFirstLine(), L"A much longer text") << c.what << ": the text under the pointer is edited";
+        }
+        ASSERT_TRUE(undoableBack(count)) << c.what << ": unrefused";
+        ASSERT_GT(counted.used, 0) << c.what;
+        for (const vorn::test::TRefusalSweep& sweep : vorn::test::kRefusalSweeps) {
+            int wrong = 0;
+            int unsaid = 0;
+            int runs = 0;
+            for (int allowed : vorn::test::RefusalPoints(counted.used, 24)) {
+                count = undoable();
+                const Run r = run(allowed, sweep.refusals);
+                ++runs;
+                const bool same = vorn::test::TextEditStateOf(doc()) == opened;
+                const int added = undoable() - count;
+                const bool unchanged = same && added == 0;
+                if (!undoableBack(count)) {
+                    ++wrong;
+                    ADD_FAILURE() << c.what << ", " << sweep.what << " " << allowed << ": the document "
+                                  << (same ? "unchanged" : "changed") << ", " << added << " steps added"
+                                  << (r.threw ? ", memory running out said" : "") << ": no step that undoes it";
+                    // Later runs start from whole texts again.
+                    vorn::CMangaLayer& text = *doc().GetLayer(1);
+                    text.textStyle = layerStyle;
+                    ASSERT_TRUE(text.RenderText(text.textStyle));
+                    vorn::CMangaVectorObject& back = *doc().GetLayer(vectorIndex)->objects.Get(0);
+                    back.textStyle = objectStyle;
+                    ASSERT_TRUE(back.RenderText(back.textStyle));
+                    continue;
+                }
+                if (c.ok && r.refused > 0 && unchanged && !r.threw)
+                    ++unsaid;
+            }
+            EXPECT_EQ(unsaid, 0) << c.what << ", " << sweep.what << ": an OK lost to memory running out was not said";
+            std::printf("[ %s, %s ] %d of %d runs wrong\n", c.what, sweep.what, wrong, runs);
+        }
+    }
 }
 
 } // namespace canvas_text_tool_test

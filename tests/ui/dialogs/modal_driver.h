@@ -99,6 +99,17 @@ void answerNextModal(std::function<void(T*)> answer, int timeoutMs = 5000)
     timer->start();
 }
 
+// Drops the answers armed and not given, for a command that may end before
+// its dialog shows (memory running out first): such an answer would
+// otherwise fall to a later dialog, or fail the test when it ends.
+inline void dropPendingAnswers()
+{
+    auto& timers = modal_driver_detail::pendingAnswers();
+    for (QTimer* timer : timers)
+        delete timer;
+    timers.clear();
+}
+
 // Rejects every modal dialog that comes up while it lives and names them:
 // a command that should not ask shows here instead of hanging the test.
 class ModalWatch {

@@ -1,9 +1,13 @@
 // Editing a text layer, or a text object of a vector layer, from the layer
 // dock: the text dialog opens on the style, previews into the layer while
 // open, and OK leaves one undo step whose undo brings back the text and
-// pixels exactly; Cancel leaves no trace.
+// pixels exactly; Cancel leaves no trace. Memory running out during the
+// edit never leaves the previewed (or a half restored) layer without an
+// undo step.
 #include "panel_window_fixture.h"
 #include "ui/dialogs/modal_driver.h"
+#include "support/failing_allocations.h"
+#include "support/text_edit_state.h"
 
 #include "ui/dialogs/dialog_text.h"
 #include "ui/panels/widget_layer.h"
@@ -19,11 +23,20 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <QCoreApplication>
+#include <QTimerEvent>
+
+#include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace layer_text_edit_test {
+
+using vorn::test::EAllocations;
+using vorn::test::TDocState;
+using vorn::test::TFailingAllocations;
 
 // Size and every pixel of an image, to compare states bit for bit.
 struct Pixels {
@@ -79,6 +92,95 @@ protected:
 
     vorn::CMangaLayer& textLayer() { return *doc().GetLayer(textIndex); }
     int steps() { return document->engine.History()->count; }
+
+    // A vector layer whose only object is the text "Old", made current.
+    vorn::CMangaVectorObject* addTextObject(int& vectorIndex)
+    {
+        vorn::CMangaLayer* vector = doc().AddVectorLayer(&vectorIndex, false);
+        if (!vector)
+            return nullptr;
+        vorn::CMangaVectorObject* object = vector->objects.AppendNew();
+        if (!object)
+            return nullptr;
+        object->SetDocument(&doc());
+        object->MakeText(L"");
+        object->textStyle = textLayer().textStyle;
+        object->textStyle.lines = {L"Old"};
+        return object->RenderText(object->textStyle) ? object : nullptr;
+    }
+
+    TDocState fullState() { return vorn::test::TextEditStateOf(doc()); }
+    // Steps an undo can take back (an undone one is not counted).
+    int undoable()
+    {
+        const vorn::CMangaHistory& history = *document->engine.History();
+        return history.count + history.undoOffset;
+    }
+
+    // What one run of the dialog did while checked allocations (the engine's
+    // pixel blocks) were refused from the allowed-th on.
+    struct EditRun {
+        bool threw = false;
+        int refused = 0;
+        int used = 0;
+        bool previewed = false;
+    };
+
+    // Opens the dialog with `open` (the layer list's opener), types a longer
+    // text, lets the preview draw it into the document at once, then
+    // answers OK or Cancel; checked allocations of the whole run (the copy
+    // the opener keeps, the preview, the close) are refused from the
+    // allowed-th on (refusals as TFailingAllocations; allowed < 0 refuses
+    // none and counts them).
+    template <class TOpen>
+    EditRun editRefusing(TOpen&& open, bool ok, int allowed, int refusals)
+    {
+        constexpr int kUnlimited = 1 << 30;
+        EditRun run;
+        std::unique_ptr<TFailingAllocations> failing;
+        bool previewed = false;
+        test::answerNextModal<DialogText>([&](DialogText* d) {
+            d->textEdit->selectAll();
+            QTest::keyClicks(d->textEdit, QStringLiteral("A much longer text"));
+            d->clock = [] { return std::int64_t{1} << 40; };
+            QTimerEvent tick(d->applyTimerId);
+            QCoreApplication::sendEvent(d, &tick);
+            previewed = fullState() != opened;
+            if (ok)
+                d->accept();
+            else
+                d->reject();
+        });
+        opened = fullState();
+        failing = std::make_unique<TFailingAllocations>(allowed < 0 ? kUnlimited : allowed, refusals,
+                                                        EAllocations::kChecked);
+        try {
+            open();
+        } catch (const std::bad_alloc&) {
+            run.threw = true;
+        }
+        run.refused = vorn::test::allocationsRefused;
+        run.used = kUnlimited - vorn::test::allocationsLeft;
+        failing.reset();
+        test::dropPendingAnswers();
+        run.previewed = previewed;
+        return run;
+    }
+
+    // The document as the dialog found it, or changed with one new step
+    // whose undo gives it back exactly; false for a change without a step
+    // or a step that does not undo it whole. Undoes that step.
+    bool undoableBack(int stepsBefore)
+    {
+        if (fullState() == opened)
+            return undoable() == stepsBefore;
+        if (undoable() != stepsBefore + 1)
+            return false;
+        document->undo();
+        return fullState() == opened;
+    }
+
+    TDocState opened;
 
     std::unique_ptr<WidgetLayer> dock;
     vorn::CTextEngineWin engine;
@@ -175,6 +277,84 @@ TEST_F(LayerTextEditTest, ATextObjectOfAVectorLayerIsEditedAsOneStep)
     EXPECT_EQ(back->textStyle.lines, std::vector<std::wstring>{L"Old"});
     EXPECT_EQ(back->box.width, oldBox.width);
     EXPECT_EQ(back->box.height, oldBox.height);
+}
+
+// Each checked allocation of the edit refused in turn (and only that one
+// refused): the copy kept before the dialog, the preview, the close; on OK
+// and on Cancel, for a text layer and for a text object. The document ends
+// as the dialog found it, or with one step that gives it back exactly, and
+// an OK that memory running out undid is said.
+TEST_F(LayerTextEditTest, MemoryRunningOutDuringTheEditLeavesItUndoable)
+{
+    int vectorIndex = 0;
+    ASSERT_NE(addTextObject(vectorIndex), nullptr);
+    for (int i = 0; i < doc().LayerCount(); ++i)
+        if (doc().GetLayer(i)->kind == vorn::kLayerText)
+            textIndex = i;
+    ASSERT_EQ(doc().GetLayer(textIndex)->kind, vorn::kLayerText);
+    const vorn::TTextStyle style = textLayer().textStyle;
+    const auto redrawTexts = [&] {
+        vorn::CMangaLayer& layer = textLayer();
+        layer.textStyle = style;
+        layer.color = style.color;
+        layer.name = L"Before";
+        ASSERT_TRUE(layer.RenderText(layer.textStyle));
+        vorn::CMangaVectorObject& object = *doc().GetLayer(vectorIndex)->objects.Get(0);
+        object.textStyle = style;
+        object.textStyle.lines = {L"Old"};
+        ASSERT_TRUE(object.RenderText(object.textStyle));
+    };
+    struct Case {
+        const char* what;
+        bool object;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"text layer, Cancel", false, false},
+        {"text layer, OK", false, true},
+        {"text object, Cancel", true, false},
+        {"text object, OK", true, true},
+    };
+    for (const Case& c : cases) {
+        const auto open = [&] {
+            if (c.object)
+                dock->list->editTextLayer(vectorIndex, 0);
+            else
+                dock->list->openLayerProperties(textIndex);
+        };
+        int count = undoable();
+        const EditRun counted = editRefusing(open, c.ok, -1, -1);
+        ASSERT_FALSE(counted.threw) << c.what;
+        EXPECT_TRUE(counted.previewed) << c.what << ": the preview draws into the document";
+        ASSERT_TRUE(undoableBack(count)) << c.what << ": unrefused";
+        ASSERT_GT(counted.used, 0) << c.what;
+        for (const vorn::test::TRefusalSweep& sweep : vorn::test::kRefusalSweeps) {
+            int wrong = 0;
+            int unsaid = 0;
+            int runs = 0;
+            for (int allowed : vorn::test::RefusalPoints(counted.used, 24)) {
+                count = undoable();
+                const EditRun run = editRefusing(open, c.ok, allowed, sweep.refusals);
+                ++runs;
+                const bool same = fullState() == opened;
+                const int added = undoable() - count;
+                const bool unchanged = same && added == 0;
+                if (!undoableBack(count)) {
+                    ++wrong;
+                    ADD_FAILURE() << c.what << ", " << sweep.what << " " << allowed << ": the document "
+                                  << (same ? "unchanged" : "changed") << ", " << added << " steps added"
+                                  << (run.threw ? ", memory running out said" : "") << ": no step that undoes it";
+                    // Later runs start from whole texts again.
+                    redrawTexts();
+                    continue;
+                }
+                if (c.ok && run.refused > 0 && unchanged && !run.threw)
+                    ++unsaid;
+            }
+            EXPECT_EQ(unsaid, 0) << c.what << ", " << sweep.what << ": an OK lost to memory running out was not said";
+            std::printf("[ %s, %s ] %d of %d runs wrong\n", c.what, sweep.what, wrong, runs);
+        }
+    }
 }
 
 } // namespace layer_text_edit_test
