@@ -2,9 +2,9 @@
 
 #include "engine/file/read_budget.h"
 #include "engine/image/tile_blocks.h"
+#include "engine/support/file_chores.h"
 #include "engine/support/file_system.h"
 #include "engine/support/parallel_indices.h"
-#include "engine/support/worker_threads.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,7 +16,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <new>
 
@@ -36,20 +35,6 @@ constexpr std::size_t kInflatePiece = 8 << 20;
 // one thread copies from the system's file cache at a fraction of what the
 // memory can do.
 constexpr std::int64_t kReadPiece = 4 << 20;
-// Threads asking the system to read a document's file ahead of its decoding.
-constexpr int kReadAheadThreads = 4;
-
-// Runs job on one of the read-ahead's threads; nothing when none can take
-// it, as reading ahead only saves time.
-void RunReadAhead(std::function<void()> job)
-{
-    static CWorkerThreads* const threads = CWorkerThreads::Make(kReadAheadThreads);
-    try {
-        if (threads)
-            (void)threads->Post(job);
-    } catch (const std::bad_alloc&) {
-    }
-}
 
 } // namespace
 
@@ -66,45 +51,16 @@ void CPacReader::ReadAheadToEnd()
 {
     if (memory_ || !file.file || baseOffset < 0 || baseOffset >= fileSize)
         return;
-    // The read-ahead's own descriptor, as the reader may close its file
-    // first; closed when the last reader of the file has finished.
-    struct TReadAhead {
-        int fd = -1;
-        std::int64_t from = 0;
-        std::int64_t length = 0;
-        std::atomic<std::int64_t> next{0};
-        ~TReadAhead()
-        {
-            if (fd >= 0)
-                (void)::close(fd);
-        }
-    };
-    std::shared_ptr<TReadAhead> ahead;
-    try {
-        ahead = std::make_shared<TReadAhead>();
-    } catch (const std::bad_alloc&) {
+    // The chore's own descriptor, as the reader may close its file first.
+    const int fd = ::fcntl(::fileno(file.file), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
         return;
-    }
-    ahead->fd = ::fcntl(::fileno(file.file), F_DUPFD_CLOEXEC, 0);
-    if (ahead->fd < 0)
-        return;
-    ahead->from = baseOffset;
-    ahead->length = fileSize - baseOffset;
-    // Pieces in file order, so the entries read first arrive first. Asking
-    // the system to read a piece ahead makes it find the piece its cache
-    // pages, which on a machine that gives memory back to its host costs
-    // more than the disk: one thread alone takes twice as long as the disk.
-    for (int k = 0; k < kReadAheadThreads; ++k)
-        RunReadAhead([ahead] {
-            for (;;) {
-                const std::int64_t at = ahead->next.fetch_add(kReadPiece, std::memory_order_relaxed);
-                if (at >= ahead->length)
-                    return;
-                (void)::posix_fadvise(ahead->fd, static_cast<off_t>(ahead->from + at),
-                                      static_cast<off_t>(std::min(kReadPiece, ahead->length - at)),
-                                      POSIX_FADV_WILLNEED);
-            }
-        });
+    const off_t from = static_cast<off_t>(baseOffset);
+    const off_t length = static_cast<off_t>(fileSize - baseOffset);
+    RunFileChore([fd, from, length] {
+        (void)::posix_fadvise(fd, from, length, POSIX_FADV_WILLNEED);
+        (void)::close(fd);
+    });
 }
 
 bool CPacReader::OpenMemory(const std::uint8_t* data, std::size_t size)

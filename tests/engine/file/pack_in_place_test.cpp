@@ -199,7 +199,7 @@ TEST_F(PackInPlaceTest, ReadingAheadLeavesTheEntriesWholeAndLetsGoOfTheFileOnceD
             }
         }
     }
-    // The reading ahead runs on its own and may outlast the readers.
+    // The reading ahead runs on a thread of its own and may outlast the readers.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (OpenDescriptors() > before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
