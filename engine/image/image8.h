@@ -31,19 +31,7 @@ public:
     // aside can take an image's place with nothing left to fail.
     void SwapPixels(CImage8& other) noexcept
     {
-        const bool ownFallback = pixels == &fallback_;
-        const bool otherFallback = other.pixels == &other.fallback_;
-        std::swap(width, other.width);
-        std::swap(height, other.height);
-        std::swap(bytesPerRow, other.bytesPerRow);
-        std::swap(isPow2Square, other.isPow2Square);
-        std::swap(mask, other.mask);
-        std::swap(pixels, other.pixels);
-        std::swap(fallback_, other.fallback_);
-        if (otherFallback)
-            pixels = &fallback_;
-        if (ownFallback)
-            other.pixels = &other.fallback_;
+        SwapPixelsWith(other, fallback_, other.fallback_);
     }
 
     TBpp8* PixelPtr(int x, int y) { return Contains(x, y) ? Data() + Offset(x, y) : nullptr; }

@@ -3,6 +3,7 @@
 // pixel pointer: a new image, and one whose allocation failed, is 1 x 1 on
 // the class's own inline pixel.
 #include <cstddef>
+#include <utility>
 
 namespace vorn {
 
@@ -29,6 +30,27 @@ protected:
     // when the allocation fails.
     bool AllocatePixels(int w, int h, int bitsPerPixel, void* inlinePixel);
     void FreePixels(const void* inlinePixel);
+
+    // Exchanges size and pixels with another image of the same class; an
+    // image on its inline pixel stays on its own inline pixel, which takes
+    // the other's value.
+    template <class TPixel>
+    void SwapPixelsWith(CImageBase& other, TPixel& ownInline, TPixel& otherInline) noexcept
+    {
+        const bool ownOnInline = pixels == &ownInline;
+        const bool otherOnInline = other.pixels == &otherInline;
+        std::swap(width, other.width);
+        std::swap(height, other.height);
+        std::swap(bytesPerRow, other.bytesPerRow);
+        std::swap(isPow2Square, other.isPow2Square);
+        std::swap(mask, other.mask);
+        std::swap(pixels, other.pixels);
+        std::swap(ownInline, otherInline);
+        if (otherOnInline)
+            pixels = &ownInline;
+        if (ownOnInline)
+            other.pixels = &otherInline;
+    }
 
     // Element offset of (x, y) in a buffer of `width` elements per row, in
     // pointer arithmetic width so large images never wrap an int.

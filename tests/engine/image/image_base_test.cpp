@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace vorn {
 namespace image_base_test {
@@ -164,5 +166,67 @@ TEST(ImageBase_IntersectsRect, Table)
         EXPECT_EQ(img.IntersectsRect(c.x, c.y, c.w, c.h), c.hit) << c.x << "," << c.y << " " << c.w << "x" << c.h;
 }
 
-}  // namespace image_base_test
+// An exchange must leave each image's pointer on its own inline pixel when
+// it takes the other's 1 x 1 fallback: a pointer into the other image would
+// dangle once that image goes.
+template <class TImage>
+bool Inside(const void* p, const TImage& image)
+{
+    const auto* at = static_cast<const char*>(p);
+    const auto* begin = reinterpret_cast<const char*>(&image);
+    return at >= begin && at < begin + sizeof(TImage);
+}
+
+template <class TImage, class TPixel>
+void CheckSwapsOfSizesAndInlinePixels(TPixel a, TPixel b)
+{
+    // A size of 0 x 0 stands for a new image, 1 x 1 on its inline pixel.
+    struct Case {
+        int aw, ah, bw, bh;
+    };
+    const auto make = [](int w, int h) { return w == 0 ? std::make_unique<TImage>() : std::make_unique<TImage>(w, h); };
+    for (const Case& c : {Case{5, 3, 2, 7}, Case{0, 0, 4, 6}, Case{4, 6, 0, 0}, Case{0, 0, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.aw << "x" << c.ah << " with " << c.bw << "x" << c.bh);
+        auto first = make(c.aw, c.ah);
+        auto second = make(c.bw, c.bh);
+        static_cast<void>(first->Fill(a));
+        static_cast<void>(second->Fill(b));
+        ASSERT_EQ(first->GetPixel(first->width - 1, first->height - 1), a);
+        ASSERT_EQ(second->GetPixel(second->width - 1, second->height - 1), b);
+        const void* firstPixels = first->pixels;
+        const void* secondPixels = second->pixels;
+        const bool firstInline = c.aw == 0;
+        const bool secondInline = c.bw == 0;
+        ASSERT_EQ(Inside(firstPixels, *first), firstInline);
+        ASSERT_EQ(Inside(secondPixels, *second), secondInline);
+        first->SwapPixels(*second);
+        EXPECT_EQ(first->width, std::max(c.bw, 1));
+        EXPECT_EQ(first->height, std::max(c.bh, 1));
+        EXPECT_EQ(second->width, std::max(c.aw, 1));
+        EXPECT_EQ(second->height, std::max(c.ah, 1));
+        EXPECT_EQ(first->GetPixel(first->width - 1, first->height - 1), b);
+        EXPECT_EQ(second->GetPixel(second->width - 1, second->height - 1), a);
+        if (!secondInline) {
+            EXPECT_EQ(first->pixels, secondPixels);
+        } else {
+            EXPECT_TRUE(Inside(first->pixels, *first));
+        }
+        if (!firstInline) {
+            EXPECT_EQ(second->pixels, firstPixels);
+        } else {
+            EXPECT_TRUE(Inside(second->pixels, *second));
+        }
+        // The one left alone still reads its pixels whole.
+        first.reset();
+        EXPECT_EQ(second->GetPixel(0, 0), a);
+    }
+}
+
+TEST(ImageBase_Swap, SizesAndPixelsChangeHandsAndAnInlinePixelStaysWithItsImage)
+{
+    CheckSwapsOfSizesAndInlinePixels<CImage8, TBpp8>(17, 230);
+    CheckSwapsOfSizesAndInlinePixels<CImage32, TBpp32>(0xff102030u, 0x80a0b0c0u);
+}
+
+} // namespace image_base_test
 } // namespace vorn
