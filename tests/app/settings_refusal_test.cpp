@@ -102,9 +102,7 @@ protected:
         ASSERT_NE(whole, untouched) << "the file reads as nothing: the sweep would check nothing";
         enum : int { kWhole, kSaidOutOfMemory, kShortened, kPartRead };
         for (const auto& sweep : vorn::test::kRefusalSweeps) {
-            int runs = 0;
-            int said = 0;
-            int ended = 0;
+            vorn::test::TChildRunTally tally;
             for (const int at : vorn::test::RefusalPoints(used, kPoints)) {
                 const auto target = make();
                 const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(
@@ -115,17 +113,14 @@ protected:
                             return got == untouched ? kSaidOutOfMemory : kPartRead;
                         return got == whole ? kWhole : kShortened;
                     });
-                ++runs;
-                said += run.code == kSaidOutOfMemory ? 1 : 0;
-                ended += run.ended ? 1 : 0;
-                const std::string where =
-                    std::string(sweep.what) + " " + std::to_string(at) + " of " + std::to_string(used);
+                tally.Count(run);
+                const std::string where = vorn::test::RefusalPoint(sweep.what, at, used);
                 EXPECT_NE(run.code, kShortened) << "read as whole with something missing: " << where;
                 EXPECT_NE(run.code, kPartRead) << "part read before memory ran out: " << where;
             }
-            EXPECT_GT(said, 0) << sweep.what << ": no refusal stopped the read";
-            std::printf("%s, %s: %d runs, %d said out of memory, %d ended the program\n", name, sweep.what, runs,
-                        said, ended);
+            EXPECT_GT(tally[kSaidOutOfMemory], 0) << sweep.what << ": no refusal stopped the read";
+            std::printf("%s, %s: %d runs, %d said out of memory, %d ended the program\n", name, sweep.what,
+                        tally.runs, tally[kSaidOutOfMemory], tally.ended);
         }
     }
 
@@ -193,8 +188,7 @@ protected:
                         return answer + (reader.agrees && !reader.agrees() ? kDisagrees : 0);
                     });
                 ++runs;
-                const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
-                                          std::to_string(used);
+                const std::string where = vorn::test::RefusalPoint(sweep.what, at, used);
                 if (run.code >= kDisagrees) {
                     run.code -= kDisagrees;
                     ++disagreed;
@@ -369,9 +363,7 @@ TEST_F(SettingsRefusal, ARewriteThatKeptATooLargeFileAsideSaysItWrote)
 
     enum : int { kWritten, kNotWritten, kThrew, kDeniedAWrite, kSaidWrittenNotWritten, kOldFileLost };
     for (const auto& sweep : vorn::test::kRefusalSweeps) {
-        int runs = 0;
-        int faults[kOldFileLost + 1] = {};
-        int ended = 0;
+        vorn::test::TChildRunTally tally;
         for (const int at : vorn::test::RefusalPoints(used, kPoints)) {
             bool written = false;
             const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(
@@ -388,12 +380,8 @@ TEST_F(SettingsRefusal, ARewriteThatKeptATooLargeFileAsideSaysItWrote)
                         return written ? kSaidWrittenNotWritten : kDeniedAWrite;
                     return written ? kWritten : kNotWritten;
                 });
-            ++runs;
-            ended += run.ended ? 1 : 0;
-            if (run.code >= kThrew)
-                ++faults[run.code];
-            const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
-                                      std::to_string(used);
+            tally.Count(run);
+            const std::string where = vorn::test::RefusalPoint(sweep.what, at, used);
             EXPECT_NE(run.code, kThrew) << "bad_alloc left the write: " << where;
             EXPECT_NE(run.code, kDeniedAWrite) << "reported as not written but the file was replaced: " << where;
             EXPECT_NE(run.code, kSaidWrittenNotWritten) << "reported as written but not replaced: " << where;
@@ -402,8 +390,8 @@ TEST_F(SettingsRefusal, ARewriteThatKeptATooLargeFileAsideSaysItWrote)
         }
         std::printf("Language.ini over a too large file, %s: %d runs, %d threw, %d denied a write that landed, "
                     "%d said written, %d lost the old file, %d ended the program\n",
-                    sweep.what, runs, faults[kThrew], faults[kDeniedAWrite], faults[kSaidWrittenNotWritten],
-                    faults[kOldFileLost], ended);
+                    sweep.what, tally.runs, tally[kThrew], tally[kDeniedAWrite], tally[kSaidWrittenNotWritten],
+                    tally[kOldFileLost], tally.ended);
     }
 }
 

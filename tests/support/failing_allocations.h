@@ -5,6 +5,7 @@
 // operator new and delete. Other threads never fail.
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace vorn::test {
@@ -138,6 +139,12 @@ inline std::vector<int> RefusalPoints(int used, int points)
         at.push_back(allowed);
     at.push_back(used);
     return at;
+}
+
+// Where in a sweep a run refused, for a failure's message.
+inline std::string RefusalPoint(const char* sweep, int at, int used)
+{
+    return std::string(sweep) + " " + std::to_string(at) + " of " + std::to_string(used);
 }
 
 } // namespace vorn::test

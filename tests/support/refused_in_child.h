@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,5 +52,26 @@ inline TChildRun RunRefusingInChild(int at, int refusals, const std::function<vo
         run.ended = true;
     return run;
 }
+
+// The runs of one sweep, by judge's code, and those that ended the child.
+struct TChildRunTally {
+    int runs = 0;
+    int ended = 0;
+    std::map<int, int> codes;
+
+    void Count(const TChildRun& run)
+    {
+        ++runs;
+        if (run.ended)
+            ++ended;
+        else
+            ++codes[run.code];
+    }
+    int operator[](int code) const
+    {
+        const auto it = codes.find(code);
+        return it == codes.end() ? 0 : it->second;
+    }
+};
 
 } // namespace vorn::test

@@ -141,8 +141,7 @@ TEST_F(KvxIncrementalLeftovers, MemoryRunningOutLeavesNothingBehind)
             bool saved = false;
             const test::TRefusedRun run =
                 test::RunRefusing(at, sweep.refusals, test::EAllocations::kAny, [&] { saved = Save(); });
-            const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
-                                      std::to_string(used);
+            const std::string where = vorn::test::RefusalPoint(sweep.what, at, used);
             ++runs;
             EXPECT_FALSE(run.threw) << "the save threw: " << where;
             if (saved) {

@@ -169,8 +169,7 @@ TEST_F(KvxPartFiles, MemoryRunningOutLeavesNoPartFile)
                 continue;
             }
             ++failed;
-            leftovers += TakeLeftovers(before, std::string(sweep.what) + " " + std::to_string(at) + " of " +
-                                                   std::to_string(used));
+            leftovers += TakeLeftovers(before, vorn::test::RefusalPoint(sweep.what, at, used));
         }
         EXPECT_GT(failed, 0) << sweep.what;
         std::printf("part files, %s: %d runs, %d failed, %d files left behind\n", sweep.what, runs, failed,
@@ -227,8 +226,7 @@ TEST_F(KvxPartFiles, APeekThatFailsLeavesNoSplitPart)
                 if (peeked && !run.threw)
                     continue;
                 ++failed;
-                leftovers += countLeft(std::string(sweep.what) + " " + std::to_string(at) + " of " +
-                                       std::to_string(used));
+                leftovers += countLeft(vorn::test::RefusalPoint(sweep.what, at, used));
             }
             EXPECT_GT(failed, 0) << sweep.what;
             EXPECT_EQ(thrown, 0) << "memory running out is a peek that failed, " << sweep.what;

@@ -136,7 +136,7 @@ TEST(WaitCursor_Refusal, TheOverrideCursorsComeBackAsTheyWere)
             ++runs;
             ended += run.ended ? 1 : 0;
             faults += run.ended || run.code != kKept ? 1 : 0;
-            const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " + std::to_string(used);
+            const std::string where = vorn::test::RefusalPoint(sweep.what, at, used);
             EXPECT_FALSE(run.ended) << "the program ended: " << where;
             EXPECT_NE(run.code, kLeftPushed) << "a wait cursor was left on: " << where;
             EXPECT_NE(run.code, kOverPopped) << "another part's cursor was taken off: " << where;

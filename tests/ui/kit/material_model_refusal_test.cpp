@@ -139,7 +139,7 @@ TEST(MaterialSave_Refusal, ARenameKeepsTheFileWholeAndThrowsNothingIntoTheModel)
             // memory running out in its constructor, is judged by the file.
             ended += run.ended ? 1 : 0;
             threw += run.code == kThrewIntoModel ? 1 : 0;
-            const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " + std::to_string(used);
+            const std::string where = vorn::test::RefusalPoint(sweep.what, at, used);
             EXPECT_NE(run.code, kThrewIntoModel) << "bad_alloc left the save into the item model: " << where;
             // The file names of the migrated pictures differ from library
             // to library: the new content is the old with one label changed.

@@ -727,9 +727,7 @@ TEST_F(BrushDockTest, ASaveWhileMemoryRunsOutSaysWhatTheFileHolds)
         ASSERT_EQ(vorn::test::KeysAndValues(path), after);
         restore();
         for (const auto& sweep : vorn::test::kRefusalSweeps) {
-            int runs = 0;
-            int faults[kNeverFollowed + 1] = {};
-            int ended = 0;
+            vorn::test::TChildRunTally tally;
             for (const int at : vorn::test::RefusalPoints(used, 150)) {
                 bool written = false;
                 const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(
@@ -752,12 +750,8 @@ TEST_F(BrushDockTest, ASaveWhileMemoryRunsOutSaysWhatTheFileHolds)
                             return kNeverFollowed;
                         return now == after ? kSaved : kNotSaved;
                     });
-                ++runs;
-                ended += run.ended ? 1 : 0;
-                if (run.code >= kThrew)
-                    ++faults[run.code];
-                const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
-                                          std::to_string(used);
+                tally.Count(run);
+                const std::string where = vorn::test::RefusalPoint(sweep.what, at, used);
                 EXPECT_NE(run.code, kThrew) << "bad_alloc left the call: " << where;
                 EXPECT_NE(run.code, kHalfWritten) << "the file holds neither list: " << where;
                 EXPECT_NE(run.code, kDeniedAWrite)
@@ -768,8 +762,8 @@ TEST_F(BrushDockTest, ASaveWhileMemoryRunsOutSaysWhatTheFileHolds)
             }
             std::printf("%s, %s: %d runs, %d threw, %d half written, %d denied a write that landed, "
                         "%d saved not whole, %d never followed, %d ended the program\n",
-                        c.what, sweep.what, runs, faults[kThrew], faults[kHalfWritten], faults[kDeniedAWrite],
-                        faults[kSavedNotWhole], faults[kNeverFollowed], ended);
+                        c.what, sweep.what, tally.runs, tally[kThrew], tally[kHalfWritten], tally[kDeniedAWrite],
+                        tally[kSavedNotWhole], tally[kNeverFollowed], tally.ended);
         }
     }
 }

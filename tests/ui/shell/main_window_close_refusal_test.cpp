@@ -184,9 +184,7 @@ TEST_F(MainWindowCloseRefusal, ALayoutTickWhileMemoryRunsOutLeavesTheLayoutForAL
 
     enum : int { kWritten, kLeftForLater, kThrewIntoQt, kHalfWritten, kNeverWritten };
     for (const auto& sweep : vorn::test::kRefusalSweeps) {
-        int runs = 0;
-        int faults[kNeverWritten + 1] = {};
-        int ended = 0;
+        vorn::test::TChildRunTally tally;
         for (const int at : vorn::test::RefusalPoints(used, 100)) {
             const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(at, sweep.refusals, tick, [&](bool thrown) {
                 if (thrown)
@@ -200,12 +198,8 @@ TEST_F(MainWindowCloseRefusal, ALayoutTickWhileMemoryRunsOutLeavesTheLayoutForAL
                     return kNeverWritten;
                 return now == after ? kWritten : kLeftForLater;
             });
-            ++runs;
-            ended += run.ended ? 1 : 0;
-            if (run.code >= kThrewIntoQt)
-                ++faults[run.code];
-            const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
-                                      std::to_string(used);
+            tally.Count(run);
+            const std::string where = vorn::test::RefusalPoint(sweep.what, at, used);
             EXPECT_NE(run.code, kThrewIntoQt) << "bad_alloc left the layout tick: " << where;
             EXPECT_NE(run.code, kHalfWritten) << "the file holds neither layout: " << where;
             EXPECT_NE(run.code, kNeverWritten) << "the layout counts as kept but is not on disk: " << where;
@@ -216,7 +210,7 @@ TEST_F(MainWindowCloseRefusal, ALayoutTickWhileMemoryRunsOutLeavesTheLayoutForAL
         }
         std::printf("layout tick, %s: %d runs, %d threw into Qt, %d half written, %d never written, %d ended the "
                     "program\n",
-                    sweep.what, runs, faults[kThrewIntoQt], faults[kHalfWritten], faults[kNeverWritten], ended);
+                    sweep.what, tally.runs, tally[kThrewIntoQt], tally[kHalfWritten], tally[kNeverWritten], tally.ended);
     }
 }
 
@@ -274,9 +268,7 @@ TEST_F(MainWindowCloseRefusal, ABarValueStoredWhileMemoryRunsOutThrowsNothingInt
         restore();
         ASSERT_GT(used, 0);
         for (const auto& sweep : vorn::test::kRefusalSweeps) {
-            int runs = 0;
-            int faults[kReadsOtherwise + 1] = {};
-            int ended = 0;
+            vorn::test::TChildRunTally tally;
             for (const int at : vorn::test::RefusalPoints(used, 100)) {
                 const vorn::test::TChildRun run =
                     vorn::test::RunRefusingInChild(at, sweep.refusals, c.emitChange, [&](bool thrown) {
@@ -289,12 +281,8 @@ TEST_F(MainWindowCloseRefusal, ABarValueStoredWhileMemoryRunsOutThrowsNothingInt
                             return kReadsOtherwise;
                         return now.toString() == old.toString() ? kNotStored : kStored;
                     });
-                ++runs;
-                ended += run.ended ? 1 : 0;
-                if (run.code >= kThrew)
-                    ++faults[run.code];
-                const std::string where = std::string(sweep.what) + " " + std::to_string(at) + " of " +
-                                          std::to_string(used);
+                tally.Count(run);
+                const std::string where = vorn::test::RefusalPoint(sweep.what, at, used);
                 EXPECT_NE(run.code, kThrew) << "bad_alloc left the slot: " << where;
                 EXPECT_NE(run.code, kOtherValue) << "the file holds neither value: " << where;
                 EXPECT_NE(run.code, kReadsOtherwise) << "the settings object reads otherwise than the file: " << where;
@@ -305,7 +293,7 @@ TEST_F(MainWindowCloseRefusal, ABarValueStoredWhileMemoryRunsOutThrowsNothingInt
             }
             std::printf("%s stored, %s: %d runs, %d threw into Qt, %d other values, %d read otherwise, %d ended "
                         "the program\n",
-                        c.key, sweep.what, runs, faults[kThrew], faults[kOtherValue], faults[kReadsOtherwise], ended);
+                        c.key, sweep.what, tally.runs, tally[kThrew], tally[kOtherValue], tally[kReadsOtherwise], tally.ended);
         }
     }
 }
