@@ -53,6 +53,29 @@ void ExchangeLevels(TPyramid& a, TPyramid& b) noexcept
     std::swap(a.incomplete, b.incomplete);
 }
 
+enum class EAnswer { kOk, kCancel, kOutOfMemory };
+
+// The dialog's answer, the copy exchanged back in on Cancel; memory running
+// out while the dialog runs or gives its style puts the copy back too, as
+// the previews may have drawn.
+template <class TPutBack>
+EAnswer Answered(const TTextDialogRun& dialog, TTextStyle& style, TPutBack&& putBack)
+{
+    EAnswer answer = EAnswer::kOutOfMemory;
+    try {
+        answer = dialog(style) ? EAnswer::kOk : EAnswer::kCancel;
+    } catch (const std::bad_alloc&) {
+    }
+    if (answer != EAnswer::kOk)
+        putBack();
+    return answer;
+}
+
+ETextEditEnd EndOf(EAnswer answer)
+{
+    return answer == EAnswer::kCancel ? ETextEditEnd::kCancelled : ETextEditEnd::kOutOfMemory;
+}
+
 } // namespace
 
 void ExchangeTextLayer(CMangaLayer& layer, CMangaLayer& kept) noexcept
@@ -184,6 +207,59 @@ bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int 
     layer->MarkModified();
     document.MarkModified();
     return true;
+}
+
+ETextEditEnd EditTextLayerThroughDialog(CMangaDocument& document, CMangaHistory& history, int layerIndex,
+                                        const TTextDialogRun& dialog)
+{
+    CMangaLayer* layer = document.GetLayer(layerIndex);
+    if (!layer || layer->kind != kLayerText)
+        return ETextEditEnd::kNotText;
+    // The layer as it was, kept whole before the previews draw into it, so
+    // that putting it back needs no memory.
+    CMangaLayer before;
+    if (!before.Assign(*layer, &document))
+        throw std::bad_alloc();
+    TTextStyle style = layer->textStyle;
+    const EAnswer answer = Answered(dialog, style, [&]() noexcept { ExchangeTextLayer(*layer, before); });
+    if (answer != EAnswer::kOk)
+        return EndOf(answer);
+    try {
+        if (CommitTextLayerEdit(document, history, layerIndex, before, style))
+            return ETextEditEnd::kCommitted;
+        ExchangeTextLayer(*layer, before);
+        return ETextEditEnd::kNotText;
+    } catch (const std::bad_alloc&) {
+        // The commit put the layer back as it was, with no step.
+        return ETextEditEnd::kOutOfMemory;
+    }
+}
+
+ETextEditEnd EditTextObjectThroughDialog(CMangaDocument& document, CMangaHistory& history, int layerIndex,
+                                         int objectIndex, const TTextDialogRun& dialog)
+{
+    CMangaLayer* layer = document.GetLayer(layerIndex);
+    CMangaVectorObject* object = layer && layer->IsVector() ? layer->objects.Get(objectIndex) : nullptr;
+    if (!object || object->kind != kVectorText)
+        return ETextEditEnd::kNotText;
+    const TTextStyle saved = object->textStyle;
+    // Kept whole, as for a layer.
+    CMangaVectorObject before;
+    if (!before.Assign(*object, &document))
+        throw std::bad_alloc();
+    TTextStyle style = saved;
+    const EAnswer answer = Answered(dialog, style, [&]() noexcept { ExchangeTextObject(*object, before); });
+    if (answer != EAnswer::kOk)
+        return EndOf(answer);
+    try {
+        if (CommitTextObjectEdit(document, history, layerIndex, objectIndex, saved, style))
+            return ETextEditEnd::kCommitted;
+        ExchangeTextObject(*object, before);
+        return ETextEditEnd::kNotText;
+    } catch (const std::bad_alloc&) {
+        ExchangeTextObject(*object, before);
+        return ETextEditEnd::kOutOfMemory;
+    }
 }
 
 } // namespace vorn

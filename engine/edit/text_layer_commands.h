@@ -4,6 +4,7 @@
 // previews have already been written into the layer; each function first
 // puts back the state from before the dialog, so the undo step holds that.
 // Application thread only.
+#include <functional>
 #include <string>
 
 namespace vorn {
@@ -54,5 +55,24 @@ inline constexpr char kUndoText[] = "Text";
 // the same object, and `kept` ends up holding what it had.
 void ExchangeTextLayer(CMangaLayer& layer, CMangaLayer& kept) noexcept;
 void ExchangeTextObject(CMangaVectorObject& object, CMangaVectorObject& kept) noexcept;
+
+// How an edit of existing text through the dialog ended.
+enum class ETextEditEnd { kNotText, kCancelled, kCommitted, kOutOfMemory };
+
+// The text dialog as the openers run it: given the style when it opens,
+// its previews drawing into the layer or object; true on OK with the style
+// chosen.
+using TTextDialogRun = std::function<bool(TTextStyle& style)>;
+
+// The whole edit of a text layer, or of a vector layer's text object,
+// through the dialog: the copy kept before it opens (memory for it running
+// out ends the call with a bad_alloc before the dialog opens), the step
+// "Text" on OK, the copy exchanged back in on Cancel or when memory ran out
+// in the dialog or on OK (kOutOfMemory, nothing recorded: the caller
+// refreshes, then says so).
+ETextEditEnd EditTextLayerThroughDialog(CMangaDocument& document, CMangaHistory& history, int layerIndex,
+                                        const TTextDialogRun& dialog);
+ETextEditEnd EditTextObjectThroughDialog(CMangaDocument& document, CMangaHistory& history, int layerIndex,
+                                         int objectIndex, const TTextDialogRun& dialog);
 
 } // namespace vorn

@@ -124,55 +124,23 @@ bool WidgetChild::editTextAtPointer()
         return false;
     int layerIndex = -1;
     int objectIndex = -1;
-    bool outOfMemory = false;
+    // The dialog's previews draw into the layer or object under the pointer.
+    const auto runDialog = [&](vorn::TTextStyle& style) {
+        const std::unique_ptr<DialogText> dialog = makeCanvasTextDialog(*this, mainWindow, layerIndex);
+        dialog->setTextStyle(style);
+        if (dialog->exec() != QDialog::Accepted)
+            return false;
+        dialog->getTextStyle(style);
+        return true;
+    };
+    vorn::ETextEditEnd end = vorn::ETextEditEnd::kNotText;
     if (tools.FindKind12ObjectAt(layerIndex, objectIndex, true)) {
         tools.MarkDoubleClick();
-        vorn::CMangaLayer* layer = doc->GetLayer(layerIndex);
-        layer->objects.SelectOnly(objectIndex);
-        vorn::CMangaVectorObject* object = layer->objects.Get(objectIndex);
-        const vorn::TTextStyle saved = object->textStyle;
-        // The object as it was, kept whole before the previews draw into
-        // it, so that putting it back needs no memory.
-        vorn::CMangaVectorObject before;
-        if (!before.Assign(*object, doc))
-            throw std::bad_alloc();
-        const std::unique_ptr<DialogText> dialog = makeCanvasTextDialog(*this, mainWindow, layerIndex);
-        dialog->setTextStyle(saved);
-        if (dialog->exec() == QDialog::Accepted) {
-            vorn::TTextStyle style = saved;
-            dialog->getTextStyle(style);
-            try {
-                if (!vorn::CommitTextObjectEdit(*doc, *history, layerIndex, objectIndex, saved, style))
-                    vorn::ExchangeTextObject(*object, before);
-            } catch (const std::bad_alloc&) {
-                vorn::ExchangeTextObject(*object, before);
-                outOfMemory = true;
-            }
-        } else {
-            vorn::ExchangeTextObject(*object, before);
-        }
+        doc->GetLayer(layerIndex)->objects.SelectOnly(objectIndex);
+        end = vorn::EditTextObjectThroughDialog(*doc, *history, layerIndex, objectIndex, runDialog);
     } else if (tools.FindKind5LayerAt(layerIndex)) {
         tools.MarkDoubleClick();
-        vorn::CMangaLayer* layer = doc->GetLayer(layerIndex);
-        // Kept whole, as for an object.
-        vorn::CMangaLayer before;
-        if (!before.Assign(*layer, doc))
-            throw std::bad_alloc();
-        const std::unique_ptr<DialogText> dialog = makeCanvasTextDialog(*this, mainWindow, layerIndex);
-        dialog->setTextStyle(layer->textStyle);
-        if (dialog->exec() == QDialog::Accepted) {
-            vorn::TTextStyle style = layer->textStyle;
-            dialog->getTextStyle(style);
-            try {
-                if (!vorn::CommitTextLayerEdit(*doc, *history, layerIndex, before, style))
-                    vorn::ExchangeTextLayer(*layer, before);
-            } catch (const std::bad_alloc&) {
-                // The commit put the layer back as it was, with no step.
-                outOfMemory = true;
-            }
-        } else {
-            vorn::ExchangeTextLayer(*layer, before);
-        }
+        end = vorn::EditTextLayerThroughDialog(*doc, *history, layerIndex, runDialog);
     } else {
         return false;
     }
@@ -180,7 +148,7 @@ bool WidgetChild::editTextAtPointer()
     requestFullRepaint();
     if (mainWindow)
         mainWindow->updatePanels(UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
-    if (outOfMemory)
+    if (end == vorn::ETextEditEnd::kOutOfMemory)
         throw std::bad_alloc();
     return true;
 }

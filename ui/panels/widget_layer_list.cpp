@@ -118,19 +118,25 @@ void refreshTextFont(vorn::TTextStyle& style)
     style.SetFont(style.font, vorn::GetGdiFontCharset(style.font));
 }
 
-// The text dialog, its preview drawing into the layer being edited: the
-// openers put back exactly that layer or object afterwards, so a preview
-// written anywhere else would stay without an undo step.
-std::unique_ptr<DialogText> makeTextDialog(DocumentWindow& window, vorn::CMangaDocument& document, int layerIndex)
+// The text dialog run on the layer being edited, its preview drawing into
+// that layer: the edit puts back exactly that layer or object afterwards, so
+// a preview written anywhere else would stay without an undo step.
+vorn::TTextDialogRun textDialogRun(DocumentWindow& window, vorn::CMangaDocument& document, int layerIndex)
 {
-    WindowServices* main = panelMainWindow();
-    auto dialog = std::make_unique<DialogText>(main ? main->configSettings() : nullptr);
-    dialog->setPreviewTarget({[&document, layerIndex] { return document.GetLayer(layerIndex); },
-                              [&window] {
-                                  window.requestFullRepaint();
-                                  refreshPanels(UpdateFlags::LAYER_R);
-                              }});
-    return dialog;
+    return [&window, &document, layerIndex](vorn::TTextStyle& style) {
+        WindowServices* main = panelMainWindow();
+        DialogText dialog(main ? main->configSettings() : nullptr);
+        dialog.setPreviewTarget({[&document, layerIndex] { return document.GetLayer(layerIndex); },
+                                 [&window] {
+                                     window.requestFullRepaint();
+                                     refreshPanels(UpdateFlags::LAYER_R);
+                                 }});
+        dialog.setTextStyle(style);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        dialog.getTextStyle(style);
+        return true;
+    };
 }
 
 // The property fields a dialog may change while it previews, with the name.
@@ -549,30 +555,12 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
         (void)editLayerScene3D(*document, *history, layerIndex);
     if (vorn::CMangaHistory* history = historyOf(window); history && layer->kind == vorn::kLayerText) {
         refreshTextFont(layer->textStyle);
-        // The layer as it was, kept whole before the previews draw into it,
-        // so that putting it back needs no memory.
-        vorn::CMangaLayer before;
-        if (!before.Assign(*layer, document))
-            throw std::bad_alloc();
-        const std::unique_ptr<DialogText> dialog = makeTextDialog(*window, *document, layerIndex);
-        dialog->setTextStyle(layer->textStyle);
-        bool outOfMemory = false;
-        if (dialog->exec() == QDialog::Accepted) {
-            vorn::TTextStyle style = layer->textStyle;
-            dialog->getTextStyle(style);
-            try {
-                if (!vorn::CommitTextLayerEdit(*document, *history, layerIndex, before, style))
-                    vorn::ExchangeTextLayer(*layer, before);
-            } catch (const std::bad_alloc&) {
-                // The commit put the layer back as it was, with no step.
-                outOfMemory = true;
-            }
+        const vorn::ETextEditEnd end = vorn::EditTextLayerThroughDialog(*document, *history, layerIndex,
+                                                                        textDialogRun(*window, *document, layerIndex));
+        if (end != vorn::ETextEditEnd::kCancelled)
             refreshUndoButtons();
-        } else {
-            vorn::ExchangeTextLayer(*layer, before);
-        }
         refreshPanels(UpdateFlags::LAYER_R);
-        if (outOfMemory) {
+        if (end == vorn::ETextEditEnd::kOutOfMemory) {
             window->invalidateView();
             repaint();
             throw std::bad_alloc();
@@ -618,36 +606,15 @@ void WidgetLayerList::editTextLayer(int layerIndex, int objectIndex)
     if (!history || !object || object->kind != vorn::kVectorText || layer->objects.CurrentIndex() != objectIndex)
         return;
     refreshTextFont(object->textStyle);
-    const vorn::TTextStyle saved = object->textStyle;
-    // The object as it was, kept whole before the previews draw into it, so
-    // that putting it back needs no memory.
-    vorn::CMangaVectorObject before;
-    if (!before.Assign(*object, document))
-        throw std::bad_alloc();
-    bool outOfMemory = false;
-    {
-        const std::unique_ptr<DialogText> dialog = makeTextDialog(*window, *document, layerIndex);
-        dialog->setTextStyle(object->textStyle);
-        if (dialog->exec() == QDialog::Accepted) {
-            vorn::TTextStyle style = object->textStyle;
-            dialog->getTextStyle(style);
-            try {
-                if (!vorn::CommitTextObjectEdit(*document, *history, layerIndex, objectIndex, saved, style))
-                    vorn::ExchangeTextObject(*object, before);
-            } catch (const std::bad_alloc&) {
-                vorn::ExchangeTextObject(*object, before);
-                outOfMemory = true;
-            }
-            refreshUndoButtons();
-        } else {
-            vorn::ExchangeTextObject(*object, before);
-        }
-    }
+    const vorn::ETextEditEnd end = vorn::EditTextObjectThroughDialog(*document, *history, layerIndex, objectIndex,
+                                                                     textDialogRun(*window, *document, layerIndex));
+    if (end != vorn::ETextEditEnd::kCancelled)
+        refreshUndoButtons();
     layer->UpdateThumbnail();
     window->invalidateView();
     repaint();
     refreshPanels(UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
-    if (outOfMemory)
+    if (end == vorn::ETextEditEnd::kOutOfMemory)
         throw std::bad_alloc();
 }
 

@@ -9,12 +9,15 @@
 #include "engine/file/native_save_options.h"
 #include "engine/file/text_style_payload.h"
 #include "engine/history/manga_history.h"
+#include "engine/history/undo_redo_step.h"
 #include "engine/image/image32.h"
 #include "engine/text/gdi/text_engine_win.h"
 #include "engine/text/text_style.h"
+#include "tests/support/text_edit_state.h"
 #include "tests/support/text_redraw.h"
 
 #include <QTemporaryDir>
+#include <new>
 #include <tinyxml.h>
 
 #include <gtest/gtest.h>
@@ -272,6 +275,90 @@ TEST(TextPayload_Commit, EditsRecordTheStateFromBeforeTheDialog)
     EXPECT_EQ(history.count, 2);
     EXPECT_EQ(object->textStyle.lines, edited.lines);
     EXPECT_EQ(object->bpp, 1) << "plain text objects stay 1-bit";
+}
+
+// The whole edit through the dialog, for a text layer and a text object:
+// whatever the previews drew, Cancel and memory running out inside the
+// dialog leave the document as the dialog found it with no step, and OK
+// leaves one step whose undo gives it back.
+TEST(TextPayload_Commit, AnEditThroughTheDialogEndsWholeHoweverTheDialogEnds)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    ASSERT_TRUE(doc.Reset(300, 200));
+    int textIndex = 0;
+    CMangaLayer* layer = doc.AddTextLayer(&textIndex, false);
+    ASSERT_NE(layer, nullptr);
+    layer->textStyle.engine = GetGdiTextEngine();
+    layer->textStyle.lines = {L"Before"};
+    ASSERT_TRUE(layer->RenderText(layer->textStyle));
+    int vectorIndex = 0;
+    CMangaLayer* vector = doc.AddVectorLayer(&vectorIndex, false);
+    ASSERT_NE(vector, nullptr);
+    CMangaVectorObject* object = vector->objects.AppendNew();
+    ASSERT_NE(object, nullptr);
+    object->SetDocument(&doc);
+    object->MakeText(L"");
+    object->textStyle.engine = GetGdiTextEngine();
+    object->textStyle.lines = {L"Old"};
+    ASSERT_TRUE(object->RenderText(object->textStyle));
+    CMangaHistory history;
+    const test::TDocState found = test::TextEditStateOf(doc);
+    const auto undoable = [&history] { return history.count + history.undoOffset; };
+
+    enum class EDialog { kCancel, kRunsOut, kOk };
+    // The dialog's previews draw a longer text into what it edits, as the
+    // real one does while the painter types.
+    const auto dialogThat = [&](EDialog how, bool onObject) {
+        return [&, how, onObject](TTextStyle& style) {
+            TTextStyle preview = style;
+            preview.lines = {L"A much longer preview"};
+            if (onObject) {
+                object->textStyle = preview;
+                EXPECT_TRUE(object->RenderText(object->textStyle));
+            } else {
+                layer->textStyle = preview;
+                EXPECT_TRUE(layer->RenderText(layer->textStyle));
+            }
+            if (how == EDialog::kRunsOut)
+                throw std::bad_alloc();
+            style.lines = {L"Chosen"};
+            return how == EDialog::kOk;
+        };
+    };
+    struct Case {
+        const char* what;
+        EDialog how;
+        ETextEditEnd end;
+    };
+    for (const bool onObject : {false, true}) {
+        for (const Case& c : {Case{"Cancel", EDialog::kCancel, ETextEditEnd::kCancelled},
+                              Case{"runs out", EDialog::kRunsOut, ETextEditEnd::kOutOfMemory},
+                              Case{"OK", EDialog::kOk, ETextEditEnd::kCommitted}}) {
+            SCOPED_TRACE(std::string(onObject ? "object, " : "layer, ") + c.what);
+            const int steps = undoable();
+            const ETextEditEnd end =
+                onObject ? EditTextObjectThroughDialog(doc, history, vectorIndex, 0, dialogThat(c.how, true))
+                         : EditTextLayerThroughDialog(doc, history, textIndex, dialogThat(c.how, false));
+            EXPECT_EQ(end, c.end);
+            if (c.how != EDialog::kOk) {
+                EXPECT_EQ(undoable(), steps);
+                EXPECT_TRUE(test::TextEditStateOf(doc) == found) << "the preview stayed";
+                continue;
+            }
+            ASSERT_EQ(undoable(), steps + 1);
+            const std::vector<std::wstring> chosen{L"Chosen"};
+            EXPECT_EQ(onObject ? object->textStyle.lines : layer->textStyle.lines, chosen);
+            int kind = -1;
+            bool whole = false;
+            (void)UndoRedoStep(0, nullptr, &doc, nullptr, &history, &kind, &whole);
+            ASSERT_TRUE(whole);
+            EXPECT_TRUE(test::TextEditStateOf(doc) == found) << "the undo gave back another text";
+            layer = doc.GetLayer(textIndex);
+            object = doc.GetLayer(vectorIndex)->objects.Get(0);
+        }
+    }
+    EXPECT_EQ(EditTextLayerThroughDialog(doc, history, vectorIndex, dialogThat(EDialog::kOk, false)),
+              ETextEditEnd::kNotText);
 }
 
 } // namespace text_payload_test
