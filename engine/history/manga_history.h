@@ -98,9 +98,8 @@ public:
     // Captures the document's present state into the redo record of the
     // undo step's k-th record, unless a try of the step captured it already:
     // the page may since have been put back in part, and a redo must give
-    // the page after the command, not that. False when memory ran out for a
-    // capture of the step, in this try or an earlier one (the redo of the
-    // step then cannot put it back whole).
+    // the page after the command, not that. False when memory ran out for
+    // it: the next try captures it again.
     bool CaptureStepRedo(const CMangaDocument& document, int k);
     // Records of the open step a try already put back whole.
     int StepRecordsDone() const { return progress_.done; }
@@ -278,14 +277,13 @@ private:
     bool spanFailed_ = false;
     int failedSlot_ = -1;
     // How far the tries of an undo or redo step got: the step's direction
-    // (-1 none) and first slot, the records put back whole, the records
-    // whose redo state was captured and whether memory ran out for one.
+    // (-1 none) and first slot, the records put back whole and the records
+    // whose redo state was captured.
     struct TStepProgress {
         int direction = -1;
         int slot = -1;
         int done = 0;
         int captured = 0;
-        bool redoShort = false;
     };
     TStepProgress progress_;
 

@@ -153,7 +153,7 @@ bool CaptureRedo(const CMangaDocument& document, const THistoryRecord& u, THisto
 bool CMangaHistory::CaptureStepRedo(const CMangaDocument& document, int k)
 {
     if (k < progress_.captured)
-        return !progress_.redoShort;
+        return true;
     const int s = StepSlot(0, k);
     THistoryRecord& u = undo[s];
     THistoryRecord& r = redo[s];
@@ -169,12 +169,10 @@ bool CMangaHistory::CaptureStepRedo(const CMangaDocument& document, int k)
         r.held8 = u.held8;
         r.held1 = u.held1;
     } else if (!CaptureRedo(document, u, r, compression)) {
-        progress_.redoShort = true;
+        return false;
     }
-    // Captured once, whole or not: the restore that follows may change the
-    // page before it fails.
     progress_.captured = k + 1;
-    return !progress_.redoShort;
+    return true;
 }
 
 } // namespace vorn

@@ -56,15 +56,19 @@ int UndoRedoStep(int direction, [[maybe_unused]] const void* redrawTarget, CMang
         for (; done < records; ++done) {
             const THistoryRecord& rec = *history->StepRecord(direction, done);
             *outKind = rec.kind;
-            // A redo state memory ran out for is reported; the undo goes on.
-            if (direction == 0)
-                complete = history->CaptureStepRedo(*document, done) && complete;
             // A record whose payload is missing (the memory trim dropped it,
             // its writer ran out of memory) or damaged can never be put back:
             // a try run again would fail the same way and hold every older
             // step behind it, so the step goes on past it and counts as
             // done, the caller told it did not go whole.
             const bool restorable = RecordRestorable(direction, rec, *document);
+            // A redo state memory ran out for stops the try before the
+            // record changes anything, for the next try to capture it whole.
+            if (direction == 0 && !history->CaptureStepRedo(*document, done)) {
+                complete = false;
+                if (restorable)
+                    break;
+            }
             if (RestoreRecord(direction, rec, *document, view, &flags))
                 continue;
             complete = false;
