@@ -232,14 +232,16 @@ bool MaterialRecordRestorable(int direction, const THistoryRecord& r, const CMan
     // An added item's undo and a deleted one's redo take it out; the other
     // two put it in from the record, a picture from its pixels.
     const bool takesOut = (r.kind == kHistoryMaterialAdded) == (direction == 0);
+    const bool knownKind =
+        r.args[2] == kMaterialBitmap || r.args[2] == kMaterialFrameRect || r.args[2] == kMaterialFramePoly;
     switch (r.kind) {
     case kHistoryMaterialAdded:
     case kHistoryMaterialDeleted:
         if (takesOut)
             return items.IsIndex(r.args[1]);
-        return r.args[2] != kMaterialBitmap || r.image32 != nullptr;
+        return knownKind && (r.args[2] != kMaterialBitmap || r.image32 != nullptr);
     case kHistoryMaterialState:
-        return items.IsIndex(r.args[1]);
+        return knownKind && items.IsIndex(r.args[1]);
     case kHistoryMaterialOrder:
         return items.IsIndex(r.args[1]) && items.IsIndex(r.args[2]);
     default:

@@ -466,9 +466,25 @@ bool StreamsIntact(const TTileStream* tiles32, const TTileStream* tiles8, const 
     return (!tiles32 || tiles32->Intact32()) && (!tiles8 || tiles8->Intact8()) && (!tiles1 || tiles1->Intact1());
 }
 
+// A snapshot whose capture ran out of memory may lack the layer copy or the
+// stream its restore reads.
 bool SnapshotIntact(const TLayerSnapshot* snapshot)
 {
-    return !snapshot || StreamsIntact(snapshot->tiles32, snapshot->tiles8, snapshot->tiles1);
+    if (!snapshot)
+        return true;
+    if (!snapshot->layer)
+        return false;
+    switch (snapshot->layer->kind) {
+    case kLayer1bpp:
+        return snapshot->tiles1 && snapshot->tiles1->Intact1();
+    case kLayer8bpp:
+        return snapshot->tiles8 && snapshot->tiles8->Intact8();
+    case kLayer32bpp:
+    case kLayerText:
+        return snapshot->tiles32 && snapshot->tiles32->Intact32();
+    default:
+        return true;
+    }
 }
 
 } // namespace
