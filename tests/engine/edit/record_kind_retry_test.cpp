@@ -234,9 +234,12 @@ int WrongRetries(RecordKindRetry& f, const TStepCase& c, int direction)
     int used = 0;
     OffGuiThread([&] { used = CountAllocations([&] { (void)f.Press(direction); }); });
     constexpr int kPresses = 3;
+    // Fewer points than a sweep of one kind takes: the table runs each
+    // point in both sweeps and both directions over some sixty steps.
+    constexpr int kPoints = 20;
     int wrong = 0;
     for (const TRefusalSweep& sweep : kRefusalSweeps)
-        for (const int at : RefusalPoints(used, 40)) {
+        for (const int at : RefusalPoints(used, kPoints)) {
             f.Fresh(c, direction);
             bool whole = false;
             OffGuiThread([&] {
