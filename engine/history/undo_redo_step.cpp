@@ -57,7 +57,8 @@ int UndoRedoStep(int direction, [[maybe_unused]] const void* redrawTarget, CMang
             const THistoryRecord& rec = *history->StepRecord(direction, done);
             *outKind = rec.kind;
             // A record whose payload is missing (the memory trim dropped it,
-            // its writer ran out of memory) or damaged can never be put back:
+            // its writer ran out of memory) or damaged, or whose change cannot
+            // land whatever memory there is, can never be put back:
             // a try run again would fail the same way and hold every older
             // step behind it, so the step goes on past it and counts as
             // done, the caller told it did not go whole.
@@ -69,10 +70,10 @@ int UndoRedoStep(int direction, [[maybe_unused]] const void* redrawTarget, CMang
                 if (restorable)
                     break;
             }
-            if (RestoreRecord(direction, rec, *document, view, &flags))
+            if (RestoreRecord(direction, rec, *document, view, &flags) && restorable)
                 continue;
             complete = false;
-            if (restorable && RecordPayloadIntact(rec))
+            if (restorable && RestoreMayGoWhole(direction, rec, *document))
                 break;
         }
     } catch (const std::bad_alloc&) {

@@ -489,13 +489,22 @@ bool SnapshotIntact(const TLayerSnapshot* snapshot)
 
 } // namespace
 
-bool RecordPayloadIntact(const THistoryRecord& r)
+bool RestoreMayGoWhole(int direction, const THistoryRecord& r, const CMangaDocument& document)
 {
     bool intact = StreamsIntact(r.tiles32, r.tiles8, r.tiles1) && SnapshotIntact(r.layer) && SnapshotIntact(r.layer2);
-    if (const TDocumentSnapshot* document = r.document) {
-        for (const auto& layer : document->layers)
+    if (const TDocumentSnapshot* snapshot = r.document) {
+        for (const auto& layer : snapshot->layers)
             intact = intact && SnapshotIntact(layer.get());
-        intact = intact && (!document->selection || document->selection->Intact8());
+        intact = intact && (!snapshot->selection || snapshot->selection->Intact8());
+    }
+    if (r.kind == kHistoryLayerOffset || r.kind == kHistoryLayersOffset) {
+        const int dx = direction == 0 ? -r.args[1] : r.args[1];
+        const int dy = direction == 0 ? -r.args[2] : r.args[2];
+        const std::vector<std::int32_t> one = {r.args[0]};
+        for (const std::int32_t i : r.kind == kHistoryLayerOffset ? one : r.list) {
+            const CMangaLayer* layer = document.GetLayer(i);
+            intact = intact && layer && layer->ContentMovable(dx, dy);
+        }
     }
     return intact;
 }
