@@ -8,8 +8,11 @@
 
 #include "engine/compose/tiled_blit.h"
 #include "engine/document/compositor.h"
+#include "engine/document/layer_tile_watch.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
 
 namespace vorn {
 
@@ -150,6 +153,31 @@ bool CMangaDocument::MergeDown(int index)
     layers.SyncSelection();
     if (LayerCount() > 0)
         SetActiveLayer(index - 1);
+    MarkModified();
+    MarkAllDirty();
+    return true;
+}
+
+bool CMangaDocument::MergeDownWhole(int index)
+{
+    CMangaLayer* upper = GetLayer(index);
+    CMangaLayer* lower = GetLayer(index - 1);
+    if (!upper || !lower)
+        return true;
+    std::unique_ptr<CMangaLayer> merged(new (std::nothrow) CMangaLayer());
+    if (!merged)
+        return false;
+    merged->document = this;
+    if (!merged->Assign(*lower, this))
+        return false;
+    const std::uint64_t missed = MissedLayerTiles(*merged);
+    if (!MergePixels(*upper, *merged) || MissedLayerTiles(*merged) != missed)
+        return false;
+    merged->RebuildLevels();
+    const std::unique_ptr<CMangaLayer> replaced(lower);
+    layers.list.items[index - 1] = merged.release();
+    layers.RemoveAt(index);
+    layers.SyncSelection();
     MarkModified();
     MarkAllDirty();
     return true;

@@ -54,6 +54,17 @@ TOffsetAxis PlaceAxis(int c, int size, int side)
 
 enum class EGridPlace { kPlaced, kTooFar, kShort };
 
+// Whether content `bounds` with its top left at document position (cx, cy)
+// fits a store of the largest side the offset rule may make.
+bool PlaceFits(const TRect& bounds, std::int64_t cx64, std::int64_t cy64, int docW, int docH)
+{
+    if (std::abs(cx64) > kMaxStoreSide || std::abs(cy64) > kMaxStoreSide)
+        return false;
+    const TOffsetAxis ax = PlaceAxis(static_cast<int>(cx64), bounds.width, docW);
+    const TOffsetAxis ay = PlaceAxis(static_cast<int>(cy64), bounds.height, docH);
+    return ax.extent <= kMaxStoreSide && ay.extent <= kMaxStoreSide;
+}
+
 // The content `bounds` of `from`, its top left at document position (cx, cy),
 // or-blitted into `to` sized to hold it on the document's tile grid, as the
 // offset rule places a layer's content; (originX, originY) becomes the new
@@ -63,14 +74,12 @@ template <class TStore>
 EGridPlace PlaceContent(const TStore& from, const TRect& bounds, std::int64_t cx64, std::int64_t cy64, int docW,
                         int docH, TStore& to, int& originX, int& originY)
 {
-    if (std::abs(cx64) > kMaxStoreSide || std::abs(cy64) > kMaxStoreSide)
+    if (!PlaceFits(bounds, cx64, cy64, docW, docH))
         return EGridPlace::kTooFar;
     const int cx = static_cast<int>(cx64);
     const int cy = static_cast<int>(cy64);
     const TOffsetAxis ax = PlaceAxis(cx, bounds.width, docW);
     const TOffsetAxis ay = PlaceAxis(cy, bounds.height, docH);
-    if (ax.extent > kMaxStoreSide || ay.extent > kMaxStoreSide)
-        return EGridPlace::kTooFar;
     if (!to.Resize(static_cast<int>(ax.extent), static_cast<int>(ay.extent)))
         return EGridPlace::kShort;
     const auto missed = to.MissedTiles();
@@ -282,6 +291,27 @@ bool CMangaLayer::ApplyOffset(int dx, int dy)
     if (moved.stores)
         RebuildLevels();
     return true;
+}
+
+bool CMangaLayer::ContentMovable(int dx, int dy) const
+{
+    const int docW = document ? document->width : GetWidth();
+    const int docH = document ? document->height : GetHeight();
+    const auto movable = [&](const auto& store) {
+        const TRect bounds = store.ContentBounds();
+        return bounds.width <= 0 || bounds.height <= 0
+            || PlaceFits(bounds, std::int64_t{ofsx} + bounds.x + dx, std::int64_t{ofsy} + bounds.y + dy, docW, docH);
+    };
+    switch (kind) {
+    case kLayer32bpp:
+        return movable(store32);
+    case kLayer8bpp:
+        return movable(store8);
+    case kLayer1bpp:
+        return movable(store1);
+    default:
+        return true;
+    }
 }
 
 bool CMangaLayer::MoveContentAside(int dx, int dy, TMovedContent& moved) const

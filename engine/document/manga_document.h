@@ -242,6 +242,13 @@ public:
     // coverage in colour, its pixels with its material items) could not be
     // made whole.
     bool MergeDown(int index);
+    // As MergeDown, but the upper layer is blended into a copy of the lower
+    // one made aside, which takes the lower one's place, and the upper one
+    // goes, only when the blend went whole: false, the document as it was,
+    // when memory ran out for the copy or for a tile of the blend, so that
+    // the same merge run again blends once. The lower layer is not made
+    // active; the caller does that.
+    [[nodiscard]] bool MergeDownWhole(int index);
     void MergeActive();
     // The active folder and its members replaced by one 32bpp layer holding
     // their composite, at the folder's place and with its name and blend

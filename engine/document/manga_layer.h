@@ -253,6 +253,10 @@ public:
     // keeping the former content. The reduced levels, sized for the new
     // store, are the caller's to rebuild after.
     [[nodiscard]] bool MoveContentAside(int dx, int dy, TMovedContent& moved) const;
+    // Whether the content moved by (dx, dy) lies within the largest store a
+    // move may make: false when MoveContentAside would leave the pixels
+    // where they are whatever memory there is. Reads the content bounds.
+    [[nodiscard]] bool ContentMovable(int dx, int dy) const;
     void TakeMovedContent(TMovedContent& moved);
     // ApplyOffset(0, 0) and a level rebuild when the store is not the
     // docW x docH canvas at offset 0.

@@ -33,6 +33,7 @@ void CMangaHistory::Clear()
     writeIndex = 0;
     undoOffset = 0;
     changeCounter = 0;
+    progress_ = TStepProgress();
 }
 
 void CMangaHistory::DropUndone()
@@ -71,6 +72,9 @@ THistoryRecord* CMangaHistory::TakeRecord()
         tentativeCommitted_ = false;
         ++tentativeRecords_;
     }
+    // The page a half-done undo or redo left is the one this step changes:
+    // a later try of that step has nothing to go on from.
+    progress_ = TStepProgress();
     DropUndone();
     // A full ring gives its oldest step's slot. When that step is a group,
     // losing its begin would leave the rest to be undone as a torn group,
@@ -185,6 +189,7 @@ bool CMangaHistory::WithdrawStep()
     undoOffset = keptUndoOffset_;
     changeCounter = keptChangeCounter_;
     ++serial;
+    progress_ = TStepProgress();
     tentative_ = ETentative::kNone;
     span_ = false;
     spanFailed_ = false;
@@ -208,11 +213,63 @@ THistoryRecord* CMangaHistory::AdvanceRedo()
     Settle();
     if (undoOffset == 0)
         return nullptr;
+    progress_ = TStepProgress();
     const int s = Slot(std::int64_t{writeIndex} + undoOffset);
     ++serial;
     ++changeCounter;
     ++undoOffset;
     return &redo[s];
+}
+
+int CMangaHistory::StepSlot(int direction, int k) const
+{
+    return direction == 0 ? Slot(std::int64_t{writeIndex} + undoOffset - 1 - k)
+                          : Slot(std::int64_t{writeIndex} + undoOffset + k);
+}
+
+int CMangaHistory::OpenStep(int direction)
+{
+    Settle();
+    if (direction == 0 ? !CanUndo() : !CanRedo())
+        return 0;
+    const int first = StepSlot(direction, 0);
+    if (progress_.direction != direction || progress_.slot != first) {
+        progress_ = TStepProgress();
+        progress_.direction = direction;
+        progress_.slot = first;
+    }
+    ++serial;
+    // Undo walks from a group's end mark down to its begin mark, redo the
+    // other way.
+    const THistoryRecord* records = direction == 0 ? undo : redo;
+    const std::int32_t opening = direction == 0 ? kHistoryGroupEnd : kHistoryGroupBegin;
+    const std::int32_t closing = direction == 0 ? kHistoryGroupBegin : kHistoryGroupEnd;
+    if (records[first].kind != opening)
+        return 1;
+    const int held = direction == 0 ? count + undoOffset : -undoOffset;
+    int n = 1;
+    while (n < held && records[StepSlot(direction, n++)].kind != closing) {
+    }
+    return n;
+}
+
+THistoryRecord* CMangaHistory::StepRecord(int direction, int k)
+{
+    const int s = StepSlot(direction, k);
+    return direction == 0 ? &undo[s] : &redo[s];
+}
+
+void CMangaHistory::KeepStepProgress(int done)
+{
+    progress_.done = done;
+    progress_.captured = std::max(progress_.captured, done);
+}
+
+void CMangaHistory::CloseStep(int direction, int records)
+{
+    progress_ = TStepProgress();
+    undoOffset += direction == 0 ? -records : records;
+    changeCounter += direction == 0 ? -records : records;
 }
 
 std::int64_t CMangaHistory::SlotMemory(int s) const

@@ -77,12 +77,36 @@ public:
     // The redo step's move through the ring: the redo record of the step
     // that the next redo re-applies, or null when nothing is undone.
     THistoryRecord* AdvanceRedo();
-    // The undo step's move through the ring: captures the document's present
-    // state into the redo record of the step about to be undone and gives
-    // that step's undo record; null when nothing can be undone. With
-    // outCaptured, false is stored there when the capture ran out of memory
-    // (a later redo of the step then cannot restore it whole).
-    THistoryRecord* StepUndo(CMangaDocument& document, bool* outCaptured = nullptr);
+
+    // --- Undo and redo steps (UndoRedoStep walks them) -----------------------
+    // A step is one record, or a group from its opening mark to its closing
+    // one (to the end of what the ring holds when the closing mark is
+    // missing). The ring moves past a step only once every record of it was
+    // put back: a try whose restore did not go whole leaves the step to be
+    // undone (redone) still, and the history keeps how far the try got, so
+    // that the same step run again goes on from the record it stopped at
+    // instead of putting back twice what is back already.
+
+    // Starts a try of the next undo (direction 0) or redo (1) step and gives
+    // the number of records it walks, 0 when there is none. Progress kept by
+    // a try of another step is dropped.
+    int OpenStep(int direction);
+    // The k-th record the open step walks, newest first for an undo, oldest
+    // first for a redo: the undo record, or for a redo the redo record the
+    // undo captured.
+    THistoryRecord* StepRecord(int direction, int k);
+    // Captures the document's present state into the redo record of the
+    // undo step's k-th record, unless a try of the step captured it already:
+    // the page may since have been put back in part, and a redo must give
+    // the page after the command, not that. False when memory ran out for
+    // it: the next try captures it again.
+    bool CaptureStepRedo(const CMangaDocument& document, int k);
+    // Records of the open step a try already put back whole.
+    int StepRecordsDone() const { return progress_.done; }
+    // This try put back the step's records before the done-th whole.
+    void KeepStepProgress(int done);
+    // Every record of the open step was put back: the ring moves past it.
+    void CloseStep(int direction, int records);
 
     // The estimate of one slot: both records, a held set they share
     // counted once.
@@ -252,7 +276,18 @@ private:
     // never opened.
     bool spanFailed_ = false;
     int failedSlot_ = -1;
+    // How far the tries of an undo or redo step got: the step's direction
+    // (-1 none) and first slot, the records put back whole and the records
+    // whose redo state was captured.
+    struct TStepProgress {
+        int direction = -1;
+        int slot = -1;
+        int done = 0;
+        int captured = 0;
+    };
+    TStepProgress progress_;
 
+    int StepSlot(int direction, int k) const;
     // Frees slot s, or keeps its records for WithdrawStep while a tentative
     // step is open (a slot kept once, as the tentative step's own, is freed).
     void DiscardSlot(int s);

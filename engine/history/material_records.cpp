@@ -223,6 +223,32 @@ bool CaptureMaterialRedo(const CMangaDocument& document, const THistoryRecord& u
     }
 }
 
+bool MaterialRecordRestorable(int direction, const THistoryRecord& r, const CMangaDocument& document)
+{
+    const CMangaLayer* layer = document.GetLayer(r.args[0]);
+    if (!layer)
+        return false;
+    const auto& items = layer->materials.items.list;
+    // An added item's undo and a deleted one's redo take it out; the other
+    // two put it in from the record, a picture from its pixels.
+    const bool takesOut = (r.kind == kHistoryMaterialAdded) == (direction == 0);
+    const bool knownKind =
+        r.args[2] == kMaterialBitmap || r.args[2] == kMaterialFrameRect || r.args[2] == kMaterialFramePoly;
+    switch (r.kind) {
+    case kHistoryMaterialAdded:
+    case kHistoryMaterialDeleted:
+        if (takesOut)
+            return items.IsIndex(r.args[1]);
+        return knownKind && (r.args[2] != kMaterialBitmap || r.image32 != nullptr);
+    case kHistoryMaterialState:
+        return knownKind && items.IsIndex(r.args[1]);
+    case kHistoryMaterialOrder:
+        return items.IsIndex(r.args[1]) && items.IsIndex(r.args[2]);
+    default:
+        return true;
+    }
+}
+
 bool RestoreMaterial(int direction, const THistoryRecord& r, CMangaDocument& document, ICanvasLink* view)
 {
     CMangaLayer* layer = document.GetLayer(r.args[0]);
@@ -281,8 +307,11 @@ bool RestoreMaterial(int direction, const THistoryRecord& r, CMangaDocument& doc
     document.InvalidateAllCompositeTiles();
     document.MarkAllDirty();
     if (view) {
-        view->InvalidateTiles();
-        view->Redraw();
+        try {
+            view->InvalidateTiles();
+            view->Redraw();
+        } catch (const std::bad_alloc&) {
+        }
     }
     return ok;
 }

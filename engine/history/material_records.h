@@ -19,6 +19,9 @@ inline constexpr std::int32_t kHistoryMaterialOrder = 38;
 // state record names is missing.
 [[nodiscard]] bool CaptureMaterialRedo(const CMangaDocument& document, const THistoryRecord& undoRecord,
                                        THistoryRecord& redoRecord);
+// Whether the layer, the items and the pixels the restore in the direction
+// needs are there.
+[[nodiscard]] bool MaterialRecordRestorable(int direction, const THistoryRecord& r, const CMangaDocument& document);
 // Restore of kinds 35 to 38 in a direction (0 undo, 1 redo), then the
 // layer's overlay rendered again and the canvas redrawn. False when the
 // layer or item the record names is missing.

@@ -150,15 +150,11 @@ bool CaptureRedo(const CMangaDocument& document, const THistoryRecord& u, THisto
     }
 }
 
-THistoryRecord* CMangaHistory::StepUndo(CMangaDocument& document, bool* outCaptured)
+bool CMangaHistory::CaptureStepRedo(const CMangaDocument& document, int k)
 {
-    Settle();
-    if (count == 0 || count + undoOffset == 0)
-        return nullptr;
-    --undoOffset;
-    const int s = Slot(std::int64_t{writeIndex} + undoOffset);
-    ++serial;
-    --changeCounter;
+    if (k < progress_.captured)
+        return true;
+    const int s = StepSlot(0, k);
     THistoryRecord& u = undo[s];
     THistoryRecord& r = redo[s];
     r.Clear();
@@ -166,19 +162,17 @@ THistoryRecord* CMangaHistory::StepUndo(CMangaDocument& document, bool* outCaptu
     r.name = u.name;
     // Held tiles are their own redo state: the restore exchanges them with
     // the layer's, so the redo record shares the set.
-    bool captured = true;
     if (u.HoldsTiles()) {
         r.rect = u.rect;
         r.args[0] = u.args[0];
         r.held32 = u.held32;
         r.held8 = u.held8;
         r.held1 = u.held1;
-    } else {
-        captured = CaptureRedo(document, u, r, compression);
+    } else if (!CaptureRedo(document, u, r, compression)) {
+        return false;
     }
-    if (outCaptured)
-        *outCaptured = captured;
-    return &u;
+    progress_.captured = k + 1;
+    return true;
 }
 
 } // namespace vorn

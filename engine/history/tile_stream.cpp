@@ -469,6 +469,24 @@ bool StreamMatches(const TTileStream& stream, const TiledImage<T>& target)
     return true;
 }
 
+template <class T>
+bool StreamIntact(const TTileStream& stream)
+{
+    std::uint32_t count = 0;
+    std::optional<CStreamCursor> cursor = EntriesOf(stream, count);
+    if (!cursor)
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        TStreamEntry<T> e;
+        if (!ParseEntry(*cursor, e))
+            return false;
+        if (e.code == kTileStreamSnappy
+            && !snappy::IsValidCompressedBuffer(reinterpret_cast<const char*>(e.payload), e.length))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TTileStream::TTileStream(std::int32_t compression_)
@@ -512,6 +530,21 @@ bool TTileStream::Restore8(TiledImage8& target) const
 bool TTileStream::Restore1(TiledImage1& target) const
 {
     return RestoreStream(*this, target);
+}
+
+bool TTileStream::Intact32() const
+{
+    return StreamIntact<CImage32>(*this);
+}
+
+bool TTileStream::Intact8() const
+{
+    return StreamIntact<CImage8>(*this);
+}
+
+bool TTileStream::Intact1() const
+{
+    return StreamIntact<CImage1>(*this);
 }
 
 bool TTileStream::Matches32(const TiledImage32& target) const

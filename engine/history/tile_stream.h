@@ -83,6 +83,13 @@ struct TTileStream {
     [[nodiscard]] bool Matches8(const TiledImage8& target) const;
     [[nodiscard]] bool Matches1(const TiledImage1& target) const;
 
+    // Whether the stream is present, every entry reads and every Snappy
+    // block expands to a tile: a restore from it fails only for want of
+    // memory. Reads the blocks through, allocating nothing.
+    [[nodiscard]] bool Intact32() const;
+    [[nodiscard]] bool Intact8() const;
+    [[nodiscard]] bool Intact1() const;
+
     // Bytes reserved by the buffer: the stream's share of the history's
     // memory estimate.
     std::int64_t Capacity() const;

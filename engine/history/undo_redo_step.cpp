@@ -8,24 +8,10 @@
 #include "engine/history/undo_restore.h"
 #include "platform/wait_cursor.h"
 
+#include <new>
+
 namespace vorn {
 namespace {
-
-// Runs inner steps in the direction until one stores the closing kind, or
-// the history runs out.
-int StepThroughGroup(int direction, std::int32_t closingKind, const void* redrawTarget, CMangaDocument* document,
-                     ICanvasLink* view, CMangaHistory* history, int* outKind, bool* complete)
-{
-    int flags = 0;
-    while (direction == 0 ? history->CanUndo() : history->CanRedo()) {
-        bool innerComplete = true;
-        flags |= UndoRedoStep(direction, redrawTarget, document, view, history, outKind, &innerComplete);
-        *complete = *complete && innerComplete;
-        if (*outKind == closingKind)
-            break;
-    }
-    return flags;
-}
 
 // The marks tools leave on vector objects mean nothing once the objects
 // were put back.
@@ -42,8 +28,8 @@ void ClearVectorMarks(CMangaDocument& document)
 
 } // namespace
 
-int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* document, ICanvasLink* view,
-                 CMangaHistory* history, int* outKind, bool* outComplete)
+int UndoRedoStep(int direction, [[maybe_unused]] const void* redrawTarget, CMangaDocument* document,
+                 ICanvasLink* view, CMangaHistory* history, int* outKind, bool* outComplete)
 {
     *outKind = -1;
     if (outComplete)
@@ -52,27 +38,53 @@ int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* docume
         return 0;
     CWaitCursorScope wait;
 
-    bool complete = true;
-    THistoryRecord* rec = nullptr;
-    if (direction == 0)
-        rec = history->StepUndo(*document, &complete);
-    else if (direction == 1)
-        rec = history->AdvanceRedo();
+    const int records = direction == 0 || direction == 1 ? history->OpenStep(direction) : 0;
     document->workBuffer.ClearScratchPlanes();
-    if (!rec)
+    if (records == 0)
         return 0;
-    *outKind = rec->kind;
 
+    // A try that stops (memory ran out, or a restore came back short) keeps
+    // how far it got and leaves the ring where it was: the step run again
+    // goes on from the record it stopped at, whose restore runs again over
+    // what it left (each kind's restore either changes nothing before it
+    // fails or reaches the right page when run again), and the records
+    // before it, already back, are not put back twice.
     int flags = 0;
-    if (rec->kind == kHistoryGroupEnd) {
-        if (direction == 0)
-            flags = StepThroughGroup(0, kHistoryGroupBegin, redrawTarget, document, view, history, outKind, &complete);
-    } else if (rec->kind == kHistoryGroupBegin) {
-        if (direction == 1)
-            flags = StepThroughGroup(1, kHistoryGroupEnd, redrawTarget, document, view, history, outKind, &complete);
-    } else {
-        complete = RestoreRecord(direction, *rec, *document, view, &flags) && complete;
+    bool complete = true;
+    int done = history->StepRecordsDone();
+    try {
+        for (; done < records; ++done) {
+            const THistoryRecord& rec = *history->StepRecord(direction, done);
+            *outKind = rec.kind;
+            // A record whose payload is missing (the memory trim dropped it,
+            // its writer ran out of memory) or damaged, or whose change cannot
+            // land whatever memory there is, can never be put back:
+            // a try run again would fail the same way and hold every older
+            // step behind it, so the step goes on past it and counts as
+            // done, the caller told it did not go whole.
+            const bool restorable = RecordRestorable(direction, rec, *document);
+            // A redo state memory ran out for stops the try before the
+            // record changes anything, for the next try to capture it whole.
+            if (direction == 0 && !history->CaptureStepRedo(*document, done)) {
+                complete = false;
+                if (restorable)
+                    break;
+            }
+            if (RestoreRecord(direction, rec, *document, view, &flags) && restorable)
+                continue;
+            complete = false;
+            if (restorable && RestoreMayGoWhole(direction, rec, *document))
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        history->KeepStepProgress(done);
+        ClearVectorMarks(*document);
+        throw;
     }
+    if (done == records)
+        history->CloseStep(direction, records);
+    else
+        history->KeepStepProgress(done);
     ClearVectorMarks(*document);
     if (outComplete)
         *outComplete = complete;

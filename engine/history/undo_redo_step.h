@@ -22,9 +22,14 @@ class ICanvasLink;
 // was done. The view may be null.
 //
 // With outComplete, false is stored there when the document could not be
-// put back whole (a damaged or missing payload, a tile that could not be
-// allocated) or when the state for a later redo could not be captured; the
-// step's flags are returned all the same, since the document did change.
+// put back whole; the flags of what the step did are returned all the same,
+// since the document may have changed. A step stopped by memory running out
+// (false there, or a bad_alloc) has not moved through the history: it is
+// still to be undone (redone), and the same call run again when memory is
+// back goes on from where it stopped and gives the page before (after) the
+// command, with the redo state captured before the first try changed
+// anything. A step with a record whose payload is missing can never go
+// whole: it moves on all the same, with false there.
 int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* document, ICanvasLink* view,
                  CMangaHistory* history, int* outKind, bool* outComplete = nullptr);
 

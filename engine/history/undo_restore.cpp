@@ -2,7 +2,6 @@
 
 #include "engine/document/canvas_link.h"
 #include "engine/document/change_notify.h"
-#include "engine/document/layer_tile_watch.h"
 #include "engine/document/manga_document.h"
 #include "engine/history/history_record.h"
 #include "engine/history/layer_offset_records.h"
@@ -121,39 +120,47 @@ bool InsertLayerFrom(CMangaDocument& document, int index, const TLayerSnapshot* 
     return made && whole && InsertMadeLayer(document, index, std::move(made)) >= 0;
 }
 
-template <class T>
+// A stream restores in place, each entry to what it holds, so a restore run
+// again over one memory stopped part way completes it. Held tiles are
+// exchanged, which done twice undoes itself: when what follows the exchange
+// runs out of memory, the tiles are exchanged back before the bad_alloc
+// goes on, and the layer is as it was for the restore run again.
+template <class T, class TRefresh>
 bool RestorePixels(const TTileStream* stream, bool (TTileStream::*restore)(TiledImage<T>&) const,
-                   THeldTiles<T>* held, TiledImage<T>& store, const TRect& r)
+                   THeldTiles<T>* held, TiledImage<T>& store, const TRect& r, TRefresh&& refresh)
 {
-    // A missing stream restores nothing, but the layer is then not as the
-    // record says.
-    bool ok = true;
-    if (held)
+    if (!held) {
+        // A missing stream restores nothing, but the layer is then not as
+        // the record says.
+        const bool ok = stream && (stream->*restore)(store);
+        store.Compact(Widened(r));
+        refresh();
+        return ok;
+    }
+    ExchangeHeld(*held, store);
+    try {
+        store.Compact(Widened(r));
+        refresh();
+    } catch (const std::bad_alloc&) {
         ExchangeHeld(*held, store);
-    else
-        ok = stream && (stream->*restore)(store);
-    store.Compact(Widened(r));
-    return ok;
+        throw;
+    }
+    return true;
 }
 
 bool RestorePixelKind(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer, ICanvasLink* view)
 {
     if (!layer)
         return false;
-    bool ok = false;
+    const auto refresh = [&] { RefreshLayerRect(document, *layer, Widened(r.rect), view); };
     switch (r.kind) {
     case kHistoryPixels32:
-        ok = RestorePixels(r.tiles32, &TTileStream::Restore32, r.held32.get(), layer->store32, r.rect);
-        break;
+        return RestorePixels(r.tiles32, &TTileStream::Restore32, r.held32.get(), layer->store32, r.rect, refresh);
     case kHistoryPixels8:
-        ok = RestorePixels(r.tiles8, &TTileStream::Restore8, r.held8.get(), layer->store8, r.rect);
-        break;
+        return RestorePixels(r.tiles8, &TTileStream::Restore8, r.held8.get(), layer->store8, r.rect, refresh);
     default:
-        ok = RestorePixels(r.tiles1, &TTileStream::Restore1, r.held1.get(), layer->store1, r.rect);
-        break;
+        return RestorePixels(r.tiles1, &TTileStream::Restore1, r.held1.get(), layer->store1, r.rect, refresh);
     }
-    RefreshLayerRect(document, *layer, Widened(r.rect), view);
-    return ok;
 }
 
 bool RestoreSelection(const THistoryRecord& r, CMangaDocument& document)
@@ -291,12 +298,18 @@ bool RestoreSelectionCopyMask(const THistoryRecord& r, CMangaDocument& document)
     return ok;
 }
 
+// A copy writes every pixel of the image in place, so one that missed a
+// tile is completed by the restore run again.
 template <class T>
-void CopyBlitAndCompact(TiledImage<T>& store, const TiledImage<T>* image, const TRect& r)
+bool CopyBlitAndCompact(TiledImage<T>& store, const TiledImage<T>* image, const TRect& r)
 {
+    if (!image)
+        return false;
     typename TiledImage<T>::PaintOp copy;
-    (void)store.Blit(copy, r.x, r.y, *image);
+    const std::uint32_t missed = store.MissedTiles();
+    const bool copied = store.Blit(copy, r.x, r.y, *image) && store.MissedTiles() == missed;
     store.CompactAll();
+    return copied;
 }
 
 bool RestoreSelectionCopy(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer, ICanvasLink* view)
@@ -306,19 +319,13 @@ bool RestoreSelectionCopy(const THistoryRecord& r, CMangaDocument& document, CMa
     bool ok = true;
     switch (layer->kind) {
     case kLayer1bpp:
-        ok = r.image1 != nullptr;
-        if (ok)
-            CopyBlitAndCompact(layer->store1, r.image1, r.rect);
+        ok = CopyBlitAndCompact(layer->store1, r.image1, r.rect);
         break;
     case kLayer8bpp:
-        ok = r.image8 != nullptr;
-        if (ok)
-            CopyBlitAndCompact(layer->store8, r.image8, r.rect);
+        ok = CopyBlitAndCompact(layer->store8, r.image8, r.rect);
         break;
     case kLayer32bpp:
-        ok = r.image32 != nullptr;
-        if (ok)
-            CopyBlitAndCompact(layer->store32, r.image32, r.rect);
+        ok = CopyBlitAndCompact(layer->store32, r.image32, r.rect);
         break;
     default:
         break;
@@ -338,13 +345,16 @@ bool RestoreSelectionCopy(const THistoryRecord& r, CMangaDocument& document, CMa
 bool RestoreMergeDown(int direction, const THistoryRecord& r, CMangaDocument& document)
 {
     if (direction != 0) {
-        // The merge writes the lower layer in place: a tile it could not make
-        // shows only in the layer's count of missed tiles.
-        const CMangaLayer* lower = document.GetLayer(r.args[0] - 1);
-        if (!lower)
-            return document.MergeDown(r.args[0]);
-        const CLayerTileWatch watch(*lower);
-        return document.MergeDown(r.args[0]) && watch.Whole();
+        // Merged in place, a lower layer that missed a tile of the blend
+        // would be blended a second time by the redo run again, with the
+        // upper layer gone by then.
+        if (!document.MergeDownWhole(r.args[0]))
+            return false;
+        RefreshAfterRestore(document, [&] {
+            if (document.LayerCount() > 0)
+                document.SetActiveLayer(r.args[0] - 1);
+        });
+        return true;
     }
     bool upperWhole = false;
     std::unique_ptr<CMangaLayer> upper(r.layer ? r.layer->RestoreAside(document, &upperWhole) : nullptr);
@@ -374,6 +384,130 @@ bool RestoreDocumentTransform(int direction, const THistoryRecord& r, CMangaDocu
 }
 
 } // namespace
+
+bool RecordRestorable(int direction, const THistoryRecord& r, const CMangaDocument& document)
+{
+    const CMangaLayer* layer = document.GetLayer(r.args[0]);
+    const auto layersThere = [&](const std::vector<std::int32_t>& indices) {
+        return std::all_of(indices.begin(), indices.end(), [&](std::int32_t i) { return document.GetLayer(i); });
+    };
+    switch (r.kind) {
+    case 0:
+        return false;
+    case kHistoryDocument:
+        return r.document && r.document->IsWholeDocument();
+    case kHistoryPixels32:
+        return layer && (r.held32 || r.tiles32);
+    case kHistoryPixels8:
+        return layer && (r.held8 || r.tiles8);
+    case kHistoryPixels1:
+        return layer && (r.held1 || r.tiles1);
+    case kHistorySelection:
+        return document.GetSelectionMask(r.args[0])
+               && (r.selectionShape == kSelectionNone || r.selectionShape == kSelectionAll || r.tiles8);
+    case kHistoryLayer:
+        return layer && r.layer;
+    case kHistoryLayerAndSelection:
+        return layer && r.layer && r.tiles8 && document.CurrentSelectionMask();
+    case kHistoryLayerRange:
+        return r.document && document.GetLayer(r.args[0])
+               && document.GetLayer(r.args[0] + r.document->LayerCount() - 1);
+    case kHistoryLayerList:
+        return r.document && r.list.size() == static_cast<std::size_t>(r.document->LayerCount())
+               && layersThere(r.list);
+    case kHistoryLayerAdded:
+    case kHistoryLayerDeleted:
+        if ((r.kind == kHistoryLayerAdded) == (direction == 0))
+            return layer != nullptr;
+        return r.layer != nullptr;
+    case kHistoryLayerOrder:
+        return static_cast<int>(r.list.size()) == document.LayerCount() && layer && document.GetLayer(r.args[1]);
+    case kHistoryLayerProperties:
+        return layer != nullptr;
+    case kHistoryLayerFlags:
+        return r.list.size() == r.flags.size() && layersThere(r.list);
+    case kHistorySelectionCopy:
+    case kHistorySelectionMove: {
+        if (!layer)
+            return false;
+        const bool pixels = layer->kind == kLayer1bpp   ? r.image1 != nullptr
+                            : layer->kind == kLayer8bpp  ? r.image8 != nullptr
+                            : layer->kind == kLayer32bpp ? r.image32 != nullptr
+                                                         : true;
+        return pixels && (r.kind == kHistorySelectionMove || (r.mask8 && document.CurrentSelectionMask()));
+    }
+    case kHistoryLayerOffset:
+        return layer != nullptr;
+    case kHistoryLayersOffset:
+        return layersThere(r.list);
+    case kHistoryMergeDown:
+        if (direction == 0)
+            return r.layer && r.layer2 && document.GetLayer(r.args[1]);
+        return layer && document.GetLayer(r.args[0] - 1);
+    case kHistoryVectorObject:
+    case kHistoryVectorAdded:
+    case kHistoryVectorMove:
+    case kHistoryVectorRotate:
+        return VectorRecordRestorable(direction, r, document);
+    case kHistoryMaterialAdded:
+    case kHistoryMaterialDeleted:
+    case kHistoryMaterialState:
+    case kHistoryMaterialOrder:
+        return MaterialRecordRestorable(direction, r, document);
+    default:
+        return true;
+    }
+}
+
+namespace {
+
+bool StreamsIntact(const TTileStream* tiles32, const TTileStream* tiles8, const TTileStream* tiles1)
+{
+    return (!tiles32 || tiles32->Intact32()) && (!tiles8 || tiles8->Intact8()) && (!tiles1 || tiles1->Intact1());
+}
+
+// A snapshot whose capture ran out of memory may lack the layer copy or the
+// stream its restore reads.
+bool SnapshotIntact(const TLayerSnapshot* snapshot)
+{
+    if (!snapshot)
+        return true;
+    if (!snapshot->layer)
+        return false;
+    switch (snapshot->layer->kind) {
+    case kLayer1bpp:
+        return snapshot->tiles1 && snapshot->tiles1->Intact1();
+    case kLayer8bpp:
+        return snapshot->tiles8 && snapshot->tiles8->Intact8();
+    case kLayer32bpp:
+    case kLayerText:
+        return snapshot->tiles32 && snapshot->tiles32->Intact32();
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool RestoreMayGoWhole(int direction, const THistoryRecord& r, const CMangaDocument& document)
+{
+    bool intact = StreamsIntact(r.tiles32, r.tiles8, r.tiles1) && SnapshotIntact(r.layer) && SnapshotIntact(r.layer2);
+    if (const TDocumentSnapshot* snapshot = r.document) {
+        for (const auto& layer : snapshot->layers)
+            intact = intact && SnapshotIntact(layer.get());
+        intact = intact && (!snapshot->selection || snapshot->selection->Intact8());
+    }
+    if (r.kind == kHistoryLayerOffset || r.kind == kHistoryLayersOffset) {
+        const int dx = direction == 0 ? -r.args[1] : r.args[1];
+        const int dy = direction == 0 ? -r.args[2] : r.args[2];
+        const std::vector<std::int32_t> one = {r.args[0]};
+        for (const std::int32_t i : r.kind == kHistoryLayerOffset ? one : r.list) {
+            const CMangaLayer* layer = document.GetLayer(i);
+            intact = intact && layer && layer->ContentMovable(dx, dy);
+        }
+    }
+    return intact;
+}
 
 bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& document, ICanvasLink* view, int* flags)
 {
@@ -509,7 +643,7 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
     case kHistoryLayerOffset:
     case kHistoryLayersOffset:
         ok = RestoreLayerOffset(direction, r, document);
-        RedrawView(view);
+        RefreshAfterRestore(document, [&] { RedrawView(view); });
         *flags |= kPixelFlags;
         break;
     case kHistoryMergeDown:
@@ -522,20 +656,22 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
         break;
     case kHistoryDocumentTransform:
         ok = RestoreDocumentTransform(direction, r, document);
-        MarkCanvasChanged(document);
-        RedrawView(view);
+        RefreshAfterRestore(document, [&] {
+            MarkCanvasChanged(document);
+            RedrawView(view);
+        });
         *flags |= UpdateFlags::NAVI_R | UpdateFlags::LAYER;
         break;
     case kHistoryVectorObject:
     case kHistoryVectorMove:
     case kHistoryVectorRotate:
         ok = RestoreVectorRecord(direction, r, document, view);
-        RedrawView(view);
+        RefreshAfterRestore(document, [&] { RedrawView(view); });
         *flags |= UpdateFlags::NAVI_R | UpdateFlags::LAYER;
         break;
     case kHistoryVectorAdded:
         ok = RestoreVectorRecord(direction, r, document, view);
-        RedrawView(view);
+        RefreshAfterRestore(document, [&] { RedrawView(view); });
         *flags |= UpdateFlags::LAYER;
         break;
     case kHistoryMaterialAdded:

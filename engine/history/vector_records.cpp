@@ -7,7 +7,9 @@
 #include "engine/history/history_record.h"
 #include "engine/history/manga_history.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -58,6 +60,23 @@ void RefreshObjects(CMangaDocument& document, ICanvasLink* view, CMangaLayer& la
     }
 }
 
+// The object put in at index, where InsertNew would put a new one; false,
+// the list as it was and the object freed, when memory ran out for its
+// entry.
+bool InsertMadeObject(CMangaLayer& layer, int index, std::unique_ptr<CMangaVectorObject> made,
+                      CMangaVectorObject** outObject)
+{
+    auto& objects = layer.objects;
+    const int before = objects.Count();
+    const std::unique_ptr<CMangaVectorObject> placeholder(objects.InsertNew(index));
+    if (!placeholder)
+        return false;
+    const int at = index >= 0 && index < before ? index : objects.Count() - 1;
+    *outObject = made.release();
+    objects.list.items[at] = *outObject;
+    return true;
+}
+
 bool RestoreObjectState(const THistoryRecord& r, CMangaDocument& document, CMangaLayer& layer, ICanvasLink* view)
 {
     CMangaVectorObject* object = layer.objects.Get(r.args[1]);
@@ -83,9 +102,14 @@ bool RestoreObjectAdded(int direction, const THistoryRecord& r, CMangaDocument& 
             if (layer.objects.Count() > 0)
                 layer.objects.SelectOnly(index - 1);
         }
+    } else if (r.object) {
+        // Made whole aside and only then put in: an object inserted and then
+        // copied short would stay, and the redo run again would insert a
+        // second one.
+        std::unique_ptr<CMangaVectorObject> made(CopyOf(*r.object, &document));
+        ok = made && InsertMadeObject(layer, index, std::move(made), &object);
     } else {
-        object = r.object ? layer.objects.InsertNew(index) : nullptr;
-        ok = object && object->Assign(*r.object, &document);
+        ok = false;
     }
     RefreshObjects(document, view, layer, object);
     return ok;
@@ -188,6 +212,21 @@ bool CaptureVectorRedo(const CMangaDocument& document, const THistoryRecord& u, 
         return false;
     r.object = CopyOf(*object, object->document);
     return r.object != nullptr;
+}
+
+bool VectorRecordRestorable(int direction, const THistoryRecord& r, const CMangaDocument& document)
+{
+    const CMangaLayer* layer = document.GetLayer(r.args[0]);
+    if (!layer)
+        return false;
+    switch (r.kind) {
+    case kHistoryVectorObject:
+        return r.object && layer->objects.Get(r.args[1]);
+    case kHistoryVectorAdded:
+        return direction == 0 ? layer->objects.list.IsIndex(r.args[1]) : r.object != nullptr;
+    default:
+        return std::all_of(r.list.begin(), r.list.end(), [&](std::int32_t i) { return layer->objects.Get(i); });
+    }
 }
 
 bool RestoreVectorRecord(int direction, const THistoryRecord& r, CMangaDocument& document, ICanvasLink* view)

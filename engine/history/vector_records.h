@@ -16,6 +16,9 @@ struct THistoryRecord;
 // be copied whole.
 [[nodiscard]] bool CaptureVectorRedo(const CMangaDocument& document, const THistoryRecord& undoRecord,
                                      THistoryRecord& redoRecord);
+// Whether the layer, the objects and the copy the restore in the direction
+// needs are there.
+[[nodiscard]] bool VectorRecordRestorable(int direction, const THistoryRecord& r, const CMangaDocument& document);
 // Restore in a direction, then the layer's objects drawn again in the view
 // (may be null) and the canvas marked changed. False when a layer or object
 // the record names is missing or an object could not be copied whole.

@@ -426,8 +426,9 @@ int CHeadlessEngine::GetLayerBitDepth(int index) const
 // --- History ------------------------------------------------------------------------------------
 
 // An undo (0) or redo (1) step. One that could not put the document back
-// whole has still moved through the history and changed the page: the view's
-// tiles go as after any step, then the call ends in a bad_alloc.
+// whole may have changed the page: the view's tiles go as after any step,
+// then the call ends in a bad_alloc. Stopped by memory, the step stays to be
+// undone (redone), and the same call run again finishes it.
 int CHeadlessEngine::StepHistory(int direction, const void* target)
 {
     int kind = -1;

@@ -35,9 +35,10 @@ int NowMs()
 }
 
 // An undo (0) or redo (1) step that could not put the document back whole
-// (memory ran out, or a record's payload was damaged) has still moved
-// through the history and changed the page: it ends in a bad_alloc, which
-// the event delivery reports as memory running out.
+// (memory ran out, or a record's payload was damaged) may have changed the
+// page: it ends in a bad_alloc, which the event delivery reports as memory
+// running out. Stopped by memory, the step stays to be undone (redone), and
+// the painter's next press finishes it.
 int StepWholeOrThrow(int direction, CMangaDocument* document, CMangaView* view, CMangaHistory* history)
 {
     int kind = -1;

@@ -41,6 +41,11 @@ namespace undo_memory_test {
     history->holdTiles = false;
     history->RecordPixels32(store, TRect(0, 0, 2048, 2048), 0, "Brush");
     store.Clear();
+    // The redo state is captured before the cap, as a try of the undo that
+    // ran out of memory after its capture leaves it: under the cap the
+    // capture's own buffers would stop the undo before the layer changes.
+    if (history->OpenStep(0) != 1 || !history->CaptureStepRedo(*doc, 0))
+        std::_Exit(5);
     // Never released: the child ends with this function.
     const ::test::TMemoryCap cap(RLIMIT_AS, rlim_t{4} << 20);
     if (!cap.active())

@@ -1,0 +1,278 @@
+// Every record kind's step, and groups of them, undone and redone with
+// allocations refused at each point in turn, then run again with memory
+// back until it comes back whole, as a painter presses Ctrl+Z (Ctrl+Y) again
+// after being told memory ran out. The page must then be the one before the
+// command (after it, for a redo), and the history must have moved exactly
+// one step: one more undo reaches the page before the step below, and the
+// redo of the step gives the page after the command, not a page put back in
+// part. A try that moved the history past a step it did not put back whole
+// would make the second press undo the step below instead.
+#include "edit_fixture.h"
+#include "record_kind_cases.h"
+
+#include "support/failing_allocations.h"
+#include "support/multithreading_switch.h"
+
+#include <QThread>
+
+#include <functional>
+#include <map>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vorn::test {
+namespace record_kind_retry_test {
+
+using namespace record_kind_cases;
+
+// A command: records its step in the history and changes the document.
+struct TStepCase {
+    std::string what;
+    std::function<void(CMangaHistory&, CMangaDocument&)> command;
+    TDocChange prepare = Nothing;
+    // Pixel records may hold their tiles, whose restore exchanges them.
+    bool holdTiles = true;
+};
+
+TStepCase FromKind(const TKindCase& c, bool holdTiles, const char* suffix = "")
+{
+    TStepCase s;
+    s.what = std::string(c.what) + suffix;
+    s.prepare = c.prepare;
+    s.holdTiles = holdTiles;
+    s.command = [c](CMangaHistory& h, CMangaDocument& d) {
+        if (c.recordedAfter) {
+            c.change(d);
+            c.record(h, d);
+        } else {
+            c.record(h, d);
+            c.change(d);
+        }
+    };
+    return s;
+}
+
+// A 32-bit layer's pixels, recorded as the brush records them.
+void PaintLayer0(CMangaHistory& h, CMangaDocument& d, std::uint32_t colour)
+{
+    Record(h.RecordPixels32(d.GetLayer(0)->store32, TRect(0, 0, 260, 180), 0, "P32"));
+    d.GetLayer(0)->store32.FillRect(40, 30, 200, 140, colour);
+}
+
+// Groups whose records restore in place and records that must not run twice
+// (held tiles exchanged, layers added, moved or merged, objects moved).
+std::vector<TStepCase> GroupCases()
+{
+    TStepCase inPlace;
+    inPlace.what = "GroupOfPixelsAndLayers";
+    inPlace.prepare = ActivateFirst;
+    inPlace.command = [](CMangaHistory& h, CMangaDocument& d) {
+        h.BeginGroup("G");
+        PaintLayer0(h, d, 0xff884422u);
+        Record(h.RecordPixels8(d.GetLayer(1)->store8, TRect(0, 0, 200, 140), 1, "P8"));
+        d.GetLayer(1)->store8.FillRect(5, 5, 150, 120, 17);
+        int index = -1;
+        CMangaLayer* added = d.AddLayer32(&index, false);
+        ASSERT_NE(added, nullptr);
+        added->store32.FillRect(3, 3, 30, 30, 0xff0000ffu);
+        h.RecordLayerAdded(index, "Add");
+        // The 32-bit layer in the folder, one up since the addition.
+        Record(h.RecordLayer(*d.GetLayer(5), 5, "L"));
+        d.GetLayer(5)->store32.FillRect(0, 0, 250, 150, 0xff00ff00u);
+        h.EndGroup("G");
+    };
+    TStepCase moves;
+    moves.what = "GroupOfMovesAndMerge";
+    moves.prepare = [](CMangaDocument& d) {
+        AddVectorLayer(d);
+        ActivateFirst(d);
+    };
+    moves.command = [](CMangaHistory& h, CMangaDocument& d) {
+        h.BeginGroup("G");
+        Record(h.RecordLayerOffset(*d.GetLayer(0), 0, 7, 5, "Off"));
+        d.GetLayer(0)->ApplyOffset(7, 5);
+        const int vector = VectorLayerIndex(d);
+        Record(h.RecordVectorMove(*d.GetLayer(vector), vector, 6, 4, "VM"));
+        MoveBothObjects(d);
+        Record(h.RecordLayerOrder(d, 2, 0, "O"));
+        (void)d.layers.Move(2, 0);
+        d.SetActiveLayer(1);
+        Record(h.RecordMergeDown(*d.GetLayer(1), 1, *d.GetLayer(0), 0, false, "M"));
+        ASSERT_TRUE(d.MergeDown(1));
+        h.RecordDocumentTransform(0, "Turn");
+        ASSERT_TRUE(d.RotateOrFlip(0, NoProgressCallback()));
+        h.EndGroup("G");
+    };
+    return {inPlace, moves};
+}
+
+std::vector<TStepCase> StepCases()
+{
+    std::vector<TStepCase> cases;
+    for (const TKindCase& c : Kinds()) {
+        cases.push_back(FromKind(c, true));
+        // Pixel records restore from a stream once the ring may not hold
+        // their tiles.
+        if (std::string(c.what).rfind("Pixels", 0) == 0)
+            cases.push_back(FromKind(c, false, "Streamed"));
+    }
+    TStepCase p32;
+    p32.what = "Pixels32";
+    p32.command = [](CMangaHistory& h, CMangaDocument& d) { PaintLayer0(h, d, 0xff112233u); };
+    cases.push_back(p32);
+    TStepCase p32s = p32;
+    p32s.what = "Pixels32Streamed";
+    p32s.holdTiles = false;
+    cases.push_back(p32s);
+    for (TStepCase& g : GroupCases())
+        cases.push_back(g);
+    return cases;
+}
+
+// Background settings: a step below the case and one above it, recorded as
+// the background command records them and asking for no memory to undo.
+void ChangeBackground(CMangaHistory& h, CMangaDocument& d, std::uint32_t colour)
+{
+    h.RecordBackground(d, "Bg");
+    d.checkerBG = 0;
+    d.bgColor = colour;
+}
+
+// The document as it shows: material overlays drawn short are drawn again
+// first, as whatever shows them does.
+TDocState SettledStateOf(CMangaDocument& d)
+{
+    for (int i = 0; i < d.LayerCount(); ++i)
+        (void)d.GetLayer(i)->materials.MendOverlay();
+    return StateOf(d);
+}
+
+// Allocations are refused on the calling thread only; off the application's
+// thread the wait cursors stay away, whose toolkit calls do not survive a
+// refused allocation.
+template <class TCall>
+void OffGuiThread(TCall&& call)
+{
+    std::thread worker([&] {
+        (void)QThread::currentThread();
+        call();
+    });
+    worker.join();
+}
+
+class RecordKindRetry : public EditFixture {
+public:
+    // A new document with the step below, the case's step and the step
+    // above recorded, the pages between them kept: page[0] before the step
+    // below, page[1] before the case, page[2] after it, page[3] after the
+    // step above. The step above is undone, and for a redo the case too.
+    void Fresh(const TStepCase& c, int direction)
+    {
+        TearDown();
+        SetUp();
+        history.holdTiles = c.holdTiles;
+        SelectRect(5, 5, kDocW - 10, kDocH - 10, 200);
+        c.prepare(*doc);
+        page[0] = SettledStateOf(*doc);
+        ChangeBackground(history, *doc, 0xff0a0b0cu);
+        page[1] = SettledStateOf(*doc);
+        c.command(history, *doc);
+        page[2] = SettledStateOf(*doc);
+        ChangeBackground(history, *doc, 0xff0c0d0eu);
+        page[3] = SettledStateOf(*doc);
+        (void)UndoRedoWhole(*doc, history, 0);
+        if (direction == 1)
+            (void)UndoRedoWhole(*doc, history, 0);
+    }
+
+    // One press of Ctrl+Z (0) or Ctrl+Y (1): true when it came back whole.
+    bool Press(int direction)
+    {
+        int kind = 0;
+        bool complete = false;
+        try {
+            (void)UndoRedoStep(direction, nullptr, doc.get(), nullptr, &history, &kind, &complete);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return complete;
+    }
+
+    TDocState page[4];
+};
+
+// What the case's step did, undone (redone) once with nothing refused: the
+// sweep means nothing unless that reaches the page it should.
+bool StepReachesItsPage(RecordKindRetry& f, const TStepCase& c, int direction)
+{
+    f.Fresh(c, direction);
+    return f.page[1] != f.page[2] && f.Press(direction)
+        && SettledStateOf(*f.doc) == f.page[direction == 0 ? 1 : 2];
+}
+
+// After the retried step came back whole: the page it gives, one more step
+// the same way, and back over the case the other way.
+bool MovedExactlyOneStep(RecordKindRetry& f, int direction)
+{
+    CMangaDocument& d = *f.doc;
+    if (direction == 0) {
+        return SettledStateOf(d) == f.page[1] && f.Press(0) && SettledStateOf(d) == f.page[0] && f.Press(1)
+            && SettledStateOf(d) == f.page[1] && f.Press(1) && SettledStateOf(d) == f.page[2];
+    }
+    return SettledStateOf(d) == f.page[2] && f.Press(1) && SettledStateOf(d) == f.page[3] && f.Press(0)
+        && SettledStateOf(d) == f.page[2] && f.Press(0) && SettledStateOf(d) == f.page[1];
+}
+
+// Runs of the sweep after which the step, pressed again with memory back,
+// did not come back whole within a few presses or left the page or the
+// history wrong.
+int WrongRetries(RecordKindRetry& f, const TStepCase& c, int direction)
+{
+    f.Fresh(c, direction);
+    int used = 0;
+    OffGuiThread([&] { used = CountAllocations([&] { (void)f.Press(direction); }); });
+    constexpr int kPresses = 3;
+    // Fewer points than a sweep of one kind takes: the table runs each
+    // point in both sweeps and both directions over some sixty steps.
+    constexpr int kPoints = 20;
+    int wrong = 0;
+    for (const TRefusalSweep& sweep : kRefusalSweeps)
+        for (const int at : RefusalPoints(used, kPoints)) {
+            f.Fresh(c, direction);
+            bool whole = false;
+            OffGuiThread([&] {
+                (void)RunRefusing(at, sweep.refusals, EAllocations::kAny, [&] { whole = f.Press(direction); });
+            });
+            for (int press = 0; !whole && press < kPresses; ++press)
+                whole = f.Press(direction);
+            if (!whole || !MovedExactlyOneStep(f, direction)) {
+                ++wrong;
+                ADD_FAILURE() << c.what << (direction == 0 ? " undo, " : " redo, ") << sweep.what << " " << at
+                              << " of " << used;
+            }
+        }
+    return wrong;
+}
+
+TEST_F(RecordKindRetry, AStepStoppedByMemoryIsFinishedByTheSamePressRunAgain)
+{
+    const TMultithreading serial(false);
+    std::map<std::string, int> wrongByCase;
+    for (const TStepCase& c : StepCases()) {
+        for (int direction = 0; direction <= 1; ++direction) {
+            SCOPED_TRACE(c.what + (direction == 0 ? " undo" : " redo"));
+            ASSERT_TRUE(StepReachesItsPage(*this, c, direction));
+            const int wrong = WrongRetries(*this, c, direction);
+            if (wrong != 0)
+                wrongByCase[c.what + (direction == 0 ? " undo" : " redo")] = wrong;
+        }
+    }
+    for (const auto& [what, wrong] : wrongByCase)
+        ADD_FAILURE() << what << ": " << wrong << " wrong runs";
+    EXPECT_TRUE(wrongByCase.empty());
+}
+
+} // namespace record_kind_retry_test
+} // namespace vorn::test

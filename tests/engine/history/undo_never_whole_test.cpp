@@ -1,0 +1,75 @@
+// An undo stopped by memory stays to be undone, but a record that can never
+// be put back whole, whatever memory there is (its payload missing or
+// damaged, its move too far for any store), must not be offered again and
+// again: the step counts as done, the caller is told, and the next undo
+// reaches the step below instead of failing on the same record forever.
+#include "engine/history/undo_redo_step.h"
+
+#include "engine/document/manga_document.h"
+#include "engine/history/manga_history.h"
+#include "engine/history/tile_stream.h"
+#include "engine/support/bit_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace vorn {
+namespace undo_never_whole_test {
+
+constexpr int kW = 300;
+constexpr int kH = 200;
+
+struct TNeverCase {
+    const char* what;
+    // Records the step on layer 0 and spoils what its undo needs.
+    std::function<void(CMangaDocument&, CMangaHistory&)> record;
+};
+
+const TNeverCase kCases[] = {
+    {"snapshot freed",
+     [](CMangaDocument& d, CMangaHistory& h) {
+         ASSERT_TRUE(h.RecordLayer(*d.GetLayer(0), 0, "Layer"));
+         h.undo[h.writeIndex - 1].layer->Free();
+     }},
+    {"stream cut short",
+     [](CMangaDocument& d, CMangaHistory& h) {
+         h.holdTiles = false;
+         ASSERT_TRUE(h.RecordPixels32(d.GetLayer(0)->store32, TRect(0, 0, 256, 128), 0, "Brush"));
+         d.GetLayer(0)->store32.FillRect(0, 0, 256, 128, 0);
+         h.undo[h.writeIndex - 1].tiles32->data->bytePos -= 8;
+     }},
+    {"move past any store",
+     [](CMangaDocument& d, CMangaHistory& h) {
+         ASSERT_TRUE(h.RecordLayerOffset(*d.GetLayer(0), 0, 1 << 26, 0, "Move Layer"));
+     }},
+};
+
+TEST(UndoNeverWhole, ARecordThatCanNeverGoWholeIsPassedAndTheNextUndoReachesTheStepBelow)
+{
+    for (const TNeverCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        auto doc = std::make_unique<CMangaDocument>(nullptr, nullptr);
+        ASSERT_TRUE(doc->Create(kW, kH, kLayer32bpp));
+        for (int x = 0; x < 256; x += 3)
+            doc->GetLayer(0)->store32.SetPixel(x, x % 128, 0xff000000u | static_cast<std::uint32_t>(x));
+        CMangaHistory history;
+        history.RecordResolution(600, 600, "Below");
+        c.record(*doc, history);
+        ASSERT_EQ(history.count, 2);
+
+        int kind = 0;
+        bool complete = true;
+        (void)UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind, &complete);
+        EXPECT_FALSE(complete);
+        EXPECT_EQ(history.undoOffset, -1);
+        (void)UndoRedoStep(0, nullptr, doc.get(), nullptr, &history, &kind, &complete);
+        EXPECT_EQ(kind, kHistoryResolution);
+        EXPECT_TRUE(complete);
+        EXPECT_FALSE(history.CanUndo());
+    }
+}
+
+} // namespace undo_never_whole_test
+} // namespace vorn
