@@ -10,7 +10,10 @@
 #include "engine/history/layer_props.h"
 #include "engine/support/dialog_wait.h"
 
+#include <QThread>
+
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace vorn::test::record_kind_cases {
@@ -257,6 +260,31 @@ inline const std::vector<TKindCase>& Kinds()
          AddPolygonFrame},
     };
     return kinds;
+}
+
+// The document as it shows: material overlays drawn short are drawn again
+// first, as whatever shows them does.
+inline TDocState SettledStateOf(CMangaDocument& d)
+{
+    for (int i = 0; i < d.LayerCount(); ++i)
+        (void)d.GetLayer(i)->materials.MendOverlay();
+    return StateOf(d);
+}
+
+// The run on a thread of its own: allocations are refused on the calling
+// thread only, and off the application's thread the wait cursors stay
+// away, whose toolkit calls do not survive a refused allocation (none of
+// what this sweeps).
+template <class TCall>
+void OffGuiThread(TCall&& call)
+{
+    std::thread worker([&] {
+        // The toolkit's record of a thread it did not start is made at its
+        // first question, which must not be the refused one.
+        (void)QThread::currentThread();
+        call();
+    });
+    worker.join();
 }
 
 } // namespace vorn::test::record_kind_cases

@@ -9,11 +9,8 @@
 #include "support/failing_allocations.h"
 #include "support/multithreading_switch.h"
 
-#include <QThread>
-
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace vorn::test {
@@ -49,31 +46,6 @@ public:
     TDocState before;
     int stepsBefore = 0;
 };
-
-// The document as it shows: material overlays drawn short are drawn again
-// first, as whatever shows them does.
-TDocState SettledStateOf(CMangaDocument& d)
-{
-    for (int i = 0; i < d.LayerCount(); ++i)
-        (void)d.GetLayer(i)->materials.MendOverlay();
-    return StateOf(d);
-}
-
-// The run on a thread of its own: allocations are refused on the calling
-// thread only, and off the application's thread the wait cursors stay
-// away, whose toolkit calls do not survive a refused allocation (none of
-// what this sweeps).
-template <class TCall>
-void OffGuiThread(TCall&& call)
-{
-    std::thread worker([&] {
-        // The toolkit's record of a thread it did not start is made at its
-        // first question, which must not be the refused one.
-        (void)QThread::currentThread();
-        call();
-    });
-    worker.join();
-}
 
 // Refusal points of a run over the case, a fresh document at each; how
 // many left the document and the history disagreeing.

@@ -13,13 +13,10 @@
 #include "support/failing_allocations.h"
 #include "support/multithreading_switch.h"
 
-#include <QThread>
-
 #include <functional>
 #include <map>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace vorn::test {
@@ -138,28 +135,6 @@ void ChangeBackground(CMangaHistory& h, CMangaDocument& d, std::uint32_t colour)
     h.RecordBackground(d, "Bg");
     d.checkerBG = 0;
     d.bgColor = colour;
-}
-
-// The document as it shows: material overlays drawn short are drawn again
-// first, as whatever shows them does.
-TDocState SettledStateOf(CMangaDocument& d)
-{
-    for (int i = 0; i < d.LayerCount(); ++i)
-        (void)d.GetLayer(i)->materials.MendOverlay();
-    return StateOf(d);
-}
-
-// Allocations are refused on the calling thread only; off the application's
-// thread the wait cursors stay away, whose toolkit calls do not survive a
-// refused allocation.
-template <class TCall>
-void OffGuiThread(TCall&& call)
-{
-    std::thread worker([&] {
-        (void)QThread::currentThread();
-        call();
-    });
-    worker.join();
 }
 
 class RecordKindRetry : public EditFixture {
