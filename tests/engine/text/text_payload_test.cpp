@@ -230,6 +230,32 @@ TEST(TextPayload_Object, DepthFollowsSmoothingEdgeAndRotation)
 
 namespace text_payload_test {
 
+// A text layer saying `line`, drawn; null when it could not be added or
+// drawn.
+CMangaLayer* AddDrawnTextLayer(CMangaDocument& doc, int& index, const wchar_t* line)
+{
+    CMangaLayer* layer = doc.AddTextLayer(&index, false);
+    if (!layer)
+        return nullptr;
+    layer->textStyle.engine = GetGdiTextEngine();
+    layer->textStyle.lines = {line};
+    return layer->RenderText(layer->textStyle) ? layer : nullptr;
+}
+
+// A vector layer holding one text object saying `line`, not drawn yet.
+CMangaVectorObject* AddTextObject(CMangaDocument& doc, int& index, const wchar_t* line)
+{
+    CMangaLayer* vector = doc.AddVectorLayer(&index, false);
+    CMangaVectorObject* object = vector ? vector->objects.AppendNew() : nullptr;
+    if (!object)
+        return nullptr;
+    object->SetDocument(&doc);
+    object->MakeText(L"");
+    object->textStyle.engine = GetGdiTextEngine();
+    object->textStyle.lines = {line};
+    return object;
+}
+
 // The openers' OK on an existing text: the undo step holds the state from
 // before the dialog, whatever the previews wrote meanwhile.
 TEST(TextPayload_Commit, EditsRecordTheStateFromBeforeTheDialog)
@@ -237,11 +263,8 @@ TEST(TextPayload_Commit, EditsRecordTheStateFromBeforeTheDialog)
     CMangaDocument doc(nullptr, nullptr);
     ASSERT_TRUE(doc.Reset(300, 200));
     int index = 0;
-    CMangaLayer* layer = doc.AddTextLayer(&index, false);
+    CMangaLayer* layer = AddDrawnTextLayer(doc, index, L"Before");
     ASSERT_NE(layer, nullptr);
-    layer->textStyle.engine = GetGdiTextEngine();
-    layer->textStyle.lines = {L"Before"};
-    ASSERT_TRUE(layer->RenderText(layer->textStyle));
     CMangaLayer before;
     ASSERT_TRUE(before.Assign(*layer, &doc));
     layer->textStyle.lines = {L"Preview only"};
@@ -260,14 +283,8 @@ TEST(TextPayload_Commit, EditsRecordTheStateFromBeforeTheDialog)
     EXPECT_EQ(history.count, 1);
 
     int vectorIndex = 0;
-    CMangaLayer* vector = doc.AddVectorLayer(&vectorIndex, false);
-    ASSERT_NE(vector, nullptr);
-    CMangaVectorObject* object = vector->objects.AppendNew();
+    CMangaVectorObject* object = AddTextObject(doc, vectorIndex, L"Old");
     ASSERT_NE(object, nullptr);
-    object->SetDocument(&doc);
-    object->MakeText(L"");
-    object->textStyle.engine = GetGdiTextEngine();
-    object->textStyle.lines = {L"Old"};
     const TTextStyle saved = object->textStyle;
     TTextStyle edited = saved;
     edited.lines = {L"New and longer"};
@@ -286,20 +303,11 @@ TEST(TextPayload_Commit, AnEditThroughTheDialogEndsWholeHoweverTheDialogEnds)
     CMangaDocument doc(nullptr, nullptr);
     ASSERT_TRUE(doc.Reset(300, 200));
     int textIndex = 0;
-    CMangaLayer* layer = doc.AddTextLayer(&textIndex, false);
+    CMangaLayer* layer = AddDrawnTextLayer(doc, textIndex, L"Before");
     ASSERT_NE(layer, nullptr);
-    layer->textStyle.engine = GetGdiTextEngine();
-    layer->textStyle.lines = {L"Before"};
-    ASSERT_TRUE(layer->RenderText(layer->textStyle));
     int vectorIndex = 0;
-    CMangaLayer* vector = doc.AddVectorLayer(&vectorIndex, false);
-    ASSERT_NE(vector, nullptr);
-    CMangaVectorObject* object = vector->objects.AppendNew();
+    CMangaVectorObject* object = AddTextObject(doc, vectorIndex, L"Old");
     ASSERT_NE(object, nullptr);
-    object->SetDocument(&doc);
-    object->MakeText(L"");
-    object->textStyle.engine = GetGdiTextEngine();
-    object->textStyle.lines = {L"Old"};
     ASSERT_TRUE(object->RenderText(object->textStyle));
     CMangaHistory history;
     const test::TDocState found = test::TextEditStateOf(doc);
