@@ -54,14 +54,16 @@ TOffsetAxis PlaceAxis(int c, int size, int side)
 
 enum class EGridPlace { kPlaced, kTooFar, kShort };
 
-// Whether content `bounds` with its top left at document position (cx, cy)
-// fits a store of the largest side the offset rule may make.
-bool PlaceFits(const TRect& bounds, std::int64_t cx64, std::int64_t cy64, int docW, int docH)
+// The axes the offset rule places content `bounds` on, its top left at
+// document position (cx, cy); false when they would need a store larger
+// than the largest side it may make.
+bool PlaceFits(const TRect& bounds, std::int64_t cx64, std::int64_t cy64, int docW, int docH, TOffsetAxis& ax,
+               TOffsetAxis& ay)
 {
     if (std::abs(cx64) > kMaxStoreSide || std::abs(cy64) > kMaxStoreSide)
         return false;
-    const TOffsetAxis ax = PlaceAxis(static_cast<int>(cx64), bounds.width, docW);
-    const TOffsetAxis ay = PlaceAxis(static_cast<int>(cy64), bounds.height, docH);
+    ax = PlaceAxis(static_cast<int>(cx64), bounds.width, docW);
+    ay = PlaceAxis(static_cast<int>(cy64), bounds.height, docH);
     return ax.extent <= kMaxStoreSide && ay.extent <= kMaxStoreSide;
 }
 
@@ -74,12 +76,12 @@ template <class TStore>
 EGridPlace PlaceContent(const TStore& from, const TRect& bounds, std::int64_t cx64, std::int64_t cy64, int docW,
                         int docH, TStore& to, int& originX, int& originY)
 {
-    if (!PlaceFits(bounds, cx64, cy64, docW, docH))
+    TOffsetAxis ax;
+    TOffsetAxis ay;
+    if (!PlaceFits(bounds, cx64, cy64, docW, docH, ax, ay))
         return EGridPlace::kTooFar;
     const int cx = static_cast<int>(cx64);
     const int cy = static_cast<int>(cy64);
-    const TOffsetAxis ax = PlaceAxis(cx, bounds.width, docW);
-    const TOffsetAxis ay = PlaceAxis(cy, bounds.height, docH);
     if (!to.Resize(static_cast<int>(ax.extent), static_cast<int>(ay.extent)))
         return EGridPlace::kShort;
     const auto missed = to.MissedTiles();
@@ -299,8 +301,11 @@ bool CMangaLayer::ContentMovable(int dx, int dy) const
     const int docH = document ? document->height : GetHeight();
     const auto movable = [&](const auto& store) {
         const TRect bounds = store.ContentBounds();
+        TOffsetAxis ax;
+        TOffsetAxis ay;
         return bounds.width <= 0 || bounds.height <= 0
-            || PlaceFits(bounds, std::int64_t{ofsx} + bounds.x + dx, std::int64_t{ofsy} + bounds.y + dy, docW, docH);
+            || PlaceFits(bounds, std::int64_t{ofsx} + bounds.x + dx, std::int64_t{ofsy} + bounds.y + dy, docW, docH, ax,
+                         ay);
     };
     switch (kind) {
     case kLayer32bpp:
