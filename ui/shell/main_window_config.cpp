@@ -245,10 +245,12 @@ void MainWindow::onWindowInitialize()
 
 void MainWindow::resetLayoutToDefaults()
 {
-    setAllDocksVisible(true);
+    // Read before any dock changes: memory running out while reading leaves
+    // the painter's layout as it was.
     QByteArray geometry;
     QByteArray state;
     readInitialLayout(paths.initializeIniPath, geometry, state);
+    setAllDocksVisible(true);
     restoreGeometry(geometry);
     (void)restoreSoundWindowState(*this, state, kLayoutVersion);
     statusBar()->show();

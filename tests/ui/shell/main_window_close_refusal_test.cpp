@@ -9,7 +9,7 @@
 // tick writes a changed layout: the file keeps the old layout or gets the
 // new one whole, and one that was not written is written at a later tick.
 // And the option bars' controls, whose change signals store their values
-// at once.
+// at once. And Window > Initialize, which lays the docks out anew.
 #include "restart_fixture.h"
 
 #include "app/config_file.h"
@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QHideEvent>
 #include <QMetaMethod>
 #include <QSpinBox>
@@ -295,6 +296,46 @@ TEST_F(MainWindowCloseRefusal, ABarValueStoredWhileMemoryRunsOutThrowsNothingInt
                         "the program\n",
                         c.key, sweep.what, tally.runs, tally[kThrew], tally[kOtherValue], tally[kReadsOtherwise], tally.ended);
         }
+    }
+}
+
+// Window > Initialize once its question is answered reads the first
+// start's layout from Initialize.ini, then lays the docks out. Memory
+// running out while it reads leaves the painter's layout as it was, not
+// every dock shown with the stored layout unread. (Qt's own restore of the
+// layout, once read, is Qt's and not judged.)
+TEST_F(MainWindowCloseRefusal, WindowInitializeThatRunsOutWhileReadingLeavesTheDocksAsTheyWere)
+{
+    ASSERT_TRUE(QFileInfo::exists(window->paths.initializeIniPath));
+    QDockWidget* closed = nullptr;
+    for (QDockWidget* each : window->findChildren<QDockWidget*>())
+        if (!each->isHidden() && !closed)
+            closed = each;
+    ASSERT_NE(closed, nullptr);
+    // The painter closed a dock of the first layout since.
+    closed->hide();
+    const QByteArray before = window->saveState();
+    QByteArray geometry;
+    QByteArray state;
+    const int reading = vorn::test::CountAllocations(
+        [&] { readInitialLayout(window->paths.initializeIniPath, geometry, state); });
+    ASSERT_FALSE(state.isEmpty());
+    ASSERT_GT(reading, 0);
+
+    enum : int { kAsBefore, kChanged };
+    for (const auto& sweep : vorn::test::kRefusalSweeps) {
+        vorn::test::TChildRunTally tally;
+        // Every point inside the read, whatever came before it.
+        for (int at = 0; at < reading; ++at) {
+            const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(
+                at, sweep.refusals, [&] { window->resetLayoutToDefaults(); },
+                [&](bool) { return window->saveState() == before ? kAsBefore : kChanged; });
+            tally.Count(run);
+            EXPECT_NE(run.code, kChanged) << "the layout changed with the first one unread: "
+                                          << vorn::test::RefusalPoint(sweep.what, at, reading);
+        }
+        std::printf("window initialize, %s: %d runs, %d as before, %d changed, %d ended the program\n", sweep.what,
+                    tally.runs, tally[kAsBefore], tally[kChanged], tally.ended);
     }
 }
 
