@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace vorn {
 
@@ -109,14 +110,15 @@ int CColorManager::DisplayTargetSlot() const
     return useOutputProfile_ && profiles_[kColorSlotOutput] ? kColorSlotOutput : kColorSlotSrgb;
 }
 
-void CColorManager::CopyProfilesFrom(const CColorManager& other)
+bool CColorManager::CopyProfilesFrom(const CColorManager& other)
 {
     if (&other == this)
-        return;
+        return true;
+    bool whole = true;
     for (const int slot : {kColorSlotOutput, kColorSlotRgb, kColorSlotCmyk}) {
         const auto& bytes = other.data_[static_cast<std::size_t>(slot)];
         if (other.profiles_[static_cast<std::size_t>(slot)] && !bytes.empty())
-            (void)SetProfileData(slot, bytes.data(), static_cast<int>(bytes.size()));
+            whole = SetProfileData(slot, bytes.data(), static_cast<int>(bytes.size())) && whole;
         else
             ClearProfile(slot);
     }
@@ -126,6 +128,21 @@ void CColorManager::CopyProfilesFrom(const CColorManager& other)
     blackPointCompensation_ = other.blackPointCompensation_;
     useOutputProfile_ = other.useOutputProfile_;
     ResetTransforms();
+    return whole;
+}
+
+void CColorManager::SwapWith(CColorManager& other) noexcept
+{
+    std::swap(enabled_, other.enabled_);
+    std::swap(cmykView_, other.cmykView_);
+    std::swap(intent_, other.intent_);
+    std::swap(blackPointCompensation_, other.blackPointCompensation_);
+    std::swap(useOutputProfile_, other.useOutputProfile_);
+    transforms_.swap(other.transforms_);
+    profiles_.swap(other.profiles_);
+    names_.swap(other.names_);
+    data_.swap(other.data_);
+    transformFailed_.swap(other.transformFailed_);
 }
 
 bool CColorManager::LoadEmbeddedProfile(const std::vector<std::uint8_t>& bytes)

@@ -84,8 +84,12 @@ public:
     const std::vector<std::uint8_t>& GetOutputProfileData() const { return data_[kColorSlotOutput]; }
 
     // Takes over another manager's profiles (slots 1 to 3) and settings, then
-    // resets the transforms.
-    void CopyProfilesFrom(const CColorManager& other);
+    // resets the transforms. False when a profile could not be had (memory
+    // ran out inside Little CMS): its slot is then empty.
+    [[nodiscard]] bool CopyProfilesFrom(const CColorManager& other);
+    // Everything, profiles, settings and transforms, exchanged with other;
+    // needs no memory, so a kept copy can always be put back.
+    void SwapWith(CColorManager& other) noexcept;
 
     // Embedded profile of an image file into slot 3; colour management is
     // switched on when the display transform can then be built. True when a

@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -303,14 +304,29 @@ bool runColorManagementDialog(const DialogCMSTarget& target, QWidget* parent)
 {
     if (!target.manager)
         return false;
+    // The copy is put back by exchange, which needs no memory: a copy back
+    // that ran out part way would lose the painter's profiles.
     vorn::CColorManager backup;
-    backup.CopyProfilesFrom(*target.manager);
+    if (!backup.CopyProfilesFrom(*target.manager))
+        throw std::bad_alloc();
     DialogCMS dialog(parent);
     dialog.setTarget(target);
     dialog.loadSettings(target.manager);
-    if (dialog.exec() == QDialog::Accepted)
+    bool accepted = false;
+    try {
+        accepted = dialog.exec() == QDialog::Accepted;
+    } catch (const std::bad_alloc&) {
+        target.manager->SwapWith(backup);
+        try {
+            if (target.redraw)
+                target.redraw();
+        } catch (const std::bad_alloc&) {
+        }
+        throw;
+    }
+    if (accepted)
         return true;
-    target.manager->CopyProfilesFrom(backup);
+    target.manager->SwapWith(backup);
     if (target.redraw)
         target.redraw();
     return false;

@@ -336,7 +336,7 @@ TEST(ColorManager, CopyProfilesFromTakesProfilesAndSettings)
     CColorManager target;
     ASSERT_TRUE(SetProfile(target, kColorSlotRgb, test::SrgbProfileBytes()));
     ASSERT_TRUE(SetProfile(target, kColorSlotOutput, test::SrgbProfileBytes()));
-    target.CopyProfilesFrom(source);
+    EXPECT_TRUE(target.CopyProfilesFrom(source));
     EXPECT_FALSE(target.HasRgbProfile());
     EXPECT_TRUE(target.GetOutputProfileData().empty());
     EXPECT_EQ(target.GetCmykProfileData(), source.GetCmykProfileData());
@@ -347,6 +347,34 @@ TEST(ColorManager, CopyProfilesFromTakesProfilesAndSettings)
     EXPECT_FALSE(target.GetBlackPointCompensation());
     EXPECT_FALSE(target.GetUseOutputProfile());
     EXPECT_EQ(target.GetDisplayProfileName(), source.GetDisplayProfileName());
+}
+
+TEST(ColorManager, SwapWithExchangesProfilesSettingsAndWorkingTransforms)
+{
+    CColorManager a;
+    ASSERT_TRUE(SetProfile(a, kColorSlotRgb, test::SrgbProfileBytes()));
+    a.SetEnabled(true);
+    a.SetIntent(3);
+    CColorManager b;
+    ASSERT_TRUE(SetProfile(b, kColorSlotCmyk, CmykBytes()));
+    b.SetBlackPointCompensation(false);
+    const std::uint8_t rgb[3] = {10, 200, 30};
+    std::uint8_t before[3] = {};
+    ASSERT_TRUE(a.DoTransform(kColorTransformDisplay, rgb, before, 1));
+
+    a.SwapWith(b);
+    EXPECT_FALSE(a.HasRgbProfile());
+    EXPECT_EQ(a.GetCmykProfileName(), "Half-ink test CMYK");
+    EXPECT_FALSE(a.IsEnabled());
+    EXPECT_FALSE(a.GetBlackPointCompensation());
+    EXPECT_EQ(b.GetRgbProfileData(), test::SrgbProfileBytes());
+    EXPECT_TRUE(b.IsEnabled());
+    EXPECT_EQ(b.GetIntent(), 3);
+    EXPECT_TRUE(b.GetBlackPointCompensation());
+    // The transform went with its profiles and still converts the same.
+    std::uint8_t after[3] = {};
+    ASSERT_TRUE(b.DoTransform(kColorTransformDisplay, rgb, after, 1));
+    EXPECT_EQ(std::vector<std::uint8_t>(after, after + 3), std::vector<std::uint8_t>(before, before + 3));
 }
 
 TEST(ColorManager, OutputProfileIsTheDisplayTargetOnlyWhenChosen)

@@ -6,6 +6,7 @@
 #include "../../engine/file/psd_test_profiles.h"
 #include "engine/compose/colour_manager.h"
 #include "engine/file/icc_profile_list.h"
+#include "tests/support/refused_in_child.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 namespace dialog_cms_test {
 
@@ -169,6 +174,67 @@ TEST_F(DialogCMSTest, CancelPutsTheManagerBackAndOkKeepsTheChanges)
     DialogCMSTarget none = target_;
     none.manager = nullptr;
     EXPECT_FALSE(runColorManagementDialog(none)) << "no document, no dialog";
+}
+
+// Cancel while memory runs out puts the profiles back all the same, every
+// allocation of the putting back refused in turn, in a child: what Qt
+// does as the dialog closes is refused too, and may end the program there.
+TEST_F(DialogCMSTest, ACancelWhileMemoryRunsOutLeavesTheProfilesAsTheyWere)
+{
+    const std::vector<std::uint8_t> rgb = vorn::test::SrgbProfileBytes();
+    const std::vector<std::uint8_t> cmyk = vorn::test::MakeCmykProfile();
+    ASSERT_TRUE(manager_.SetRgbProfileData(rgb.data(), static_cast<int>(rgb.size())));
+    ASSERT_TRUE(manager_.SetCmykProfileData(cmyk.data(), static_cast<int>(cmyk.size())));
+    manager_.SetIntent(1);
+    // The dialog removes both profiles and changes the intent, then is
+    // cancelled with allocations refused from `at` on.
+    const auto cancel = [this](int at, int refusals) {
+        QTimer::singleShot(0, [at, refusals] {
+            auto* dialog = qobject_cast<DialogCMS*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->onComboRGB(1);
+            dialog->onComboCMYK(1);
+            dialog->onComboIntent(3);
+            dialog->reject();
+            vorn::test::allocationsLeft = at;
+            vorn::test::refusalsLeft = refusals;
+        });
+        (void)runColorManagementDialog(target_);
+    };
+    const auto asBefore = [&] {
+        return manager_.GetRgbProfileData() == rgb && manager_.GetCmykProfileData() == cmyk &&
+               manager_.HasRgbProfile() && manager_.HasCmykProfile() && manager_.GetIntent() == 1;
+    };
+    enum : int { kAsBefore, kLost };
+    constexpr int kUnlimited = 1 << 30;
+    int used = 0;
+    {
+        const vorn::test::TChildRun counted = vorn::test::RunRefusingInChild(
+            kUnlimited, -1,
+            [&] {
+                cancel(kUnlimited, -1);
+                used = kUnlimited - vorn::test::allocationsLeft;
+            },
+            [&](bool) { return asBefore() ? std::min(used, 200) : 255; });
+        ASSERT_GE(counted.code, 0);
+        ASSERT_NE(counted.code, 255) << "Cancel with memory to spare did not put the manager back";
+        used = counted.code;
+    }
+    ASSERT_GT(used, 0);
+    for (const auto& sweep : vorn::test::kRefusalSweeps) {
+        vorn::test::TChildRunTally tally;
+        for (int at = 0; at <= used; ++at) {
+            const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(
+                kUnlimited, -1, [&] { cancel(at, sweep.refusals); },
+                [&](bool) { return asBefore() ? kAsBefore : kLost; });
+            tally.Count(run);
+            EXPECT_NE(run.code, kLost) << "Cancel lost the profiles: "
+                                       << vorn::test::RefusalPoint(sweep.what, at, used);
+        }
+        std::printf("colour management Cancel, %s: %d runs, %d as before, %d lost, %d ended the program\n",
+                    sweep.what, tally.runs, tally[kAsBefore], tally[kLost], tally.ended);
+    }
 }
 
 TEST_F(DialogCMSTest, ReopensWhereItWasClosed)
