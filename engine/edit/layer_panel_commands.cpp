@@ -11,6 +11,8 @@
 #include "engine/history/manga_history.h"
 #include "engine/support/rect.h"
 
+#include <string>
+
 namespace vorn {
 
 namespace {
@@ -65,10 +67,13 @@ bool SetLayerDialogValues(const TEditContext& context, int layerIndex, const TLa
 {
     // OK records its step also when nothing was edited: the dialog's OK is
     // one undo step, as the user confirmed it.
+    // The name is had before the step is recorded: nothing after the
+    // record may run out and leave a step that changed nothing.
+    std::wstring name = values.name;
     CMangaLayer* layer = RecordedLayer(context, layerIndex, [](const CMangaLayer&) { return true; });
     if (!layer)
         return false;
-    layer->name = values.name;
+    layer->name.swap(name);
     layer->draft = values.draft ? 1 : 0;
     layer->color = values.color;
     if (layer->kind == kLayer32bpp) {

@@ -140,15 +140,21 @@ vorn::TTextDialogRun textDialogRun(DocumentWindow& window, vorn::CMangaDocument&
 }
 
 // The property fields a dialog may change while it previews, with the name.
+// Put back by exchange, which needs no memory, so that the layer can be put
+// back also when memory ran out; a second call changes nothing.
 struct SavedProperties {
     vorn::TLayerProps props;
     std::wstring name;
+    bool restored = false;
 
     explicit SavedProperties(const vorn::CMangaLayer& layer) : props(layer), name(layer.name) {}
-    void restore(vorn::CMangaLayer& layer) const
+    void restore(vorn::CMangaLayer& layer) noexcept
     {
+        if (restored)
+            return;
         static_cast<vorn::TLayerProps&>(layer) = props;
-        layer.name = name;
+        layer.name.swap(name);
+        restored = true;
     }
 };
 
@@ -568,24 +574,37 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
     }
     if (layer->kind != vorn::kLayerText && layer->kind != vorn::kLayerVector && propertiesDialog) {
         const vorn::CImage32 preview = propertiesPreview(*document, *layer);
-        const SavedProperties saved(*layer);
-        LayerPropertiesChoice choice;
-        const bool accepted = propertiesDialog(this, preview, *layer, choice);
-        if (accepted) {
+        SavedProperties saved(*layer);
+        // The dialog previews on the layer itself: however it ends, the
+        // layer is put back before the OK records the step and sets the
+        // values, and the display drawn for the preview is drawn again.
+        bool applied = false;
+        try {
+            LayerPropertiesChoice choice;
+            const bool accepted = propertiesDialog(this, preview, *layer, choice);
+            vorn::TLayerDialogValues values;
+            if (accepted) {
+                values.name = choice.name.toStdWString();
+                values.draft = choice.draft;
+                values.color = choice.color;
+                values.effect = choice.effect;
+                values.edgeWidth = choice.edgeWidth;
+                values.edgeAlpha = choice.edgeAlpha;
+            }
             // The undo step holds the layer the dialog edited, whichever
             // layer is active.
             saved.restore(*layer);
-            vorn::TLayerDialogValues values;
-            values.name = choice.name.toStdWString();
-            values.draft = choice.draft;
-            values.color = choice.color;
-            values.effect = choice.effect;
-            values.edgeWidth = choice.edgeWidth;
-            values.edgeAlpha = choice.edgeAlpha;
-            (void)vorn::SetLayerDialogValues(panelEditContext(*window), layerIndex, values);
-        } else {
-            vorn::CWaitCursorScope wait;
+            applied = accepted && vorn::SetLayerDialogValues(panelEditContext(*window), layerIndex, values);
+        } catch (const std::bad_alloc&) {
             saved.restore(*layer);
+            layer->RebuildLevels();
+            // Painted once memory allows: a paint now would run out too.
+            window->invalidateView();
+            update();
+            throw;
+        }
+        if (!applied) {
+            vorn::CWaitCursorScope wait;
             layer->RebuildLevels();
         }
     }

@@ -6,6 +6,7 @@
 #include "panel_window_fixture.h"
 #include "support/document_state.h"
 #include "ui/dialogs/modal_driver.h"
+#include "tests/support/refused_in_child.h"
 
 #include "engine/scene3d/scene3d.h"
 #include "ui/dialogs/dialog_3d.h"
@@ -35,7 +36,11 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace layer_dock_test {
 
@@ -327,6 +332,76 @@ TEST_F(LayerDockTest, ACancelledPropertyDialogLeavesTheLayerAsItWas)
     WidgetLayerList::propertiesDialog = nullptr;
     dock->list->openLayerProperties(3);
     EXPECT_EQ(steps(), count);
+}
+
+// Memory running out anywhere in the property dialog's round, the dialog's
+// own preview included: the layer ends as it was with no new step, or with
+// the OK's values and one step that undoes them exactly; never with the
+// preview left on it.
+TEST_F(LayerDockTest, APropertyDialogThatRunsOutOfMemoryLeavesTheLayerOrTheStepWhole)
+{
+    openDocument();
+    makeDock();
+    // The steps there are to undo: an undone step stays in the ring.
+    const auto undoable = [&] {
+        const vorn::CMangaHistory& history = *document->engine.History();
+        return history.count + history.undoOffset;
+    };
+    for (const bool ok : {true, false}) {
+        WidgetLayerList::propertiesDialog = [ok](QWidget*, const vorn::CImage32&, vorn::CMangaLayer& layer,
+                                                 LayerPropertiesChoice& choice) {
+            layer.alpha = 3;
+            layer.name = L"a previewed name, long enough to need memory of its own";
+            // Memory the preview asks for as it draws, whatever the layer
+            // held before.
+            layer.name.reserve(layer.name.capacity() + 1);
+            choice.name = QStringLiteral("a name the OK gives, long enough to need memory of its own");
+            choice.color = 0xff00ff00u;
+            return ok;
+        };
+        const vorn::test::TDocState before = vorn::test::DocumentStateOf(doc());
+        const int count = undoable();
+        const int used = vorn::test::CountAllocations([&] { dock->list->openLayerProperties(3); });
+        const vorn::test::TDocState done = vorn::test::DocumentStateOf(doc());
+        ASSERT_EQ(undoable(), count + (ok ? 1 : 0));
+        if (ok)
+            document->undo();
+        ASSERT_EQ(vorn::test::DocumentStateOf(doc()), before);
+
+        enum : int { kAsBefore, kApplied, kPreviewLeft, kStepWrong };
+        for (const auto& sweep : vorn::test::kRefusalSweeps) {
+            vorn::test::TChildRunTally tally;
+            // Every one of the first points, where the dialog's own few and
+            // the OK's record lie, then a spread over the redraws after.
+            std::vector<int> points = vorn::test::RefusalPoints(used, 20);
+            for (int at = 0; at < std::min(used, 12); ++at)
+                points.push_back(at);
+            std::sort(points.begin(), points.end());
+            points.erase(std::unique(points.begin(), points.end()), points.end());
+            for (const int at : points) {
+                // In a child: a paint that ran out leaves Qt's painting
+                // half done for every later run.
+                const vorn::test::TChildRun run = vorn::test::RunRefusingInChild(
+                    at, sweep.refusals, [&] { dock->list->openLayerProperties(3); }, [&](bool) {
+                        if (undoable() == count)
+                            return vorn::test::DocumentStateOf(doc()) == before ? kAsBefore : kPreviewLeft;
+                        if (vorn::test::DocumentStateOf(doc()) != done)
+                            return kPreviewLeft;
+                        document->undo();
+                        return vorn::test::DocumentStateOf(doc()) == before ? kApplied : kStepWrong;
+                    });
+                tally.Count(run);
+                const std::string where =
+                    std::string(ok ? "OK, " : "Cancel, ") + vorn::test::RefusalPoint(sweep.what, at, used);
+                EXPECT_NE(run.code, kPreviewLeft) << "the layer is neither as it was nor as the OK set it: " << where;
+                EXPECT_NE(run.code, kStepWrong) << "the step does not undo the OK: " << where;
+            }
+            std::printf("property dialog %s, %s: %d runs, %d as before, %d applied, %d preview left, %d wrong step, %d "
+                        "ended the program\n",
+                        ok ? "OK" : "Cancel", sweep.what, tally.runs, tally[kAsBefore], tally[kApplied],
+                        tally[kPreviewLeft], tally[kStepWrong], tally.ended);
+        }
+    }
 }
 
 // A vector layer holding one 3D object opens the 3D tool window; leaving it
