@@ -269,7 +269,7 @@ void CMangaLayer::RebuildLevels(bool firstLevelMade)
         if (firstLevelMade)
             RecomputeLevels32Below(levels32, 1);
         else
-            RecomputeLevels32(levels32);
+            (void)RebuildLevels32(levels32);
         CompactLevels32InRect(levels32, 0, 0, store32.width, store32.height);
         break;
     case kLayer8bpp:

@@ -225,10 +225,7 @@ TBpp32 CMangaMaterial::PixelAt(int px, int py) const
 void CMangaMaterial::RebuildLevels()
 {
     levels.base = &image;
-    if (ResizeLevels32(levels))
-        (void)RecomputeLevels32(levels);
-    else
-        levels.incomplete = true;
+    (void)RebuildLevels32(levels);
 }
 
 int CMangaMaterial::MemoryUse() const

@@ -20,10 +20,7 @@ TTopImage::~TTopImage()
 
 bool TTopImage::RebuildLevels()
 {
-    if (!ResizeLevels32(levels))
-        return false;
-    RecomputeLevels32(levels);
-    return true;
+    return RebuildLevels32(levels);
 }
 
 bool TTopImage::SetImage(const CImage32& source)

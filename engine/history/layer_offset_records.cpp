@@ -6,6 +6,7 @@
 #include "engine/history/history_record.h"
 #include "engine/history/manga_history.h"
 
+#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -65,9 +66,54 @@ TiledImage1& StoreOf<TiledImage1>(TMovedContent& moved)
     return moved.store1;
 }
 
+// Where the content of the layer's store of kind TStore lies in the
+// document once moved by (dx, dy): the offset rule keeps every pixel's
+// document position but for the move.
+template <class TStore>
+TRect MovedContent(const CMangaLayer& layer, const TStore& store, int dx, int dy)
+{
+    TRect c = ContentInDocument(store, layer.ofsx, layer.ofsy);
+    if (!c.IsNull()) {
+        c.x += dx;
+        c.y += dy;
+    }
+    return c;
+}
+
+// Whether content lying at `content` in the document fits a store of the
+// recorded placement g.
+bool FitsPlacement(const TRect& content, const TRect& g)
+{
+    return content.IsNull()
+        || TRect(0, 0, g.width, g.height).ContainsRect(TRect(content.x - g.x, content.y - g.y, content.width,
+                                                             content.height));
+}
+
+// Whether the layer's move by (dx, dy) can land whatever memory there is:
+// its content stays within the largest store a move may make and within
+// the recorded placement. Everything the restore refuses for a reason
+// other than memory is refused here, before anything is made.
+bool MoveCanLand(const CMangaLayer& layer, int dx, int dy, const TRect* placement)
+{
+    if (!layer.ContentMovable(dx, dy))
+        return false;
+    if (!placement)
+        return true;
+    switch (layer.kind) {
+    case kLayer32bpp:
+        return FitsPlacement(MovedContent(layer, layer.store32, dx, dy), *placement);
+    case kLayer8bpp:
+        return FitsPlacement(MovedContent(layer, layer.store8, dx, dy), *placement);
+    case kLayer1bpp:
+        return FitsPlacement(MovedContent(layer, layer.store1, dx, dy), *placement);
+    default:
+        return true;
+    }
+}
+
 // The moved content put into a store of the recorded placement g, the
-// content keeping its document position; all aside. Refused when some
-// content would fall outside it.
+// content keeping its document position; all aside. MoveCanLand has found
+// that the content fits g; false when memory ran out.
 template <class TStore>
 bool PlaceAside(TMovedContent& moved, const TRect& g)
 {
@@ -75,9 +121,8 @@ bool PlaceAside(TMovedContent& moved, const TRect& g)
         return true;
     TStore& store = StoreOf<TStore>(moved);
     const TRect content = ContentInDocument(store, moved.ofsx, moved.ofsy);
+    assert(FitsPlacement(content, g));
     const TRect target(content.x - g.x, content.y - g.y, content.width, content.height);
-    if (!content.IsNull() && !TRect(0, 0, g.width, g.height).ContainsRect(target))
-        return false;
     TMovedContent placed;
     TStore& to = StoreOf<TStore>(placed);
     to.defaultFill = store.defaultFill;
@@ -86,8 +131,11 @@ bool PlaceAside(TMovedContent& moved, const TRect& g)
         return false;
     if (!content.IsNull()) {
         typename TStore::PaintOp copy;
-        (void)to.BlitRect(copy, target.x, target.y, store, content.x - moved.ofsx, content.y - moved.ofsy,
-                          content.width, content.height);
+        const auto missed = to.MissedTiles();
+        if (!to.BlitRect(copy, target.x, target.y, store, content.x - moved.ofsx, content.y - moved.ofsy,
+                         content.width, content.height)
+            || to.MissedTiles() != missed)
+            return false;
     }
     to.CompactAll();
     moved.store32.SwapContent(placed.store32);
@@ -100,28 +148,24 @@ bool PlaceAside(TMovedContent& moved, const TRect& g)
     return true;
 }
 
-// ApplyOffset made aside and checked: the content must land moved by
-// exactly (dx, dy), then the store takes the recorded placement. Nothing of
-// the layer changes here; false when the move cannot be had.
+// ApplyOffset made aside, the store then taking the recorded placement.
+// Nothing of the layer changes here; MoveCanLand has passed the move, so
+// false means memory ran out.
 template <class TStore>
-bool PrepareRasterMove(const CMangaLayer& layer, const TStore& store, int dx, int dy, const TRect* placement,
-                       TMovedContent& moved)
+bool PrepareRasterMove(const CMangaLayer& layer, [[maybe_unused]] const TStore& store, int dx, int dy,
+                       const TRect* placement, TMovedContent& moved)
 {
-    TRect expected = ContentInDocument(store, layer.ofsx, layer.ofsy);
-    if (!expected.IsNull()) {
-        expected.x += dx;
-        expected.y += dy;
-    }
-    // Moved too far for any store, the pixels would stay where they are.
-    if (!layer.MoveContentAside(dx, dy, moved) || !moved.stores)
+    if (!layer.MoveContentAside(dx, dy, moved))
         return false;
-    if (!ContentInDocument(StoreOf<TStore>(moved), moved.ofsx, moved.ofsy).Equals(expected))
-        return false;
+    // The offset rule places every pixel moved by exactly (dx, dy).
+    assert(moved.stores
+           && ContentInDocument(StoreOf<TStore>(moved), moved.ofsx, moved.ofsy)
+                  .Equals(MovedContent(layer, store, dx, dy)));
     return !placement || PlaceAside<TStore>(moved, *placement);
 }
 
 // The layer's move made aside into `moved`; kinds without a store of their
-// own need nothing made. False when the move cannot be had.
+// own need nothing made. False when memory ran out.
 bool PrepareMove(const CMangaLayer& layer, int dx, int dy, const TRect* placement, TMovedContent& moved)
 {
     switch (layer.kind) {
@@ -224,48 +268,68 @@ bool CaptureLayerOffsetRedo(const CMangaDocument& document, const THistoryRecord
     return ok;
 }
 
-bool RestoreLayerOffset(int direction, const THistoryRecord& r, CMangaDocument& document)
+namespace {
+
+// The move the record makes in the direction, each named layer with the
+// placement its store takes (null when the record keeps none).
+template <class TVisit>
+void VisitMoves(int direction, const THistoryRecord& r, TVisit&& visit)
 {
     const int dx = direction == 0 ? -r.args[1] : r.args[1];
     const int dy = direction == 0 ? -r.args[2] : r.args[2];
     if (r.kind == kHistoryLayerOffset) {
-        CMangaLayer* layer = document.GetLayer(r.args[0]);
-        if (!layer)
-            return false;
-        TMovedContent moved;
-        if (!PrepareMove(*layer, dx, dy, r.storeRects.empty() ? nullptr : &r.storeRects[0], moved))
-            return false;
-        TakeMove(*layer, dx, dy, moved, false);
-        NotifyMoved(document, *layer, true, true);
-        return true;
+        visit(r.args[0], dx, dy, r.storeRects.empty() ? nullptr : &r.storeRects[0]);
+        return;
     }
+    for (std::size_t k = 0; k < r.list.size(); ++k)
+        visit(r.list[k], dx, dy, k < r.storeRects.size() ? &r.storeRects[k] : nullptr);
+}
+
+} // namespace
+
+bool LayerOffsetCanLand(int direction, const THistoryRecord& r, const CMangaDocument& document)
+{
+    bool lands = true;
+    VisitMoves(direction, r, [&](int index, int dx, int dy, const TRect* placement) {
+        const CMangaLayer* layer = document.GetLayer(index);
+        lands = lands && layer && MoveCanLand(*layer, dx, dy, placement);
+    });
+    return lands;
+}
+
+bool RestoreLayerOffset(int direction, const THistoryRecord& r, CMangaDocument& document)
+{
+    const int dx = direction == 0 ? -r.args[1] : r.args[1];
+    const int dy = direction == 0 ? -r.args[2] : r.args[2];
     // Every layer's move is made before the first lands: memory running out
     // leaves all of them where they were, not some moved back and some not.
-    bool ok = true;
-    const int active = document.ActiveIndex();
-    std::vector<std::unique_ptr<TMovedContent>> moves(r.list.size());
-    for (std::size_t k = 0; k < r.list.size(); ++k) {
-        const CMangaLayer* layer = document.GetLayer(r.list[k]);
-        if (!layer)
-            continue;
-        moves[k] = std::make_unique<TMovedContent>();
-        if (!PrepareMove(*layer, dx, dy, k < r.storeRects.size() ? &r.storeRects[k] : nullptr, *moves[k]))
-            return false;
-    }
-    for (std::size_t k = 0; k < r.list.size(); ++k) {
-        CMangaLayer* layer = document.GetLayer(r.list[k]);
-        if (!layer) {
-            ok = false;
-            continue;
-        }
-        TakeMove(*layer, dx, dy, *moves[k], true);
-    }
+    // A move that can never land is refused before anything is made, so
+    // that past it only memory stops the restore; a layer the document
+    // lacks is passed, the others moved all the same.
+    std::vector<std::unique_ptr<TMovedContent>> moves;
+    std::vector<CMangaLayer*> layers;
+    bool whole = true;
+    bool made = true;
+    VisitMoves(direction, r, [&](int index, int mx, int my, const TRect* placement) {
+        CMangaLayer* layer = document.GetLayer(index);
+        whole = whole && layer;
+        if (!made || !layer)
+            return;
+        layers.push_back(layer);
+        moves.push_back(std::make_unique<TMovedContent>());
+        made = MoveCanLand(*layer, mx, my, placement) && PrepareMove(*layer, mx, my, placement, *moves.back());
+    });
+    if (!made)
+        return false;
+    const bool one = r.kind == kHistoryLayerOffset;
+    for (std::size_t k = 0; k < layers.size(); ++k)
+        TakeMove(*layers[k], dx, dy, *moves[k], !one);
     // Only the active layer has a backup to take again, and only its move
-    // marks the whole canvas dirty.
-    for (std::size_t k = 0; k < r.list.size(); ++k)
-        if (CMangaLayer* layer = document.GetLayer(r.list[k]))
-            NotifyMoved(document, *layer, false, r.list[k] == active);
-    return ok;
+    // marks the whole canvas dirty; a lone move counts as the active one's.
+    const CMangaLayer* active = document.ActiveLayer();
+    for (CMangaLayer* layer : layers)
+        NotifyMoved(document, *layer, one, one || layer == active);
+    return whole;
 }
 
 } // namespace vorn

@@ -23,11 +23,18 @@ struct THistoryRecord;
 // now. False when a listed layer does not exist.
 [[nodiscard]] bool CaptureLayerOffsetRedo(const CMangaDocument& document, const THistoryRecord& undoRecord,
                                           THistoryRecord& redoRecord);
+// Whether the move of kind 23 or 26 in a direction can land whatever
+// memory there is: every layer it names exists, and each raster layer's
+// content, moved, stays within the largest store a move may make and
+// within the placement the record keeps for its store. What this refuses
+// RestoreLayerOffset refuses before anything changes; past it, only memory
+// stops the restore. Reads content bounds, allocates nothing.
+[[nodiscard]] bool LayerOffsetCanLand(int direction, const THistoryRecord& r, const CMangaDocument& document);
 // Restore of kinds 23 and 26 in a direction, each moved layer then notified
 // as changed whole (levels, composite cache, and for kind 23 or the active
-// layer also the backup and the whole canvas dirty). False when a layer
-// could not be moved or put back into its recorded store (it is then left
-// as the move made it, its content never cut).
+// layer also the backup and the whole canvas dirty). False, every layer
+// as it was, when a move can never land (LayerOffsetCanLand) or memory ran
+// out; false as well when a named layer is missing, the others moved.
 [[nodiscard]] bool RestoreLayerOffset(int direction, const THistoryRecord& r, CMangaDocument& document);
 
 } // namespace vorn

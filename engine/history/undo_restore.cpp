@@ -298,12 +298,38 @@ bool RestoreSelectionCopyMask(const THistoryRecord& r, CMangaDocument& document)
     return ok;
 }
 
+// Whether the recorded image, put back at the rectangle's corner, reaches
+// into the store: one wholly outside it writes nothing, whatever memory
+// there is.
+template <class T>
+bool CopyReaches(const TiledImage<T>& store, const TiledImage<T>* image, const TRect& r)
+{
+    return image && image->width > 0 && image->height > 0
+        && TRect(r.x, r.y, image->width, image->height).IntersectsArea(store.width, store.height);
+}
+
+// The copy record's pixels reach the layer's store; kinds without one of
+// their own have none to put back.
+bool SelectionCopyReaches(const THistoryRecord& r, const CMangaLayer& layer)
+{
+    switch (layer.kind) {
+    case kLayer1bpp:
+        return CopyReaches(layer.store1, r.image1, r.rect);
+    case kLayer8bpp:
+        return CopyReaches(layer.store8, r.image8, r.rect);
+    case kLayer32bpp:
+        return CopyReaches(layer.store32, r.image32, r.rect);
+    default:
+        return true;
+    }
+}
+
 // A copy writes every pixel of the image in place, so one that missed a
 // tile is completed by the restore run again.
 template <class T>
 bool CopyBlitAndCompact(TiledImage<T>& store, const TiledImage<T>* image, const TRect& r)
 {
-    if (!image)
+    if (!CopyReaches(store, image, r))
         return false;
     typename TiledImage<T>::PaintOp copy;
     const std::uint32_t missed = store.MissedTiles();
@@ -430,16 +456,12 @@ bool RecordRestorable(int direction, const THistoryRecord& r, const CMangaDocume
     case kHistorySelectionMove: {
         if (!layer)
             return false;
-        const bool pixels = layer->kind == kLayer1bpp   ? r.image1 != nullptr
-                            : layer->kind == kLayer8bpp  ? r.image8 != nullptr
-                            : layer->kind == kLayer32bpp ? r.image32 != nullptr
-                                                         : true;
-        return pixels && (r.kind == kHistorySelectionMove || (r.mask8 && document.CurrentSelectionMask()));
+        return SelectionCopyReaches(r, *layer)
+               && (r.kind == kHistorySelectionMove || (r.mask8 && document.CurrentSelectionMask()));
     }
     case kHistoryLayerOffset:
-        return layer != nullptr;
     case kHistoryLayersOffset:
-        return layersThere(r.list);
+        return LayerOffsetCanLand(direction, r, document);
     case kHistoryMergeDown:
         if (direction == 0)
             return r.layer && r.layer2 && document.GetLayer(r.args[1]);
@@ -489,22 +511,13 @@ bool SnapshotIntact(const TLayerSnapshot* snapshot)
 
 } // namespace
 
-bool RestoreMayGoWhole(int direction, const THistoryRecord& r, const CMangaDocument& document)
+bool RestoreMayGoWhole(int, const THistoryRecord& r, const CMangaDocument&)
 {
     bool intact = StreamsIntact(r.tiles32, r.tiles8, r.tiles1) && SnapshotIntact(r.layer) && SnapshotIntact(r.layer2);
     if (const TDocumentSnapshot* snapshot = r.document) {
         for (const auto& layer : snapshot->layers)
             intact = intact && SnapshotIntact(layer.get());
         intact = intact && (!snapshot->selection || snapshot->selection->Intact8());
-    }
-    if (r.kind == kHistoryLayerOffset || r.kind == kHistoryLayersOffset) {
-        const int dx = direction == 0 ? -r.args[1] : r.args[1];
-        const int dy = direction == 0 ? -r.args[2] : r.args[2];
-        const std::vector<std::int32_t> one = {r.args[0]};
-        for (const std::int32_t i : r.kind == kHistoryLayerOffset ? one : r.list) {
-            const CMangaLayer* layer = document.GetLayer(i);
-            intact = intact && layer && layer->ContentMovable(dx, dy);
-        }
     }
     return intact;
 }

@@ -12,18 +12,19 @@ struct THistoryRecord;
 
 // Whether the record holds what RestoreRecord needs in the direction, for
 // the document as it is: false for a slot the memory trim emptied (kind 0),
-// a payload its writer or the undo's capture could not have, and a layer,
-// mask, object or item the record names that the document lacks. Such a
-// record can never be put back whole, however often its restore runs.
+// a payload its writer or the undo's capture could not have, a layer,
+// mask, object or item the record names that the document lacks, and a
+// layer move that can never land (LayerOffsetCanLand, the check the move's
+// restore makes first). Such a record can never be put back whole, however
+// often its restore runs.
 [[nodiscard]] bool RecordRestorable(int direction, const THistoryRecord& r, const CMangaDocument& document);
 
 // Whether a restore of the record in the direction that came back short, the
 // record being restorable, failed for want of memory alone, so that run
 // again with memory it can go whole: every tile stream the record holds (its
 // own, its snapshots') reads through and its compressed blocks expand,
-// every layer snapshot has its layer copy and the stream of its kind, and a
-// layer move lands within the largest store a layer may have. Reads the
-// streams through; called only after a restore failed.
+// every layer snapshot has its layer copy and the stream of its kind.
+// Reads the streams through; called only after a restore failed.
 [[nodiscard]] bool RestoreMayGoWhole(int direction, const THistoryRecord& r, const CMangaDocument& document);
 
 // Puts the record's state back, brings what derives from it up to date

@@ -269,14 +269,32 @@ void RecomputeBelow(TTilePyramid<TBase, TLevel>& p, int first)
         HalveWhole(p.levels[n], p.levels[n - 1]);
 }
 
+// Whether every level is present and of the size the rule gives it for
+// level 0 (none is needed without level 0).
+template <class TBase, class TLevel>
+bool LevelsSized(const TTilePyramid<TBase, TLevel>& p, ERounding rounding)
+{
+    if (!p.base)
+        return true;
+    for (int n = 1; n <= kReducedLevelCount; ++n) {
+        const TiledImage<TLevel>* level = p.levels[n - 1];
+        if (!level || level->width != Side(p.base->width, n, rounding)
+            || level->height != Side(p.base->height, n, rounding))
+            return false;
+    }
+    return true;
+}
+
 // Runs a whole recomputation of the levels, which are then incomplete
-// exactly when it missed a tile.
+// exactly when it missed a tile or a level lacks the size the rule gives
+// it (a resize memory stopped): either way some level does not show level
+// 0, and the mark has readers and the next update make them again.
 template <class TBase, class TLevel, class TWork>
-void Whole(TTilePyramid<TBase, TLevel>& p, TWork&& work)
+void Whole(TTilePyramid<TBase, TLevel>& p, ERounding rounding, TWork&& work)
 {
     const std::uint64_t missed = MissedLevelTiles(p);
     work();
-    p.incomplete = MissedLevelTiles(p) != missed;
+    p.incomplete = MissedLevelTiles(p) != missed || !LevelsSized(p, rounding);
 }
 
 template <class TBase, class TLevel>
@@ -284,13 +302,15 @@ bool Recompute(TTilePyramid<TBase, TLevel>& p)
 {
     if (!p.base)
         return false;
-    Whole(p, [&] {
+    Whole(p, ERounding::Up, [&] {
         HalveWhole(p.levels[0], p.base);
         RecomputeBelow(p, 1);
     });
     return true;
 }
 
+// A level that cannot be sized leaves the pyramid marked incomplete: the
+// levels no longer show level 0 until they are made again.
 template <class TBase, class TLevel>
 bool Resize(TTilePyramid<TBase, TLevel>& p, ERounding rounding, bool onlyWhenDifferent)
 {
@@ -304,8 +324,10 @@ bool Resize(TTilePyramid<TBase, TLevel>& p, ERounding rounding, bool onlyWhenDif
         const int h = Side(p.base->height, n, rounding);
         if (onlyWhenDifferent && level->width == w && level->height == h)
             level->Clear();
-        else if (!level->Resize(w, h))
+        else if (!level->Resize(w, h)) {
+            p.incomplete = true;
             return false;
+        }
     }
     return true;
 }
@@ -316,8 +338,10 @@ bool Rebuild(TTilePyramid<TBase, TLevel>& p, ERounding rounding, bool ignoreAbse
     if (!p.base)
         return false;
     for (TiledImage<TLevel>* level : p.levels)
-        if (!level)
+        if (!level) {
+            p.incomplete = true;
             return false;
+        }
     if (!Resize(p, rounding, true))
         return false;
     // The 1-bit level 0 always goes through its fills; the alternative
@@ -325,12 +349,33 @@ bool Rebuild(TTilePyramid<TBase, TLevel>& p, ERounding rounding, bool ignoreAbse
     const auto ignore = [ignoreAbsentFills](int w, int h) {
         return ignoreAbsentFills && w >= kTileSize && h >= kTileSize;
     };
-    Whole(p, [&] {
+    Whole(p, rounding, [&] {
         HalveWhole(p.levels[0], p.base, ignore(p.base->width, p.base->height));
         for (int n = 1; n < kReducedLevelCount; ++n)
             HalveWhole(p.levels[n], p.levels[n - 1], ignore(p.levels[n - 1]->width, p.levels[n - 1]->height));
     });
     return true;
+}
+
+// The levels sized where their size differs from the rule, then
+// recomputed; levels already sized keep their tiles for the recomputation
+// to overwrite. False when a level is missing or cannot be sized (marked
+// incomplete).
+template <class TBase, class TLevel>
+bool Remake(TTilePyramid<TBase, TLevel>& p)
+{
+    if (!p.base)
+        return false;
+    if (!LevelsSized(p, ERounding::Up)) {
+        for (TiledImage<TLevel>* level : p.levels)
+            if (!level) {
+                p.incomplete = true;
+                return false;
+            }
+        if (!Resize(p, ERounding::Up, true))
+            return false;
+    }
+    return Recompute(p);
 }
 
 template <class TBase, class TLevel>
@@ -387,12 +432,12 @@ void Update(TTilePyramid<TBase, TLevel>& p, int x, int y, int width, int height)
     if (!p.base || width <= 0 || height <= 0)
         return;
     if (p.incomplete) {
-        (void)Recompute(p);
+        (void)Remake(p);
         return;
     }
     const std::uint64_t missed = MissedLevelTiles(p);
     UpdateRect(p, x, y, width, height);
-    p.incomplete = MissedLevelTiles(p) != missed;
+    p.incomplete = MissedLevelTiles(p) != missed || !LevelsSized(p, ERounding::Up);
 }
 
 } // namespace
@@ -560,7 +605,7 @@ bool RecomputeLevels32(TTilePyramid32& pyramid)
 
 void RecomputeLevels32Below(TTilePyramid32& pyramid, int first)
 {
-    Whole(pyramid, [&] { RecomputeBelow(pyramid, first); });
+    Whole(pyramid, ERounding::Up, [&] { RecomputeBelow(pyramid, first); });
 }
 
 bool RecomputeLevels1(TTilePyramid1& pyramid)
@@ -570,17 +615,17 @@ bool RecomputeLevels1(TTilePyramid1& pyramid)
 
 bool MendLevels8(TTilePyramid8& pyramid)
 {
-    return !pyramid.incomplete || (Recompute(pyramid) && !pyramid.incomplete);
+    return !pyramid.incomplete || (Remake(pyramid) && !pyramid.incomplete);
 }
 
 bool MendLevels32(TTilePyramid32& pyramid)
 {
-    return !pyramid.incomplete || (Recompute(pyramid) && !pyramid.incomplete);
+    return !pyramid.incomplete || (Remake(pyramid) && !pyramid.incomplete);
 }
 
 bool MendLevels1(TTilePyramid1& pyramid)
 {
-    return !pyramid.incomplete || (Recompute(pyramid) && !pyramid.incomplete);
+    return !pyramid.incomplete || (Remake(pyramid) && !pyramid.incomplete);
 }
 
 bool RebuildLevels8(TTilePyramid8& pyramid)
@@ -591,6 +636,11 @@ bool RebuildLevels8(TTilePyramid8& pyramid)
 bool RebuildLevels1(TTilePyramid1& pyramid)
 {
     return Rebuild(pyramid, ERounding::Up, false);
+}
+
+bool RebuildLevels32(TTilePyramid32& pyramid)
+{
+    return Remake(pyramid);
 }
 
 bool RebuildLevels8Alt(TTilePyramid8& pyramid)

@@ -37,10 +37,12 @@ template <class TBase, class TLevel>
 struct TTilePyramid {
     TiledImage<TBase>* base = nullptr;
     TiledImage<TLevel>* levels[kReducedLevelCount] = {};
-    // The last recomputation or update could not make a tile: some level
-    // reads stale pixels or a fill somewhere. The next
-    // update recomputes every level, and readers that show the levels mend
-    // them first (MendLevels).
+    // Some level does not show level 0: the last recomputation or update
+    // could not make a tile (stale pixels or a fill somewhere), or a level
+    // could not be sized or is missing. The next update sizes and
+    // recomputes every level, and readers that show the levels mend them
+    // first (MendLevels). Set by every sizing, rebuild, recomputation and
+    // update here, never by their callers.
     bool incomplete = false;
 };
 template <class TBase, class TLevel>
@@ -119,7 +121,8 @@ void HalveTiled1To8Rect(TiledImage8* dst, const TiledImage1* src, int x, int y, 
 // --- Whole pyramids -------------------------------------------------------------
 
 // Levels 1..7 sized from level 0 (emptied), only when level 0 is present.
-// False when a level cannot be sized; the levels before it are sized.
+// False when a level cannot be sized; the levels before it are sized, and
+// the pyramid is marked incomplete.
 [[nodiscard]] bool ResizeLevels8(TTilePyramid8& pyramid);
 [[nodiscard]] bool ResizeLevels32(TTilePyramid32& pyramid);
 [[nodiscard]] bool ResizeLevels1(TTilePyramid1& pyramid);
@@ -146,18 +149,21 @@ bool RecomputeLevels1(TTilePyramid1& pyramid);
 // caller that made level first itself; the levels must have their sizes.
 void RecomputeLevels32Below(TTilePyramid32& pyramid, int first);
 
-// Levels that are incomplete recomputed whole (they must have their
-// sizes); true when they are whole now. Readers that show the levels call
-// it before drawing, on the thread that owns them.
+// Levels that are incomplete sized where their size differs from the rule
+// and recomputed whole; true when they are whole now. Readers that show the
+// levels call it before drawing, on the thread that owns them.
 bool MendLevels8(TTilePyramid8& pyramid);
 bool MendLevels32(TTilePyramid32& pyramid);
 bool MendLevels1(TTilePyramid1& pyramid);
 
 // Sized where a level's size differs from the rule, then recomputed. False
 // when level 0 or a level is missing or a level cannot be sized (levels from
-// that one on are left as they were).
+// that one on are left as they were, and the pyramid is marked incomplete).
 [[nodiscard]] bool RebuildLevels8(TTilePyramid8& pyramid);
 [[nodiscard]] bool RebuildLevels1(TTilePyramid1& pyramid);
+// The same for 32-bit levels, where levels already of their size keep their
+// tiles for the recomputation to overwrite instead of being emptied first.
+[[nodiscard]] bool RebuildLevels32(TTilePyramid32& pyramid);
 // The variant whose level sides round odd values down, and whose reduction of
 // sources of at least 128 x 128 reads absent source tiles as 0 whatever their
 // fill value.

@@ -44,6 +44,20 @@ const TNeverCase kCases[] = {
      [](CMangaDocument& d, CMangaHistory& h) {
          ASSERT_TRUE(h.RecordLayerOffset(*d.GetLayer(0), 0, 1 << 26, 0, "Move Layer"));
      }},
+    // The move back would carry content left of the store the record keeps
+    // for the layer: a move recorded but never made.
+    {"move back out of the recorded store",
+     [](CMangaDocument& d, CMangaHistory& h) {
+         ASSERT_TRUE(h.RecordLayerOffset(*d.GetLayer(0), 0, 50, 0, "Move Layer"));
+     }},
+    {"layers moved back out of their recorded stores",
+     [](CMangaDocument& d, CMangaHistory& h) {
+         ASSERT_TRUE(h.RecordLayersOffset(d, {0}, 0, 40, "Move Layers"));
+     }},
+    {"copy put back wholly outside the layer",
+     [](CMangaDocument& d, CMangaHistory& h) {
+         (void)h.RecordSelectionMove(*d.GetLayer(0), 0, TRect(kW + 10, 0, 20, 20), "Copy Selected");
+     }},
 };
 
 TEST(UndoNeverWhole, ARecordThatCanNeverGoWholeIsPassedAndTheNextUndoReachesTheStepBelow)

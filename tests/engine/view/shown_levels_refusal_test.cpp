@@ -1,10 +1,12 @@
-// The other stores a view shows at every zoom (a layer's watercolour-edge
-// result and its levels, the onion skin's inks, the top images) made with
+// The stores a view shows at every zoom (a layer's levels after a move that
+// resizes them, its watercolour-edge result and its levels, a material
+// item's levels, the onion skin's inks, the top images) made with
 // each of their checked allocations refused in turn: once memory is back,
 // what the view shows after mending must equal a run that had all its
 // memory, never a hole or the pixels from before the change. (The
 // program's failing operator new comes from stroke_whole_sweep_test.cpp.)
 #include "engine/document/engine_settings.h"
+#include "engine/document/material_item.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/onion_skin.h"
 #include "engine/document/top_image_list.h"
@@ -78,6 +80,26 @@ std::vector<CImage32> Shown(CMangaDocument& doc)
     return pictures;
 }
 
+// The layer made of the kind, its store of that kind painted across the
+// canvas and its levels built: a level left at its old size would lose the
+// right of the content once a move grows the store.
+void PaintKind(CMangaLayer& layer, std::uint32_t kind)
+{
+    layer.kind = kind;
+    const TRect r(0, 0, kDocW, 200);
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            const TBpp32 v = (x / 9 + y / 7) % 3 == 0 ? 0u : PatternAt(x, y, 3);
+            if (kind == kLayer32bpp)
+                layer.store32.SetPixel(x, y, v);
+            else if (kind == kLayer8bpp)
+                layer.store8.SetPixel(x, y, static_cast<TBpp8>(v >> 8));
+            else
+                layer.store1.SetPixel(x, y, static_cast<TBpp1>((v >> 8) & 1));
+        }
+    layer.RebuildLevels();
+}
+
 CImage32 Pattern(int w, int h, int seed)
 {
     CImage32 image(w, h);
@@ -116,6 +138,25 @@ const std::vector<TShownCase>& Cases()
          [](CMangaDocument& doc) {
              doc.onionSkin->UpdateNeighbourFrames(1);
              return true;
+         }},
+        // Moved up and left past the canvas, the store grows by a tile row
+        // and column, and every level takes a new size.
+        {"MovedLayer32", [](CMangaDocument& doc) { PaintKind(*doc.GetLayer(0), kLayer32bpp); },
+         [](CMangaDocument& doc) { return doc.GetLayer(0)->ApplyOffset(-40, -30); }},
+        {"MovedLayer8", [](CMangaDocument& doc) { PaintKind(*doc.GetLayer(0), kLayer8bpp); },
+         [](CMangaDocument& doc) { return doc.GetLayer(0)->ApplyOffset(-40, -30); }},
+        {"MovedLayer1", [](CMangaDocument& doc) { PaintKind(*doc.GetLayer(0), kLayer1bpp); },
+         [](CMangaDocument& doc) { return doc.GetLayer(0)->ApplyOffset(-40, -30); }},
+        {"MaterialItem", [](CMangaDocument&) {},
+         [](CMangaDocument& doc) {
+             static const CImage32 picture = Pattern(500, 300, 7);
+             // Scaled, the picture is drawn from its levels.
+             TMaterialState placed;
+             placed.x = 600;
+             placed.y = 250;
+             placed.mulx = 0.5;
+             placed.muly = 0.5;
+             return doc.GetLayer(0)->materials.AddBitmap(picture, placed, true);
          }},
         {"TopImage", [](CMangaDocument&) {},
          [](CMangaDocument& doc) {
@@ -162,16 +203,19 @@ TEST_P(ShownLevelsRefusal, ViewShowsTheChangeOnceMemoryIsBack)
     const std::vector<CImage32> whole = Shown(*doc);
 
     int refused = 0;
-    for (int at = 0; at < used; ++at) {
-        const bool worked =
-            Changed([&](auto&& change) { refused += RunRefusingOnly(at, change, EAllocations::kChecked).refused; });
-        const std::vector<CImage32> shown = Shown(*doc);
-        const std::vector<CImage32>& expected = worked ? whole : before;
-        for (std::size_t n = 0; n < whole.size(); ++n)
-            EXPECT_TRUE(shown[n].Equals(expected[n]))
-                << GetParam().name << ": allocation " << at << " of " << used << " refused, the change said it "
-                << (worked ? "worked" : "failed") << ", level " << n << " shows other pixels";
-    }
+    for (const TRefusalSweep& sweep : kRefusalSweeps)
+        for (int at = 0; at < used; ++at) {
+            const bool worked = Changed([&](auto&& change) {
+                refused += RunRefusing(at, sweep.refusals, EAllocations::kChecked, change).refused;
+            });
+            const std::vector<CImage32> shown = Shown(*doc);
+            const std::vector<CImage32>& expected = worked ? whole : before;
+            for (std::size_t n = 0; n < whole.size(); ++n)
+                EXPECT_TRUE(shown[n].Equals(expected[n]))
+                    << GetParam().name << ": " << sweep.what << " at " << at << " of " << used
+                    << ", the change said it " << (worked ? "worked" : "failed") << ", level " << n
+                    << " shows other pixels";
+        }
     EXPECT_GT(refused, 0);
 }
 
