@@ -17,7 +17,11 @@ CEngineBusyScope::~CEngineBusyScope()
 
 bool EditingRefused(const TEditContext& context)
 {
-    return !context.document || GetEngineBusy() || context.document->documentLock != 0;
+    if (!context.document || GetEngineBusy() || context.document->documentLock != 0)
+        return true;
+    if (context.history)
+        (void)FinishPendingStep(context.document, context.view, context.history);
+    return false;
 }
 
 bool IsActiveLayerRaster(const TEditContext& context)

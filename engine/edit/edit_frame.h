@@ -48,7 +48,10 @@ private:
 // An operation started while the engine is busy (a long operation keeps the
 // event loop turning for its progress) or while a whole-document operation
 // holds the document's lock refuses before it records or changes anything.
-// True, too, without a document.
+// True, too, without a document. Otherwise, with the context's history, an
+// undo or redo that memory stopped part way is finished first
+// (FinishPendingStep), so the operation works on a page the history knows;
+// when it cannot be, bad_alloc, nothing recorded.
 bool EditingRefused(const TEditContext& context);
 
 // The active layer is of a raster kind (1, 8 or 32 bits).

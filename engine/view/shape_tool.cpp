@@ -12,6 +12,7 @@
 #include "engine/edit/free_transform.h"
 #include "engine/edit/layer_move_commands.h"
 #include "engine/edit/selection_commands.h"
+#include "engine/history/undo_redo_step.h"
 #include "engine/support/clock.h"
 #include "engine/support/interface_style.h"
 #include "engine/view/canvas_view.h"
@@ -180,6 +181,11 @@ int CShapeTools::OnPress(int pressButton, double x, double y, double pressure)
     CMangaView* view = controller->view;
     if (view == nullptr)
         return 0;
+    // Every tool that records a step (a stroke, a fill, a selection, a move)
+    // begins here; a stopped undo or redo is finished before it reads the
+    // page.
+    if (controller->history && controller->Document())
+        (void)FinishPendingStep(controller->Document(), view, controller->history);
     ApplyViewScale(x, y);
     pointerDown = 1;
     scrollOffsetX = 0.0;
