@@ -341,6 +341,7 @@ TEST_F(RecordKindRetry, WhatFollowsAStoppedStepGoesOnFromAPageTheHistoryKnows)
 {
     const TMultithreading serial(false);
     std::map<std::string, int> wrongByCase;
+    int runs = 0;
     for (const TStepCase& c : StepCases()) {
         for (int direction = 0; direction <= 1; ++direction) {
             const std::string name = c.what + (direction == 0 ? " undo" : " redo");
@@ -351,6 +352,7 @@ TEST_F(RecordKindRetry, WhatFollowsAStoppedStepGoesOnFromAPageTheHistoryKnows)
                 for (const TRefusalSweep& sweep : kRefusalSweeps)
                     for (const int at : RefusalPoints(used, 10)) {
                         Fresh(c, direction);
+                        ++runs;
                         const TDocState shown = SettledStateOf(*doc);
                         const std::int32_t stamp = history.serial;
                         OffGuiThread([&] {
@@ -371,7 +373,7 @@ TEST_F(RecordKindRetry, WhatFollowsAStoppedStepGoesOnFromAPageTheHistoryKnows)
         ADD_FAILURE() << what << ": " << wrong << " wrong runs";
         total += wrong;
     }
-    EXPECT_EQ(total, 0);
+    EXPECT_EQ(total, 0) << "of " << runs << " runs";
 }
 
 // A press whose redo capture finds no memory stops before the page changes:
