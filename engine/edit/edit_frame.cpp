@@ -19,9 +19,14 @@ bool EditingRefused(const TEditContext& context)
 {
     if (!context.document || GetEngineBusy() || context.document->documentLock != 0)
         return true;
-    if (context.history)
-        (void)FinishPendingStep(context.document, context.view, context.history);
+    FinishStoppedStep(context);
     return false;
+}
+
+void FinishStoppedStep(const TEditContext& context)
+{
+    if (context.document && context.history)
+        (void)FinishPendingStep(context.document, context.view, context.history);
 }
 
 bool IsActiveLayerRaster(const TEditContext& context)

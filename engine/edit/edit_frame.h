@@ -54,6 +54,10 @@ private:
 // when it cannot be, bad_alloc, nothing recorded.
 bool EditingRefused(const TEditContext& context);
 
+// That finishing alone, for an operation that asks nothing else before it
+// reads the page: nothing without a document or a history.
+void FinishStoppedStep(const TEditContext& context);
+
 // The active layer is of a raster kind (1, 8 or 32 bits).
 bool IsActiveLayerRaster(const TEditContext& context);
 

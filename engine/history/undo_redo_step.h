@@ -41,7 +41,8 @@ int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* docume
 // page or work on it: a step recorded over a page put back in part would be
 // undone to that page, and the step left half done would later be taken
 // from a page it does not know. Every command's gate runs it before the
-// command reads or records anything (EditingRefused, a tool's press).
+// command reads or records anything (EditingRefused or FinishStoppedStep,
+// a tool's press).
 // Returns the update flags, 0 when nothing is pending; bad_alloc, nothing
 // recorded, when the try stops again.
 int FinishPendingStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* history);
