@@ -181,11 +181,15 @@ int CShapeTools::OnPress(int pressButton, double x, double y, double pressure)
     CMangaView* view = controller->view;
     if (view == nullptr)
         return 0;
-    // Every tool that records a step (a stroke, a fill, a selection, a move)
-    // begins here; a stopped undo or redo is finished before it reads the
-    // page.
-    if (controller->history && controller->Document())
-        (void)FinishPendingStep(controller->Document(), view, controller->history);
+    const int finished = controller->history && controller->Document()
+                             ? FinishPendingStep(controller->Document(), view, controller->history)
+                             : 0;
+    return finished | PressTool(pressButton, x, y, pressure);
+}
+
+int CShapeTools::PressTool(int pressButton, double x, double y, double pressure)
+{
+    CMangaView* view = controller->view;
     ApplyViewScale(x, y);
     pointerDown = 1;
     scrollOffsetX = 0.0;

@@ -115,7 +115,7 @@ TEST(HeadlessUndoRetry, AStepStoppedByMemoryIsFinishedByTheSameCallRunAgain)
 // call, or the one after the step came back whole), its undo give that
 // page, and the history walk from there down to the first page and up to
 // the command's page through the pages the caller had.
-int WrongAfterStop(const TStepCase& c, int direction, const TStepCase& next)
+int WrongAfterStop(const TStepCase& c, int direction, const TStepCase& next, int& runs)
 {
     TDocState page[3];
     std::unique_ptr<CHeadlessEngine> engine;
@@ -141,6 +141,7 @@ int WrongAfterStop(const TStepCase& c, int direction, const TStepCase& next)
     for (const TRefusalSweep& sweep : kRefusalSweeps)
         for (const int allowed : RefusalPoints(used, 20)) {
             prepare();
+            ++runs;
             (void)RunRefusingOffGuiThread(allowed, sweep.refusals, [&] { (void)Press(*engine, direction); });
             CHeadlessEngine& e = *engine;
             bool right = true;
@@ -176,13 +177,14 @@ TEST(HeadlessUndoRetry, ACommandAfterAStoppedStepWorksOnAPageTheHistoryKnows)
         {"AddLayer32", [](CHeadlessEngine& e) { e.AddLayer32(); }},
     };
     int wrong = 0;
+    int runs = 0;
     for (const TStepCase& c : kCases)
         for (const TStepCase& n : next)
             for (const int direction : {0, 1}) {
                 SCOPED_TRACE(direction == 0 ? "undo" : "redo");
-                wrong += WrongAfterStop(c, direction, n);
+                wrong += WrongAfterStop(c, direction, n, runs);
             }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong, 0) << "of " << runs << " runs";
 }
 
 } // namespace headless_undo_retry_test
