@@ -12,8 +12,10 @@
 
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/fill_clear_commands.h"
+#include "engine/edit/filter_command.h"
 #include "engine/edit/layer_property_commands.h"
 #include "support/failing_allocations.h"
+#include "support/fake_progress_clock.h"
 #include "support/multithreading_switch.h"
 
 #include <functional>
@@ -330,12 +332,56 @@ bool OtherPressAfterStop(RecordKindRetry& f, int direction)
     return k >= 0 && WalksTimeline(f, std::vector<TDocState>(f.page, f.page + 4), k);
 }
 
+// Every report passes the throttle and answers stop.
+int Stop(TNumberVariant)
+{
+    TFakeProgressClock::PassWindow();
+    return 0;
+}
+
+// A filter stopped by the painter: its step, recorded before the run,
+// is taken back, and the history must stand as the filter found it.
+bool StoppedFilterAfterStop(RecordKindRetry& f, int direction)
+{
+    const TFakeProgressClock clock;
+    TFakeProgressClock::PassWindow();
+    TEditContext context;
+    context.document = f.doc.get();
+    context.history = &f.history;
+    try {
+        if (ApplyLayerFilter(context, TLensBlurFilter{8, 2.0}, &Stop))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const TDocState now = SettledStateOf(*f.doc);
+    int k = -1;
+    for (const int at : {PageBeforePress(direction), PageAfterStep(direction)})
+        if (now == f.page[at])
+            k = at;
+    return k >= 0 && WalksTimeline(f, std::vector<TDocState>(f.page, f.page + 4), k);
+}
+
+bool Always(const CMangaDocument&)
+{
+    return true;
+}
+
+// The filter records its step on a 32-bit layer only.
+bool Active32(const CMangaDocument& d)
+{
+    return d.ActiveLayer() && d.ActiveLayer()->kind == kLayer32bpp;
+}
+
 struct TAfterStop {
     const char* what;
     bool (*run)(RecordKindRetry&, int direction);
+    bool (*applies)(const CMangaDocument&);
 };
 
-const TAfterStop kAfterStop[] = {{"an edit", EditAfterStop}, {"the other press", OtherPressAfterStop}};
+const TAfterStop kAfterStop[] = {{"an edit", EditAfterStop, Always},
+                                 {"a filter stopped", StoppedFilterAfterStop, Active32},
+                                 {"the other press", OtherPressAfterStop, Always}};
 
 TEST_F(RecordKindRetry, WhatFollowsAStoppedStepGoesOnFromAPageTheHistoryKnows)
 {
@@ -352,6 +398,8 @@ TEST_F(RecordKindRetry, WhatFollowsAStoppedStepGoesOnFromAPageTheHistoryKnows)
                 for (const TRefusalSweep& sweep : kRefusalSweeps)
                     for (const int at : RefusalPoints(used, 10)) {
                         Fresh(c, direction);
+                        if (!after.applies(*doc))
+                            continue;
                         ++runs;
                         const TDocState shown = SettledStateOf(*doc);
                         const std::int32_t stamp = history.serial;
