@@ -12,6 +12,7 @@ namespace vorn {
 bool ResizeCanvasCommand(const TEditContext& context, int width, int height, int anchor, bool deleteOutside,
                          TProgressCallback progress)
 {
+    FinishStoppedStep(context);
     CMangaDocument& document = *context.document;
     if (width < 1 || height < 1)
         return false;
@@ -28,6 +29,7 @@ bool ResizeCanvasCommand(const TEditContext& context, int width, int height, int
 
 bool ResampleImageCommand(const TEditContext& context, int width, int height, int dpi, TProgressCallback progress)
 {
+    FinishStoppedStep(context);
     CMangaDocument& document = *context.document;
     if (width < 1 || height < 1)
         return false;
@@ -43,6 +45,7 @@ bool ResampleImageCommand(const TEditContext& context, int width, int height, in
 
 bool ChangeResolutionCommand(const TEditContext& context, int dpi)
 {
+    FinishStoppedStep(context);
     CMangaDocument& document = *context.document;
     if (dpi == document.GetResolution())
         return false;
@@ -56,6 +59,7 @@ bool ChangeResolutionCommand(const TEditContext& context, int dpi)
 
 int TrimCanvasCommand(const TEditContext& context, bool deleteOutside, TProgressCallback progress)
 {
+    FinishStoppedStep(context);
     const CWaitCursorScope wait;
     int flags = kUpdateNone;
     ChangeDocumentWholeOrTakeBack(context, "", [&] {

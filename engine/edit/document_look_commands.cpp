@@ -2,6 +2,7 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 
@@ -9,6 +10,7 @@ namespace vorn {
 
 bool SetBackgroundColor(const TEditContext& context, TBpp32 colour)
 {
+    FinishStoppedStep(context);
     CMangaDocument& document = *context.document;
     if (document.bgColor == colour)
         return false;
@@ -20,6 +22,7 @@ bool SetBackgroundColor(const TEditContext& context, TBpp32 colour)
 
 bool ToggleTransparentBackground(const TEditContext& context)
 {
+    FinishStoppedStep(context);
     CMangaDocument& document = *context.document;
     context.history->RecordBackground(document, "Change Background Color");
     document.checkerBG = document.checkerBG ? 0 : 1;
@@ -28,6 +31,7 @@ bool ToggleTransparentBackground(const TEditContext& context)
 
 bool SetComicGuide(const TEditContext& context, const TComicGuide& guide)
 {
+    FinishStoppedStep(context);
     CMangaDocument& document = *context.document;
     RecordWholeOrThrow(*context.history, [&] {
         return context.history->RecordDocument(document, "Change ComicGuide");

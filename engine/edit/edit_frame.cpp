@@ -17,7 +17,16 @@ CEngineBusyScope::~CEngineBusyScope()
 
 bool EditingRefused(const TEditContext& context)
 {
-    return !context.document || GetEngineBusy() || context.document->documentLock != 0;
+    if (!context.document || GetEngineBusy() || context.document->documentLock != 0)
+        return true;
+    FinishStoppedStep(context);
+    return false;
+}
+
+void FinishStoppedStep(const TEditContext& context)
+{
+    if (context.document && context.history)
+        (void)FinishPendingStep(context.document, context.view, context.history);
 }
 
 bool IsActiveLayerRaster(const TEditContext& context)

@@ -48,8 +48,15 @@ private:
 // An operation started while the engine is busy (a long operation keeps the
 // event loop turning for its progress) or while a whole-document operation
 // holds the document's lock refuses before it records or changes anything.
-// True, too, without a document.
+// True, too, without a document. Otherwise, with the context's history, an
+// undo or redo that memory stopped part way is finished first
+// (FinishPendingStep), so the operation works on a page the history knows;
+// when it cannot be, bad_alloc, nothing recorded.
 bool EditingRefused(const TEditContext& context);
+
+// That finishing alone, for an operation that asks nothing else before it
+// reads the page: nothing without a document or a history.
+void FinishStoppedStep(const TEditContext& context);
 
 // The active layer is of a raster kind (1, 8 or 32 bits).
 bool IsActiveLayerRaster(const TEditContext& context);

@@ -4,6 +4,7 @@
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/filter_bracket.h"
 #include "engine/edit/filter_effect_lines.h"
 #include "engine/edit/filter_pattern.h"
@@ -19,6 +20,7 @@ namespace vorn {
 
 bool ApplyLayerFilter(const TEditContext& edit, const TFilterValue& filter, TProgressCallback progress)
 {
+    FinishStoppedStep(edit);
     if (const auto* pattern = std::get_if<TPatternFilter>(&filter))
         return ApplyPatternFilter(edit, *pattern);
     if (const auto* lines = std::get_if<TEffectLinesFilter>(&filter))

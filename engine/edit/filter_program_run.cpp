@@ -2,6 +2,7 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/filter_bracket.h"
 #include "engine/edit/pixel_step.h"
 #include "engine/edit/whole_write.h"
@@ -118,6 +119,15 @@ bool RunFilterProgramOnCurrentLayer(CMangaFilterProgram& program, CMangaDocument
 {
     if (outOfMemory)
         *outOfMemory = false;
+    try {
+        if (tools)
+            FinishStoppedStep(*tools);
+    } catch (const std::bad_alloc&) {
+        program.SetErrorText("not enough memory: the layer is left as it was");
+        if (outOfMemory)
+            *outOfMemory = true;
+        return false;
+    }
     if (!program.IsLoaded()) {
         program.SetErrorText("no filter program is loaded");
         return false;

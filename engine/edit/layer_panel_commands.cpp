@@ -43,6 +43,7 @@ void VisibilityChanged(CMangaDocument& document)
 
 bool SetLayerColorOp(const TEditContext& context, int layerIndex, TBpp32 color)
 {
+    FinishStoppedStep(context);
     const TBpp32 opaque = color | 0xff000000u;
     CMangaLayer* layer = RecordedLayer(context, layerIndex, [opaque](const CMangaLayer& l) { return l.color != opaque; });
     if (!layer)
@@ -54,6 +55,7 @@ bool SetLayerColorOp(const TEditContext& context, int layerIndex, TBpp32 color)
 
 bool SetLayerBlendModeOp(const TEditContext& context, int layerIndex, std::int32_t mode)
 {
+    FinishStoppedStep(context);
     CMangaLayer* layer = RecordedLayer(context, layerIndex, [mode](const CMangaLayer& l) { return l.mode != mode; });
     if (!layer)
         return false;
@@ -65,6 +67,7 @@ bool SetLayerBlendModeOp(const TEditContext& context, int layerIndex, std::int32
 
 bool SetLayerDialogValues(const TEditContext& context, int layerIndex, const TLayerDialogValues& values)
 {
+    FinishStoppedStep(context);
     // OK records its step also when nothing was edited: the dialog's OK is
     // one undo step, as the user confirmed it.
     // The name is had before the step is recorded: nothing after the
@@ -96,6 +99,7 @@ void SetPanelOpacity(const TEditContext& context, std::uint8_t value)
 
 bool EntrenchLayerEffect(const TEditContext& context, int layerIndex)
 {
+    FinishStoppedStep(context);
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = document.GetLayer(layerIndex);
     // Only a grey layer shown through a halftone screen has dots to bake in;

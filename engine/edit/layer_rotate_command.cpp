@@ -3,6 +3,7 @@
 #include "engine/document/canvas_link.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/pixel_step.h"
 #include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
@@ -12,6 +13,7 @@ namespace vorn {
 
 bool RotateActiveLayer(const TEditContext& context, double degrees)
 {
+    FinishStoppedStep(context);
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = document.ActiveLayer();
     if (degrees == 0.0 || !layer)

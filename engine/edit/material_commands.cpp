@@ -351,7 +351,9 @@ bool FillPatternOp(const TEditContext& context, const TiledImage32& tile, TTextu
     if (!context.history)
         return false;
     // The fill records its own step and refuses silently; compaction follows
-    // only a fill that happened, so a refusal leaves no trace.
+    // only a fill that happened, so a refusal leaves no trace. A stopped undo
+    // or redo the fill would finish first moves the stamp too: it goes first.
+    FinishStoppedStep(context);
     const std::int32_t serial = context.history->serial;
     if (!FillTextureWhole(context, &tile, nullptr, nullptr, params) || context.history->serial == serial)
         return false;

@@ -3,6 +3,7 @@
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
@@ -111,6 +112,7 @@ bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFla
 
 bool MergeAllLayersCommand(const TEditContext& context, const TMergeAllChoice& choice)
 {
+    FinishStoppedStep(context);
     CMangaDocument& document = *context.document;
     TFlattenOptions options;
     options.composite.background = 0;

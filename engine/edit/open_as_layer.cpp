@@ -3,6 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/edit/clipboard_commands.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/history/manga_history.h"
 #include "platform/wait_cursor.h"
 
@@ -22,6 +23,7 @@ bool OpenPictureAsLayer(const TEditContext& context, const QString& path, TPictu
 {
     if (!IsLayerPictureSuffix(path))
         return false;
+    FinishStoppedStep(context);
     const CWaitCursorScope wait;
     TPicture picture = ReadPicture(path);
     // The layer is made from one whole 32-bit copy of the picture.
@@ -41,6 +43,7 @@ int OpenPicturesAsLayers(const TEditContext& context, const QStringList& paths,
 {
     if (paths.isEmpty())
         return 0;
+    FinishStoppedStep(context);
     const int before = context.document->LayerCount();
     context.history->BeginGroup(kOpenAsLayerUndoName);
     for (const QString& path : paths) {

@@ -212,6 +212,9 @@ bool CommitTextObjectEdit(CMangaDocument& document, CMangaHistory& history, int 
 ETextEditEnd EditTextLayerThroughDialog(CMangaDocument& document, CMangaHistory& history, int layerIndex,
                                         const TTextDialogRun& dialog)
 {
+    // Finished before the layer is kept: the dialog's previews draw over
+    // the page the history knows.
+    (void)FinishPendingStep(&document, nullptr, &history);
     CMangaLayer* layer = document.GetLayer(layerIndex);
     if (!layer || layer->kind != kLayerText)
         return ETextEditEnd::kNotText;
@@ -238,6 +241,7 @@ ETextEditEnd EditTextLayerThroughDialog(CMangaDocument& document, CMangaHistory&
 ETextEditEnd EditTextObjectThroughDialog(CMangaDocument& document, CMangaHistory& history, int layerIndex,
                                          int objectIndex, const TTextDialogRun& dialog)
 {
+    (void)FinishPendingStep(&document, nullptr, &history);
     CMangaLayer* layer = document.GetLayer(layerIndex);
     CMangaVectorObject* object = layer && layer->IsVector() ? layer->objects.Get(objectIndex) : nullptr;
     if (!object || object->kind != kVectorText)

@@ -72,8 +72,9 @@ THistoryRecord* CMangaHistory::TakeRecord()
         tentativeCommitted_ = false;
         ++tentativeRecords_;
     }
-    // The page a half-done undo or redo left is the one this step changes:
-    // a later try of that step has nothing to go on from.
+    // A try that stopped before it changed the page left it as it was: the
+    // step is taken again from its start once this one is undone. (One that
+    // did change it was finished before the command began.)
     progress_ = TStepProgress();
     DropUndone();
     // A full ring gives its oldest step's slot. When that step is a group,
@@ -238,7 +239,6 @@ int CMangaHistory::OpenStep(int direction)
         progress_.direction = direction;
         progress_.slot = first;
     }
-    ++serial;
     // Undo walks from a group's end mark down to its begin mark, redo the
     // other way.
     const THistoryRecord* records = direction == 0 ? undo : redo;
@@ -259,15 +259,20 @@ THistoryRecord* CMangaHistory::StepRecord(int direction, int k)
     return direction == 0 ? &undo[s] : &redo[s];
 }
 
-void CMangaHistory::KeepStepProgress(int done)
+void CMangaHistory::KeepStepProgress(int done, bool touched)
 {
     progress_.done = done;
     progress_.captured = std::max(progress_.captured, done);
+    if (!touched)
+        return;
+    progress_.touched = true;
+    ++serial;
 }
 
 void CMangaHistory::CloseStep(int direction, int records)
 {
     progress_ = TStepProgress();
+    ++serial;
     undoOffset += direction == 0 ? -records : records;
     changeCounter += direction == 0 ? -records : records;
 }

@@ -42,7 +42,10 @@ public:
     // Budget for the estimated size of all held records; only a sum strictly
     // above it drops steps.
     std::int32_t memoryLimit = kDefaultMemoryLimit;
-    // +1 on each commit, undo step and redo step; never reset.
+    // +1 on each commit, on each undo or redo step that moved through the
+    // ring, and on each try of one that may have changed the page before
+    // memory ran out; never reset. A try that stopped before it changed
+    // anything leaves it: nothing shown or saved needs doing again.
     std::int32_t serial = 0;
     THistoryRecord undo[kSlotCount];
     THistoryRecord redo[kSlotCount];
@@ -73,6 +76,8 @@ public:
     // all it discards (BeginTentative); the one before it stands.
     THistoryRecord* TakeRecord();
     // Closes the step opened by TakeRecord and trims to the memory limit.
+    // The step is recorded over the page as it is: a pending try must have
+    // been finished before it was opened (FinishPendingStep).
     void Commit();
     // The redo step's move through the ring: the redo record of the step
     // that the next redo re-applies, or null when nothing is undone.
@@ -86,6 +91,13 @@ public:
     // undone (redone) still, and the history keeps how far the try got, so
     // that the same step run again goes on from the record it stopped at
     // instead of putting back twice what is back already.
+    //
+    // A try that began putting records back leaves a page that is neither
+    // before nor after the step, which no other step can be built on: the
+    // try is pending (PendingStepDirection) until it is finished, and every
+    // command that opens a step, and a press the other way, finishes it
+    // first (FinishPendingStep). A try that stopped before any restore ran
+    // left the page as it was, and a step opened then drops it.
 
     // Starts a try of the next undo (direction 0) or redo (1) step and gives
     // the number of records it walks, 0 when there is none. Progress kept by
@@ -103,10 +115,14 @@ public:
     bool CaptureStepRedo(const CMangaDocument& document, int k);
     // Records of the open step a try already put back whole.
     int StepRecordsDone() const { return progress_.done; }
-    // This try put back the step's records before the done-th whole.
-    void KeepStepProgress(int done);
+    // This try put back the step's records before the done-th whole;
+    // touched when it ran a restore, which may have changed the page.
+    void KeepStepProgress(int done, bool touched);
     // Every record of the open step was put back: the ring moves past it.
     void CloseStep(int direction, int records);
+    // The direction of a try that stopped after it began changing the page,
+    // -1 when none is pending.
+    int PendingStepDirection() const { return progress_.touched ? progress_.direction : -1; }
 
     // The estimate of one slot: both records, a held set they share
     // counted once.
@@ -277,13 +293,14 @@ private:
     bool spanFailed_ = false;
     int failedSlot_ = -1;
     // How far the tries of an undo or redo step got: the step's direction
-    // (-1 none) and first slot, the records put back whole and the records
-    // whose redo state was captured.
+    // (-1 none) and first slot, the records put back whole, the records
+    // whose redo state was captured, and whether a restore ran.
     struct TStepProgress {
         int direction = -1;
         int slot = -1;
         int done = 0;
         int captured = 0;
+        bool touched = false;
     };
     TStepProgress progress_;
 

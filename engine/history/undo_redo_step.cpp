@@ -26,20 +26,12 @@ void ClearVectorMarks(CMangaDocument& document)
     }
 }
 
-} // namespace
-
-int UndoRedoStep(int direction, [[maybe_unused]] const void* redrawTarget, CMangaDocument* document,
-                 ICanvasLink* view, CMangaHistory* history, int* outKind, bool* outComplete)
+// One try of the next step in the direction (0 or 1), from where the last
+// try of it stopped.
+int RunStep(int direction, CMangaDocument& document, ICanvasLink* view, CMangaHistory& history, int* outKind,
+            bool* outComplete)
 {
-    *outKind = -1;
-    if (outComplete)
-        *outComplete = true;
-    if (!history->CanUndo() && !history->CanRedo())
-        return 0;
-    CWaitCursorScope wait;
-
-    const int records = direction == 0 || direction == 1 ? history->OpenStep(direction) : 0;
-    document->workBuffer.ClearScratchPlanes();
+    const int records = history.OpenStep(direction);
     if (records == 0)
         return 0;
 
@@ -51,10 +43,11 @@ int UndoRedoStep(int direction, [[maybe_unused]] const void* redrawTarget, CMang
     // before it, already back, are not put back twice.
     int flags = 0;
     bool complete = true;
-    int done = history->StepRecordsDone();
+    bool touched = false;
+    int done = history.StepRecordsDone();
     try {
         for (; done < records; ++done) {
-            const THistoryRecord& rec = *history->StepRecord(direction, done);
+            const THistoryRecord& rec = *history.StepRecord(direction, done);
             *outKind = rec.kind;
             // A record whose payload is missing (the memory trim dropped it,
             // its writer ran out of memory) or damaged, or whose change cannot
@@ -62,32 +55,80 @@ int UndoRedoStep(int direction, [[maybe_unused]] const void* redrawTarget, CMang
             // a try run again would fail the same way and hold every older
             // step behind it, so the step goes on past it and counts as
             // done, the caller told it did not go whole.
-            const bool restorable = RecordRestorable(direction, rec, *document);
+            const bool restorable = RecordRestorable(direction, rec, document);
             // A redo state memory ran out for stops the try before the
             // record changes anything, for the next try to capture it whole.
-            if (direction == 0 && !history->CaptureStepRedo(*document, done)) {
+            if (direction == 0 && !history.CaptureStepRedo(document, done)) {
                 complete = false;
                 if (restorable)
                     break;
             }
-            if (RestoreRecord(direction, rec, *document, view, &flags) && restorable)
+            touched = true;
+            if (RestoreRecord(direction, rec, document, view, &flags) && restorable)
                 continue;
             complete = false;
-            if (restorable && RestoreMayGoWhole(direction, rec, *document))
+            if (restorable && RestoreMayGoWhole(direction, rec, document))
                 break;
         }
     } catch (const std::bad_alloc&) {
-        history->KeepStepProgress(done);
-        ClearVectorMarks(*document);
+        history.KeepStepProgress(done, touched);
+        ClearVectorMarks(document);
         throw;
     }
     if (done == records)
-        history->CloseStep(direction, records);
+        history.CloseStep(direction, records);
     else
-        history->KeepStepProgress(done);
-    ClearVectorMarks(*document);
+        history.KeepStepProgress(done, touched);
+    ClearVectorMarks(document);
+    *outComplete = complete;
+    return flags;
+}
+
+} // namespace
+
+int UndoRedoStep(int direction, [[maybe_unused]] const void* redrawTarget, CMangaDocument* document,
+                 ICanvasLink* view, CMangaHistory* history, int* outKind, bool* outComplete)
+{
+    *outKind = -1;
     if (outComplete)
-        *outComplete = complete;
+        *outComplete = true;
+    if (!history->CanUndo() && !history->CanRedo())
+        return 0;
+    CWaitCursorScope wait;
+    document->workBuffer.ClearScratchPlanes();
+    if (direction != 0 && direction != 1)
+        return 0;
+
+    // A press the other way over a page a stopped try left part way takes
+    // that step first to its end, so that it goes from a page the history
+    // knows: an undo stopped and then a redo give the page before the undo.
+    int flags = 0;
+    bool complete = true;
+    const int pending = history->PendingStepDirection();
+    if (pending >= 0 && pending != direction) {
+        flags = RunStep(pending, *document, view, *history, outKind, &complete);
+        if (history->PendingStepDirection() >= 0) {
+            if (outComplete)
+                *outComplete = false;
+            return flags;
+        }
+    }
+    bool stepComplete = true;
+    flags |= RunStep(direction, *document, view, *history, outKind, &stepComplete);
+    if (outComplete)
+        *outComplete = complete && stepComplete;
+    return flags;
+}
+
+int FinishPendingStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* history)
+{
+    const int direction = history->PendingStepDirection();
+    if (direction < 0)
+        return 0;
+    int kind = -1;
+    const int flags = UndoRedoStep(direction, nullptr, document, view, history, &kind);
+    if (history->PendingStepDirection() >= 0)
+        throw std::bad_alloc();
     return flags;
 }
 

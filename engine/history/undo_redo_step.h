@@ -30,8 +30,22 @@ class ICanvasLink;
 // command, with the redo state captured before the first try changed
 // anything. A step with a record whose payload is missing can never go
 // whole: it moves on all the same, with false there.
+// A try stopped after it began changing the page, pending the other way
+// (CMangaHistory::PendingStepDirection), is finished first; when it stops
+// again the call ends there, false in outComplete.
 int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* document, ICanvasLink* view,
                  CMangaHistory* history, int* outKind, bool* outComplete = nullptr);
+
+// Finishes the try of an undo or redo step that memory stopped after it
+// began changing the page, for a command about to record a step over the
+// page or work on it: a step recorded over a page put back in part would be
+// undone to that page, and the step left half done would later be taken
+// from a page it does not know. Every command's gate runs it before the
+// command reads or records anything (EditingRefused or FinishStoppedStep,
+// a tool's press).
+// Returns the update flags, 0 when nothing is pending; bad_alloc, nothing
+// recorded, when the try stops again.
+int FinishPendingStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* history);
 
 // Puts the document back from the open tentative step's undo record (see
 // CMangaHistory::BeginTentative) and withdraws the step, so that a command

@@ -8,6 +8,7 @@
 #include "engine/document/selection.h"
 #include "engine/document/snap_settings.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/layer_order_commands.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/edit/pixel_step.h"
@@ -144,6 +145,7 @@ bool CHeadlessEngine::OpenImage(const void* target, const CImage32& image)
 
 bool CHeadlessEngine::RotateOrFlip(int code)
 {
+    FinishStoppedStep(controller->EditContext());
     double cx = 0.0;
     double cy = 0.0;
     view->GetViewCenterInDoc(cx, cy);
@@ -172,6 +174,7 @@ bool CHeadlessEngine::RotateOrFlip(int code)
 // A size change memory ran out for goes back with its step: false then.
 bool CHeadlessEngine::ResizeCanvas(int width, int height, int anchor)
 {
+    FinishStoppedStep(controller->EditContext());
     return WrittenWholeOrTakenBack(controller->EditContext(), [&] {
         if (!RecordedOrWithdrawn(*history, [&] { return history->RecordDocument(*document, ""); }))
             return false;
@@ -182,6 +185,7 @@ bool CHeadlessEngine::ResizeCanvas(int width, int height, int anchor)
 
 bool CHeadlessEngine::ResizeImage(int width, int height)
 {
+    FinishStoppedStep(controller->EditContext());
     return WrittenWholeOrTakenBack(controller->EditContext(), [&] {
         if (!RecordedOrWithdrawn(*history, [&] { return history->RecordDocument(*document, ""); }))
             return false;
@@ -214,6 +218,7 @@ void CHeadlessEngine::AddFolder()
 
 CMangaLayer* CHeadlessEngine::AddLayer32Recorded()
 {
+    FinishStoppedStep(controller->EditContext());
     CMangaLayer* added = nullptr;
     // A layer that cannot be had takes the lock back with the step.
     (void)WrittenWholeOrTakenBack(controller->EditContext(), [&] {
@@ -250,6 +255,7 @@ void CHeadlessEngine::MoveLayerDown()
 
 void CHeadlessEngine::MergeDown()
 {
+    FinishStoppedStep(controller->EditContext());
     const int i = document->ActiveIndex();
     CMangaLayer* upper = document->ActiveLayer();
     CMangaLayer* lower = i >= 1 ? document->GetLayer(i - 1) : nullptr;
@@ -272,6 +278,7 @@ void CHeadlessEngine::MergeDown()
 
 void CHeadlessEngine::MergeFolder()
 {
+    FinishStoppedStep(controller->EditContext());
     ChangeDocumentWholeOrTakeBack(controller->EditContext(), "", [&] { return document->MergeActiveFolder(); });
 }
 
@@ -309,6 +316,7 @@ int CHeadlessEngine::GetLayerDepth(int index) const
 
 void CHeadlessEngine::RecordActiveProperties()
 {
+    FinishStoppedStep(controller->EditContext());
     const CMangaLayer* active = document->ActiveLayer();
     if (!active)
         return;

@@ -8,6 +8,7 @@
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/filter_bracket.h"
 #include "engine/edit/filter_command.h"
 #include "engine/edit/filter_pattern.h"
@@ -66,6 +67,7 @@ bool CHeadlessEngine::PreviewContext(TFilterContext& context)
 
 CMangaLayer* CHeadlessEngine::ApplyContext(TFilterContext& context, int acceptedKind, int otherKind)
 {
+    FinishStoppedStep(controller->EditContext());
     CMangaLayer* layer = document->ActiveLayer();
     if (!layer || (static_cast<int>(layer->kind) != acceptedKind && static_cast<int>(layer->kind) != otherKind))
         return nullptr;

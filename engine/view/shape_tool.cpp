@@ -12,6 +12,7 @@
 #include "engine/edit/free_transform.h"
 #include "engine/edit/layer_move_commands.h"
 #include "engine/edit/selection_commands.h"
+#include "engine/history/undo_redo_step.h"
 #include "engine/support/clock.h"
 #include "engine/support/interface_style.h"
 #include "engine/view/canvas_view.h"
@@ -180,6 +181,15 @@ int CShapeTools::OnPress(int pressButton, double x, double y, double pressure)
     CMangaView* view = controller->view;
     if (view == nullptr)
         return 0;
+    const int finished = controller->history && controller->Document()
+                             ? FinishPendingStep(controller->Document(), view, controller->history)
+                             : 0;
+    return finished | PressTool(pressButton, x, y, pressure);
+}
+
+int CShapeTools::PressTool(int pressButton, double x, double y, double pressure)
+{
+    CMangaView* view = controller->view;
     ApplyViewScale(x, y);
     pointerDown = 1;
     scrollOffsetX = 0.0;

@@ -81,6 +81,9 @@ public:
     CShapeTools(const CShapeTools&) = delete;
     CShapeTools& operator=(const CShapeTools&) = delete;
 
+    // Every tool that records a step (a stroke, a fill, a selection, a move)
+    // begins here: an undo or redo stopped by memory part way is finished
+    // first (FinishPendingStep), its update flags joining the press's.
     int OnPress(int pressButton, double x, double y, double pressure);
     int OnMove(int moveButton, double x, double y, double pressure);
     int OnRelease(int releaseButton, double x, double y, double pressure);
@@ -173,6 +176,8 @@ public:
     double velocityY = 0.0;
 
 private:
+    // The press of the current tool, on a page the history knows.
+    int PressTool(int pressButton, double x, double y, double pressure);
     // Maps (x, y) (view, after the device scale) to the document; with no
     // point snapping the snapped point is the point itself.
     void MapPoint(double x, double y, double& outDocX, double& outDocY) const;

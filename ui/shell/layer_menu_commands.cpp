@@ -15,6 +15,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/engine_context.h"
 #include "engine/edit/fill_clear_commands.h"
 #include "engine/edit/layer_move_commands.h"
@@ -88,6 +89,7 @@ void convertActiveLayer(DocumentWindow& window, WindowServices& services, int bi
 
 void convertActiveLayerMasking(DocumentWindow& window, int type)
 {
+    vorn::FinishStoppedStep(editContextOf(window));
     vorn::CMangaDocument* document = window.editor().Document();
     vorn::CMangaLayer* layer = document ? document->ActiveLayer() : nullptr;
     if (!layer || layer->kind != vorn::kLayer8bpp)

@@ -10,7 +10,12 @@
 #include "edit_fixture.h"
 #include "record_kind_cases.h"
 
+#include "engine/edit/edit_frame.h"
+#include "engine/edit/fill_clear_commands.h"
+#include "engine/edit/filter_command.h"
+#include "engine/edit/layer_property_commands.h"
 #include "support/failing_allocations.h"
+#include "support/fake_progress_clock.h"
 #include "support/multithreading_switch.h"
 
 #include <functional>
@@ -247,6 +252,204 @@ TEST_F(RecordKindRetry, AStepStoppedByMemoryIsFinishedByTheSamePressRunAgain)
     for (const auto& [what, wrong] : wrongByCase)
         ADD_FAILURE() << what << ": " << wrong << " wrong runs";
     EXPECT_TRUE(wrongByCase.empty());
+}
+
+// --- What the painter does next -----------------------------------------------------------
+// A press stopped by memory may leave the page part way through the step.
+// Whatever comes next, with memory back, must go on from a page the history
+// knows: the one before the press, or the one after the step came back
+// whole. Every undo and redo after it then walks pages the painter had.
+
+// With memory back: Ctrl+Z down to the oldest step, then Ctrl+Y up to the
+// newest, each page checked against the timeline, whose at-th page shows.
+bool WalksTimeline(RecordKindRetry& f, const std::vector<TDocState>& pages, int at)
+{
+    for (int k = at - 1; k >= 0; --k)
+        if (!f.Press(0) || SettledStateOf(*f.doc) != pages[k])
+            return false;
+    if (f.history.CanUndo())
+        return false;
+    for (std::size_t k = 1; k < pages.size(); ++k)
+        if (!f.Press(1) || SettledStateOf(*f.doc) != pages[k])
+            return false;
+    return !f.history.CanRedo();
+}
+
+// Where the page stood before the stopped press, and where the step leaves it.
+int PageBeforePress(int direction)
+{
+    return direction == 0 ? 2 : 1;
+}
+
+int PageAfterStep(int direction)
+{
+    return direction == 0 ? 1 : 2;
+}
+
+// The Edit menu's fill of the active layer, or of a layer without pixels
+// its opacity, each recording its step over the page as it finds it.
+bool EditAfterStop(RecordKindRetry& f, int direction)
+{
+    TEditContext context;
+    context.document = f.doc.get();
+    context.history = &f.history;
+    try {
+        if (IsActiveLayerRaster(context))
+            (void)FillSelection(context, 0xff3355aau);
+        else
+            SetLayerOpacityOp(context, 77);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const TDocState edited = SettledStateOf(*f.doc);
+    if (!f.Press(0))
+        return false;
+    const TDocState base = SettledStateOf(*f.doc);
+    int k = -1;
+    for (const int at : {PageBeforePress(direction), PageAfterStep(direction)})
+        if (base == f.page[at])
+            k = at;
+    if (k < 0 || edited == base)
+        return false;
+    std::vector<TDocState> pages(f.page, f.page + k + 1);
+    pages.push_back(edited);
+    return WalksTimeline(f, pages, k);
+}
+
+// The press the other way: it either takes the step that stopped back to
+// where it was, or, the stopped press having changed nothing, goes one step
+// the other way from there.
+bool OtherPressAfterStop(RecordKindRetry& f, int direction)
+{
+    if (!f.Press(1 - direction))
+        return false;
+    const TDocState now = SettledStateOf(*f.doc);
+    const int before = PageBeforePress(direction);
+    int k = -1;
+    for (const int at : {before, direction == 0 ? before + 1 : before - 1})
+        if (now == f.page[at])
+            k = at;
+    return k >= 0 && WalksTimeline(f, std::vector<TDocState>(f.page, f.page + 4), k);
+}
+
+// Every report passes the throttle and answers stop.
+int Stop(TNumberVariant)
+{
+    TFakeProgressClock::PassWindow();
+    return 0;
+}
+
+// A filter stopped by the painter: its step, recorded before the run,
+// is taken back, and the history must stand as the filter found it.
+bool StoppedFilterAfterStop(RecordKindRetry& f, int direction)
+{
+    const TFakeProgressClock clock;
+    TFakeProgressClock::PassWindow();
+    TEditContext context;
+    context.document = f.doc.get();
+    context.history = &f.history;
+    try {
+        if (ApplyLayerFilter(context, TLensBlurFilter{8, 2.0}, &Stop))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const TDocState now = SettledStateOf(*f.doc);
+    int k = -1;
+    for (const int at : {PageBeforePress(direction), PageAfterStep(direction)})
+        if (now == f.page[at])
+            k = at;
+    return k >= 0 && WalksTimeline(f, std::vector<TDocState>(f.page, f.page + 4), k);
+}
+
+bool Always(const CMangaDocument&)
+{
+    return true;
+}
+
+// The filter records its step on a 32-bit layer only.
+bool Active32(const CMangaDocument& d)
+{
+    return d.ActiveLayer() && d.ActiveLayer()->kind == kLayer32bpp;
+}
+
+struct TAfterStop {
+    const char* what;
+    bool (*run)(RecordKindRetry&, int direction);
+    bool (*applies)(const CMangaDocument&);
+};
+
+const TAfterStop kAfterStop[] = {{"an edit", EditAfterStop, Always},
+                                 {"a filter stopped", StoppedFilterAfterStop, Active32},
+                                 {"the other press", OtherPressAfterStop, Always}};
+
+TEST_F(RecordKindRetry, WhatFollowsAStoppedStepGoesOnFromAPageTheHistoryKnows)
+{
+    const TMultithreading serial(false);
+    std::map<std::string, int> wrongByCase;
+    int runs = 0;
+    for (const TStepCase& c : StepCases()) {
+        for (int direction = 0; direction <= 1; ++direction) {
+            const std::string name = c.what + (direction == 0 ? " undo" : " redo");
+            Fresh(c, direction);
+            int used = 0;
+            OffGuiThread([&] { used = CountAllocations([&] { (void)Press(direction); }); });
+            for (const TAfterStop& after : kAfterStop)
+                for (const TRefusalSweep& sweep : kRefusalSweeps)
+                    for (const int at : RefusalPoints(used, 10)) {
+                        Fresh(c, direction);
+                        if (!after.applies(*doc))
+                            continue;
+                        ++runs;
+                        const TDocState shown = SettledStateOf(*doc);
+                        const std::int32_t stamp = history.serial;
+                        OffGuiThread([&] {
+                            (void)RunRefusing(at, sweep.refusals, EAllocations::kAny, [&] { (void)Press(direction); });
+                        });
+                        // A page changed by the stopped press is shown again.
+                        const bool redrawn = SettledStateOf(*doc) == shown || history.serial != stamp;
+                        if (!redrawn || !after.run(*this, direction)) {
+                            ++wrongByCase[name + ", then " + after.what];
+                            ADD_FAILURE() << name << ", then " << after.what << (redrawn ? "" : " (not redrawn)")
+                                          << ", " << sweep.what << " " << at << " of " << used;
+                        }
+                    }
+        }
+    }
+    int total = 0;
+    for (const auto& [what, wrong] : wrongByCase) {
+        ADD_FAILURE() << what << ": " << wrong << " wrong runs";
+        total += wrong;
+    }
+    EXPECT_EQ(total, 0) << "of " << runs << " runs";
+}
+
+// A press whose redo capture finds no memory stops before the page changes:
+// nothing shown or saved depends on it, and the history's change stamp,
+// which the display, the navigator and the autosave follow, stays.
+TEST_F(RecordKindRetry, AnUndoStoppedBeforeThePageChangedLeavesTheChangeStamp)
+{
+    const TMultithreading serial(false);
+    int wrong = 0;
+    for (const TStepCase& c : StepCases()) {
+        if (c.what != "Pixels32Streamed" && c.what != "Pixels8Streamed" && c.what != "Layer"
+            && c.what != "Document")
+            continue;
+        Fresh(c, 0);
+        const TDocState shown = SettledStateOf(*doc);
+        const std::int32_t stamp = history.serial;
+        bool whole = true;
+        OffGuiThread([&] { (void)RunRefusingFrom(0, [&] { whole = Press(0); }); });
+        ASSERT_FALSE(whole) << c.what;
+        ASSERT_EQ(SettledStateOf(*doc), shown) << c.what;
+        if (history.serial != stamp) {
+            ++wrong;
+            ADD_FAILURE() << c.what << ": the stamp moved";
+        }
+        ASSERT_TRUE(Press(0));
+        EXPECT_NE(history.serial, stamp) << c.what;
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace record_kind_retry_test

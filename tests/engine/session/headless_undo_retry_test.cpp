@@ -93,20 +93,98 @@ int WrongRetries(const TStepCase& c, int direction)
     return wrong;
 }
 
+const TStepCase kCases[] = {
+    {"ResizeCanvas",
+     [](CHeadlessEngine& e) { ASSERT_TRUE(e.ResizeCanvas(kTwoLayerWidth + 150, kTwoLayerHeight - 60, 4)); }},
+    {"MergeDown", [](CHeadlessEngine& e) { e.MergeDown(); }},
+    {"Grayscale", [](CHeadlessEngine& e) { e.ApplyGrayscale(); }},
+};
+
 TEST(HeadlessUndoRetry, AStepStoppedByMemoryIsFinishedByTheSameCallRunAgain)
 {
     const TMultithreading serial(false);
-    const TStepCase cases[] = {
-        {"ResizeCanvas",
-         [](CHeadlessEngine& e) { ASSERT_TRUE(e.ResizeCanvas(kTwoLayerWidth + 150, kTwoLayerHeight - 60, 4)); }},
-        {"MergeDown", [](CHeadlessEngine& e) { e.MergeDown(); }},
-        {"Grayscale", [](CHeadlessEngine& e) { e.ApplyGrayscale(); }},
-    };
-    for (const TStepCase& c : cases)
+    for (const TStepCase& c : kCases)
         for (const int direction : {0, 1}) {
             SCOPED_TRACE(direction == 0 ? "undo" : "redo");
             EXPECT_EQ(WrongRetries(c, direction), 0) << c.name;
         }
+}
+
+// The engine's own commands after a call stopped by memory, with memory
+// back: each must work on a page the history knows (the one before the
+// call, or the one after the step came back whole), its undo give that
+// page, and the history walk from there down to the first page and up to
+// the command's page through the pages the caller had.
+int WrongAfterStop(const TStepCase& c, int direction, const TStepCase& next, int& runs)
+{
+    TDocState page[3];
+    std::unique_ptr<CHeadlessEngine> engine;
+    const auto prepare = [&] {
+        engine = std::make_unique<CHeadlessEngine>();
+        TwoLayers(*engine);
+        page[1] = StateOf(*engine->document);
+        c.command(*engine);
+        page[2] = StateOf(*engine->document);
+        if (direction == 1) {
+            ASSERT_TRUE(Press(*engine, 0));
+        }
+    };
+    prepare();
+    // page[0] before the layer added below the command.
+    EXPECT_TRUE(Press(*engine, 0) && (direction == 1 || Press(*engine, 0)));
+    page[0] = StateOf(*engine->document);
+    prepare();
+    const int used = CountAllocationsOffGuiThread([&] { EXPECT_TRUE(Press(*engine, direction)); });
+    const int before = direction == 0 ? 2 : 1;
+    const int after = direction == 0 ? 1 : 2;
+    int wrong = 0;
+    for (const TRefusalSweep& sweep : kRefusalSweeps)
+        for (const int allowed : RefusalPoints(used, 20)) {
+            prepare();
+            ++runs;
+            (void)RunRefusingOffGuiThread(allowed, sweep.refusals, [&] { (void)Press(*engine, direction); });
+            CHeadlessEngine& e = *engine;
+            bool right = true;
+            try {
+                next.command(e);
+            } catch (const std::bad_alloc&) {
+                right = false;
+            }
+            const TDocState done = StateOf(*e.document);
+            right = right && Press(e, 0);
+            const TDocState base = StateOf(*e.document);
+            const int k = base == page[before] ? before : base == page[after] ? after : -1;
+            right = right && k >= 0 && done != base;
+            for (int i = k - 1; right && i >= 0; --i)
+                right = Press(e, 0) && StateOf(*e.document) == page[i];
+            for (int i = 1; right && i <= k; ++i)
+                right = Press(e, 1) && StateOf(*e.document) == page[i];
+            right = right && Press(e, 1) && StateOf(*e.document) == done && !e.CanRedo();
+            if (!right) {
+                ++wrong;
+                ADD_FAILURE() << c.name << ", then " << next.name << ", " << sweep.what << " " << allowed << " of "
+                              << used;
+            }
+        }
+    return wrong;
+}
+
+TEST(HeadlessUndoRetry, ACommandAfterAStoppedStepWorksOnAPageTheHistoryKnows)
+{
+    const TMultithreading serial(false);
+    const TStepCase next[] = {
+        {"RotateOrFlip", [](CHeadlessEngine& e) { ASSERT_TRUE(e.RotateOrFlip(2)); }},
+        {"AddLayer32", [](CHeadlessEngine& e) { e.AddLayer32(); }},
+    };
+    int wrong = 0;
+    int runs = 0;
+    for (const TStepCase& c : kCases)
+        for (const TStepCase& n : next)
+            for (const int direction : {0, 1}) {
+                SCOPED_TRACE(direction == 0 ? "undo" : "redo");
+                wrong += WrongAfterStop(c, direction, n, runs);
+            }
+    EXPECT_EQ(wrong, 0) << "of " << runs << " runs";
 }
 
 } // namespace headless_undo_retry_test

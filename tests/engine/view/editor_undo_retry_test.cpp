@@ -23,6 +23,8 @@ namespace editor_undo_retry_test {
 
 class EditorUndoRetry : public EditorTest {
 public:
+    using EditorTest::Document;
+    using EditorTest::Editor;
     using EditorTest::Tools;
     TDocState State() { return DocumentStateOf(Document(), true, false); }
     void Stroke(int x0, int y0)
@@ -61,38 +63,42 @@ struct TCommandCase {
     void (*command)(EditorUndoRetry&);
 };
 
+const TCommandCase kCases[] = {
+    {"stroke", [](EditorUndoRetry&) {}, [](EditorUndoRetry& t) { t.Stroke(10, 20); }},
+    {"canvas size", [](EditorUndoRetry& t) { t.TwoLayers(); },
+     [](EditorUndoRetry& t) {
+         ASSERT_TRUE(
+             ResizeCanvasCommand(t.Tools().EditContext(), kEditorDocW + 70, kEditorDocH - 30, 4, true, nullptr));
+     }},
+    {"merge down", [](EditorUndoRetry& t) { t.TwoLayers(); },
+     [](EditorUndoRetry& t) { MergeDown(t.Tools().EditContext()); }},
+};
+
+// The page before the step below, before the command and after it; the
+// step below is a stroke of its own.
+void RecordPages(EditorUndoRetry& t, const TCommandCase& c, TDocState (&page)[3])
+{
+    ASSERT_EQ(t.Editor().NewDocument32(kEditorDocW, kEditorDocH, 600), 600);
+    c.page(t);
+    // The stroke records from the active layer's backup, which the page's
+    // own fills went past.
+    t.Document().SnapshotActiveLayer();
+    page[0] = t.State();
+    t.Stroke(30, 5);
+    page[1] = t.State();
+    c.command(t);
+    page[2] = t.State();
+}
+
 TEST_F(EditorUndoRetry, AStepStoppedByMemoryIsFinishedByTheSamePressRunAgain)
 {
     const TMultithreading serial(false);
-    const TCommandCase cases[] = {
-        {"stroke", [](EditorUndoRetry&) {}, [](EditorUndoRetry& t) { t.Stroke(10, 20); }},
-        {"canvas size", [](EditorUndoRetry& t) { t.TwoLayers(); },
-         [](EditorUndoRetry& t) {
-             ASSERT_TRUE(ResizeCanvasCommand(t.Tools().EditContext(), kEditorDocW + 70, kEditorDocH - 30, 4, true,
-                                             nullptr));
-         }},
-        {"merge down", [](EditorUndoRetry& t) { t.TwoLayers(); },
-         [](EditorUndoRetry& t) { MergeDown(t.Tools().EditContext()); }},
-    };
     constexpr int kPresses = 3;
-    for (const TCommandCase& c : cases)
+    for (const TCommandCase& c : kCases)
         for (const int direction : {0, 1}) {
             SCOPED_TRACE(testing::Message() << c.name << (direction == 0 ? ", undo" : ", redo"));
-            // The page before the step below, before the command and after
-            // it; the step below is a stroke of its own.
             TDocState page[3];
-            const auto record = [&] {
-                ASSERT_EQ(Editor().NewDocument32(kEditorDocW, kEditorDocH, 600), 600);
-                c.page(*this);
-                // The stroke records from the active layer's backup, which
-                // the page's own fills went past.
-                Document().SnapshotActiveLayer();
-                page[0] = State();
-                Stroke(30, 5);
-                page[1] = State();
-                c.command(*this);
-                page[2] = State();
-            };
+            const auto record = [&] { RecordPages(*this, c, page); };
             record();
             ASSERT_NE(page[0], page[1]);
             ASSERT_NE(page[1], page[2]);
@@ -131,6 +137,57 @@ TEST_F(EditorUndoRetry, AStepStoppedByMemoryIsFinishedByTheSamePressRunAgain)
                 }
             EXPECT_EQ(wrong, 0);
         }
+}
+
+// A stroke painted after a press stopped by memory, with memory back: it
+// must be painted on a page the history knows (the one before the press, or
+// the one after the step came back whole), its undo give that page, and the
+// history walk from there down to the first page and up to the stroke
+// through the pages the painter had. Painted over a page put back in part,
+// its undo would give that page, and the step finished later from it would
+// lose part of its change.
+TEST_F(EditorUndoRetry, AStrokeAfterAStoppedStepPaintsOnAPageTheHistoryKnows)
+{
+    const TMultithreading serial(false);
+    int wrong = 0;
+    int runs = 0;
+    for (const TCommandCase& c : kCases)
+        for (const int direction : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << c.name << (direction == 0 ? ", undo" : ", redo"));
+            TDocState page[3];
+            const auto prepare = [&] {
+                RecordPages(*this, c, page);
+                if (direction == 1) {
+                    ASSERT_TRUE(Press(0));
+                }
+            };
+            prepare();
+            const int used = CountAllocationsOffGuiThread([&] { ASSERT_TRUE(Press(direction)); });
+            const int before = direction == 0 ? 2 : 1;
+            const int after = direction == 0 ? 1 : 2;
+            for (const TRefusalSweep& sweep : kRefusalSweeps)
+                for (const int allowed : RefusalPoints(used, 20)) {
+                    prepare();
+                    (void)RunRefusingOffGuiThread(allowed, sweep.refusals, [&] { (void)Press(direction); });
+                    Stroke(15, 60);
+                    const TDocState stroked = State();
+                    ++runs;
+                    bool right = Press(0);
+                    const TDocState base = State();
+                    const int k = base == page[before] ? before : base == page[after] ? after : -1;
+                    right = right && k >= 0 && stroked != base;
+                    for (int i = k - 1; right && i >= 0; --i)
+                        right = Press(0) && State() == page[i];
+                    for (int i = 1; right && i <= k; ++i)
+                        right = Press(1) && State() == page[i];
+                    right = right && Press(1) && State() == stroked && !History().CanRedo();
+                    if (!right) {
+                        ++wrong;
+                        ADD_FAILURE() << sweep.what << " " << allowed << " of " << used;
+                    }
+                }
+        }
+    EXPECT_EQ(wrong, 0) << "of " << runs << " runs";
 }
 
 } // namespace editor_undo_retry_test
