@@ -67,7 +67,7 @@ int RunStep(int direction, CMangaDocument& document, ICanvasLink* view, CMangaHi
             if (RestoreRecord(direction, rec, document, view, &flags) && restorable)
                 continue;
             complete = false;
-            if (restorable && RestoreMayGoWhole(direction, rec, document))
+            if (restorable && RestoreMayGoWhole(rec))
                 break;
         }
     } catch (const std::bad_alloc&) {

@@ -511,7 +511,7 @@ bool SnapshotIntact(const TLayerSnapshot* snapshot)
 
 } // namespace
 
-bool RestoreMayGoWhole(int, const THistoryRecord& r, const CMangaDocument&)
+bool RestoreMayGoWhole(const THistoryRecord& r)
 {
     bool intact = StreamsIntact(r.tiles32, r.tiles8, r.tiles1) && SnapshotIntact(r.layer) && SnapshotIntact(r.layer2);
     if (const TDocumentSnapshot* snapshot = r.document) {

@@ -19,13 +19,13 @@ struct THistoryRecord;
 // often its restore runs.
 [[nodiscard]] bool RecordRestorable(int direction, const THistoryRecord& r, const CMangaDocument& document);
 
-// Whether a restore of the record in the direction that came back short, the
-// record being restorable, failed for want of memory alone, so that run
+// Whether a restore of the record that came back short, the record being
+// restorable, failed for want of memory alone, so that run
 // again with memory it can go whole: every tile stream the record holds (its
 // own, its snapshots') reads through and its compressed blocks expand,
 // every layer snapshot has its layer copy and the stream of its kind.
 // Reads the streams through; called only after a restore failed.
-[[nodiscard]] bool RestoreMayGoWhole(int direction, const THistoryRecord& r, const CMangaDocument& document);
+[[nodiscard]] bool RestoreMayGoWhole(const THistoryRecord& r);
 
 // Puts the record's state back, brings what derives from it up to date
 // (reduced levels, composite cache, active-layer backup, saved selection,
