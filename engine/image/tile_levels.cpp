@@ -285,6 +285,19 @@ bool LevelsSized(const TTilePyramid<TBase, TLevel>& p, ERounding rounding)
     return true;
 }
 
+// Whether every level exists; a missing one leaves the pyramid marked
+// incomplete, as nothing can be shown from it.
+template <class TBase, class TLevel>
+bool LevelsPresent(TTilePyramid<TBase, TLevel>& p)
+{
+    for (TiledImage<TLevel>* level : p.levels)
+        if (!level) {
+            p.incomplete = true;
+            return false;
+        }
+    return true;
+}
+
 // Runs a whole recomputation of the levels, which are then incomplete
 // exactly when it missed a tile or a level lacks the size the rule gives
 // it (a resize memory stopped): either way some level does not show level
@@ -335,14 +348,7 @@ bool Resize(TTilePyramid<TBase, TLevel>& p, ERounding rounding, bool onlyWhenDif
 template <class TBase, class TLevel>
 bool Rebuild(TTilePyramid<TBase, TLevel>& p, ERounding rounding, bool ignoreAbsentFills)
 {
-    if (!p.base)
-        return false;
-    for (TiledImage<TLevel>* level : p.levels)
-        if (!level) {
-            p.incomplete = true;
-            return false;
-        }
-    if (!Resize(p, rounding, true))
+    if (!p.base || !LevelsPresent(p) || !Resize(p, rounding, true))
         return false;
     // The 1-bit level 0 always goes through its fills; the alternative
     // reading of absent tiles applies to sources of at least one whole tile.
@@ -366,15 +372,8 @@ bool Remake(TTilePyramid<TBase, TLevel>& p)
 {
     if (!p.base)
         return false;
-    if (!LevelsSized(p, ERounding::Up)) {
-        for (TiledImage<TLevel>* level : p.levels)
-            if (!level) {
-                p.incomplete = true;
-                return false;
-            }
-        if (!Resize(p, ERounding::Up, true))
-            return false;
-    }
+    if (!LevelsSized(p, ERounding::Up) && (!LevelsPresent(p) || !Resize(p, ERounding::Up, true)))
+        return false;
     return Recompute(p);
 }
 
