@@ -10,7 +10,11 @@
 #include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -18,16 +22,57 @@ namespace vorn {
 
 namespace {
 
+// A pending offset dragged or typed past what an int holds moves as far as
+// an int reaches; the stores' own limit then clamps it.
 int RoundOffset(double v)
 {
-    return static_cast<int>(std::floor(v + 0.5));
+    return static_cast<int>(std::clamp(std::floor(v + 0.5), double{INT_MIN}, double{INT_MAX}));
 }
 
-// The layer's content moved by (dx, dy) as one step of kind 23. The moved
-// content is made before the step, so memory running out for either leaves
-// the layer and the undo list as they were.
+// The farthest whole step from 0 toward `to` that movable(step) allows,
+// movable(0) holding. What a store can hold is one span around the content
+// on each axis, so the steps allowed form one run from 0.
+template <class TMovable>
+int FarthestMovable(int to, TMovable&& movable)
+{
+    if (movable(to))
+        return to;
+    std::int64_t allowed = 0;
+    std::int64_t refused = to;
+    while (std::abs(refused - allowed) > 1) {
+        const std::int64_t mid = allowed + (refused - allowed) / 2;
+        (movable(static_cast<int>(mid)) ? allowed : refused) = mid;
+    }
+    return static_cast<int>(allowed);
+}
+
+// (dx, dy) cut down, axis by axis, to the farthest move that keeps the
+// layer's content within the largest store a move may make. A move past it
+// would leave the pixels where they are while its step recorded the move,
+// so that undo moved them back from where they never went. (0, 0) for
+// content that already lies past that store.
+void ClampToStore(const CMangaLayer& layer, int& dx, int& dy)
+{
+    if (layer.ContentMovable(dx, dy))
+        return;
+    if (!layer.ContentMovable(0, 0)) {
+        dx = 0;
+        dy = 0;
+        return;
+    }
+    dx = FarthestMovable(dx, [&layer](int step) { return layer.ContentMovable(step, 0); });
+    dy = FarthestMovable(dy, [&layer](int step) { return layer.ContentMovable(0, step); });
+}
+
+// The layer's content moved by (dx, dy), as far as a store can take it,
+// as one step of kind 23; nothing recorded when it cannot move at all. The
+// moved content is made before the step, so memory running out for either
+// leaves the layer and the undo list as they were.
 void MoveOneLayer(const TEditContext& context, CMangaLayer& layer, int index, int dx, int dy, const char* undoName)
 {
+    ClampToStore(layer, dx, dy);
+    if (dx == 0 && dy == 0)
+        return;
     TMovedContent moved;
     if (!layer.MoveContentAside(dx, dy, moved))
         throw std::bad_alloc();
@@ -173,7 +218,10 @@ int CommitSet(const TEditContext& context, CMangaLayer& active, int dx, int dy)
             moved.push_back(i);
     }
     ResetMoveOffsets(context);
-    if (moved.empty())
+    // One move for every layer: the farthest each of them can take.
+    for (const int i : moved)
+        ClampToStore(*document.GetLayer(i), dx, dy);
+    if (moved.empty() || (dx == 0 && dy == 0))
         return kUpdateMoved;
     // Every moved store is made before the step: memory running out for
     // any leaves every layer and the undo list as they were. Then all move

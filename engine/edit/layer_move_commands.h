@@ -22,7 +22,11 @@ struct TEditContext;
 // snap settings (whole pixels, the shown grid) at the view's zoom; a snap
 // that does not shift every object alike is recorded with the objects'
 // whole state instead (kind 27 for one object, the document for several),
-// so undo still restores them exactly.
+// so undo still restores them exactly. A raster layer's move is cut down,
+// axis by axis, to the farthest its content can go within the largest store
+// a move may make (for a set, the farthest every moved layer can go), so the
+// step records the move the pixels made; a move that cannot go at all
+// records nothing.
 int CommitLayerMove(const TEditContext& context, bool snapVectors);
 int CommitLayerMoveAndReset(const TEditContext& context, bool snapVectors);
 // (dx, dy) added to the moving layers and committed at once.

@@ -10,6 +10,7 @@
 #include "engine/brush/tool_settings.h"
 #include "engine/edit/free_transform.h"
 #include "engine/edit/gradient_commands.h"
+#include "engine/edit/gradient_kernels.h"
 #include "support/failing_allocations.h"
 #include "support/multithreading_switch.h"
 #include "support/same_store.h"
