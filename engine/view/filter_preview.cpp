@@ -2,6 +2,7 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/document/selection.h"
+#include "engine/image/tile_levels.h"
 #include "engine/image/tile_memory.h"
 #include "engine/support/clip.h"
 #include "engine/view/canvas_view.h"
@@ -71,6 +72,10 @@ TRect CFilterPreview::ComputeVisibleRect()
                   static_cast<int>(c * (v.width + 128)), static_cast<int>(c * (v.height + 128)));
     maskLevel = nullptr;
     CMangaSelection* selection = view->document->CurrentSelectionMask();
+    // A stale mask level would filter the preview where nothing is selected
+    // now, or spare what is.
+    if (SelectionInUse(selection) && level > 0 && selection->levels.incomplete)
+        (void)MendLevels8(selection->levels);
     if (SelectionInUse(selection))
         maskLevel = level == 0 ? &selection->mask : selection->levels.levels[level - 1];
     scale = c;
@@ -108,12 +113,33 @@ void CFilterPreview::GetLayerOffset(int& outX, int& outY) const
     outY = static_cast<int>(c * layer->ofsy);
 }
 
+bool CFilterPreview::MendLayerLevels()
+{
+    CMangaLayer* layer = CurrentLayer();
+    if (!layer)
+        return false;
+    // Through the layer's own rebuild, as the canvas mends them, so that the
+    // thumbnail, edge result and halftone dots it derives from the levels
+    // are drawn again with them.
+    if (layer->levels32.incomplete || layer->levels8.incomplete || layer->levels1.incomplete)
+        layer->RebuildLevels();
+    if (layer->effect != 0 && layer->edgeLevels.incomplete)
+        layer->RenderEdgeEffect(nullptr);
+    return !layer->levels32.incomplete && !layer->levels8.incomplete && !layer->levels1.incomplete
+        && (layer->effect == 0 || !layer->edgeLevels.incomplete);
+}
+
 void CFilterPreview::Refresh(int margin)
 {
     CMangaLayer* layer = CurrentLayer();
     if (!layer)
         return;
     active = 1;
+    // A level left incomplete still shows the pixels from before a change;
+    // the copy would keep them for as long as the dialog stays open. What
+    // memory still cannot mend is copied as the canvas shows it, and mended
+    // with the canvas later.
+    (void)MendLayerLevels();
     TRect rect = ComputeVisibleRect();
     rect.Inflate(margin, margin);
     double c = 1.0;

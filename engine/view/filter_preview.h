@@ -22,13 +22,14 @@ public:
     CFilterPreview& operator=(const CFilterPreview&) = delete;
 
     // Activates the preview and copies the current layer's pixels over the
-    // visible rectangle grown by margin preview pixels. Without a document
+    // visible rectangle grown by margin preview pixels, the levels mended
+    // first (MendLayerLevels). Without a document
     // or current layer nothing is copied and the preview stays inactive.
     void Refresh(int margin);
     // The visible document part in the current layer's coordinates at the
     // preview level (128 document pixels more to the right and below); sets
     // scale, and maskLevel to the selection's mask at that level while a
-    // selection is in use (null otherwise). The empty rectangle without a
+    // selection is in use (null otherwise), its levels mended first. The empty rectangle without a
     // current layer.
     TRect ComputeVisibleRect();
     // The part of it a filter works on, as OK does: limited to the
@@ -36,6 +37,12 @@ public:
     // neighbours stops at the same edge in the preview as on the layer.
     TRect ComputeSelectionRect();
     void GetLayerOffset(int& outX, int& outY) const;
+    // The current layer's reduced levels, and its edge result's, made whole
+    // where an update that memory stopped left them incomplete, with what
+    // the layer derives from them; for readers that copy a level (Refresh,
+    // a dialog that reads the layer's level itself). False when some level
+    // the layer shows is still incomplete, or without a current layer.
+    bool MendLayerLevels();
     void Clear();
     bool IsActive() const { return active != 0; }
     std::int64_t MemoryUse() const;
