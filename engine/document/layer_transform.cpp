@@ -297,8 +297,11 @@ bool CMangaLayer::ApplyOffset(int dx, int dy)
 
 bool CMangaLayer::ContentMovable(int dx, int dy) const
 {
-    const int docW = document ? document->width : GetWidth();
-    const int docH = document ? document->height : GetHeight();
+    return ContentMovable(dx, dy, document ? document->width : GetWidth(), document ? document->height : GetHeight());
+}
+
+bool CMangaLayer::ContentMovable(int dx, int dy, int docW, int docH) const
+{
     const auto movable = [&](const auto& store) {
         const TRect bounds = store.ContentBounds();
         TOffsetAxis ax;

@@ -257,6 +257,9 @@ public:
     // move may make: false when MoveContentAside would leave the pixels
     // where they are whatever memory there is. Reads the content bounds.
     [[nodiscard]] bool ContentMovable(int dx, int dy) const;
+    // The same for a move placed on a canvas of docW x docH, as when the
+    // canvas changes size with the move.
+    [[nodiscard]] bool ContentMovable(int dx, int dy, int docW, int docH) const;
     void TakeMovedContent(TMovedContent& moved);
     // ApplyOffset(0, 0) and a level rebuild when the store is not the
     // docW x docH canvas at offset 0.

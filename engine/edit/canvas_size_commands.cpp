@@ -7,7 +7,27 @@
 #include "engine/edit/whole_write.h"
 #include "engine/history/manga_history.h"
 
+#include <algorithm>
+
 namespace vorn {
+
+namespace {
+
+// Whether every raster layer's content keeps its place on the picture when
+// the canvas becomes r with the stores kept: content lying so far out that
+// no store can take the canvas's shift would stay where it was while the
+// rest of the picture moved.
+bool ShiftLandsEverywhere(const CMangaDocument& document, const TRect& r)
+{
+    const int w = std::clamp(r.width, 1, kMaxDocumentSide);
+    const int h = std::clamp(r.height, 1, kMaxDocumentSide);
+    for (int i = 0; i < document.LayerCount(); ++i)
+        if (!document.GetLayer(i)->ContentMovable(-r.x, -r.y, w, h))
+            return false;
+    return true;
+}
+
+} // namespace
 
 bool ResizeCanvasCommand(const TEditContext& context, int width, int height, int anchor, bool deleteOutside,
                          TProgressCallback progress)
@@ -18,6 +38,11 @@ bool ResizeCanvasCommand(const TEditContext& context, int width, int height, int
         return false;
     const bool sizeChanges = width != document.width || height != document.height;
     if (!sizeChanges && !(deleteOutside && document.HasOffsetOrSizedLayers()))
+        return false;
+    int x = 0;
+    int y = 0;
+    document.CanvasAnchorOffset(width, height, anchor, &x, &y);
+    if (!deleteOutside && !ShiftLandsEverywhere(document, TRect(x, y, width, height)))
         return false;
     const CWaitCursorScope wait;
     ChangeDocumentWholeOrTakeBack(context, "", [&] {

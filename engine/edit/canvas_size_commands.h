@@ -15,7 +15,9 @@ struct TEditContext;
 
 // Refused for a side below 1, and when the size stays and either nothing
 // outside is to be deleted or no layer is offset or sized apart from the
-// canvas. deleteOutside also cuts the layers' stores to the new canvas.
+// canvas. deleteOutside also cuts the layers' stores to the new canvas;
+// without it, refused as well when some layer's content lies so far out
+// that no store could take the canvas's shift and keep it in its place.
 bool ResizeCanvasCommand(const TEditContext& context, int width, int height, int anchor, bool deleteOutside,
                          TProgressCallback progress);
 // The image resampled to width x height and given the resolution. Refused

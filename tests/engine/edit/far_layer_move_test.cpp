@@ -6,6 +6,7 @@
 // pixels where they were and its undo did nothing.
 #include "edit_fixture.h"
 
+#include "engine/edit/canvas_size_commands.h"
 #include "engine/edit/layer_move_commands.h"
 
 #include <cstdint>
@@ -172,6 +173,58 @@ TEST_F(FarLayerMoveRefusal, AMoveThatCannotGoRecordsNothing)
     Undo();
     EXPECT_TRUE(ContentOf(*doc->GetLayer(0)) == atEdge);
 }
+
+// The canvas changing size with the stores kept shifts every layer's
+// content by the anchor's offset. (A trim to the selection only brings
+// content nearer the canvas: no case of it here.) With a layer's content at the farthest a
+// store takes, a shift that would need more is refused before anything is
+// recorded; one that keeps within it goes ahead.
+struct TFarCanvas {
+    const char* what;
+    int moveX;
+    std::function<bool(EditFixture&)> change;
+    bool lands;
+};
+
+class FarCanvasChange : public EditFixture, public ::testing::WithParamInterface<TFarCanvas> {};
+
+TEST_P(FarCanvasChange, AShiftNoStoreTakesIsRefusedBeforeAnythingChanges)
+{
+    const TFarCanvas& c = GetParam();
+    doc->SetActiveLayer(0);
+    MoveLayersBy(context, c.moveX, 0);
+    ASSERT_EQ(history.count, 1);
+    const TContent far = ContentOf(*doc->GetLayer(0));
+    const TRect near = ContentOf(*doc->GetLayer(1)).at;
+
+    const bool changed = c.change(*this);
+    EXPECT_EQ(changed, c.lands);
+    if (!c.lands) {
+        EXPECT_EQ(history.count, 1) << "no step for a change refused";
+        EXPECT_EQ(doc->width, kDocW);
+        EXPECT_TRUE(ContentOf(*doc->GetLayer(0)) == far);
+        return;
+    }
+    ASSERT_EQ(history.count, 2);
+    // Both layers moved alike on the picture.
+    const TRect nearNow = ContentOf(*doc->GetLayer(1)).at;
+    const int shift = nearNow.x - near.x;
+    EXPECT_EQ(ContentOf(*doc->GetLayer(0)).at.x, far.at.x + shift) << "the canvas moved by " << shift;
+    EXPECT_EQ(ContentOf(*doc->GetLayer(0)).pixels, far.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FarCanvasChange,
+    ::testing::Values(
+        // Anchored right, the canvas grows to the left: everything moves right.
+        TFarCanvas{"grow leftwards past a layer far right", kFar,
+                   [](EditFixture& f) { return ResizeCanvasCommand(f.context, kDocW + 100, kDocH, 2, false, nullptr); },
+                   false},
+        // Shrunk from the left: everything moves left, back toward the canvas.
+        TFarCanvas{"shrink from the left with a layer far right", kFar,
+                   [](EditFixture& f) { return ResizeCanvasCommand(f.context, kDocW - 100, kDocH, 2, false, nullptr); },
+                   true}),
+    CaseName<TFarCanvas>);
 
 } // namespace far_layer_move_test
 } // namespace vorn::test
