@@ -104,7 +104,11 @@ void DialogChromaticAbe::previewFilter(filter_dialog::PreviewTarget& target)
     if (level < 0)
         return;
     // The preview's image is rewritten, so the shifted pixels come from the
-    // layer's own reduced level, which holds the unfiltered pixels.
+    // layer's own reduced level, which holds the unfiltered pixels: mended
+    // first, or a level an update stopped by memory left stale would fringe
+    // the picture from before it.
+    if (level > 0 && target.preview)
+        (void)target.preview->MendLayerLevels();
     const vorn::TiledImage32* source = layer->GetLevel32(static_cast<unsigned>(level));
     if (!source)
         return;
