@@ -331,6 +331,11 @@ int CMangaMaterialPaste::LevelForZoom(double z, double& outScale)
     return -1;
 }
 
+bool CMangaMaterialPaste::MendLevels()
+{
+    return MendLevels32(levels32) && MendLevels8(levels8) && MendLevels1(levels1);
+}
+
 const TiledImage32* CMangaMaterialPaste::Level32(int n) const
 {
     if (n == 0)
@@ -418,6 +423,9 @@ bool CMangaMaterialPaste::UpdatePreview(CMangaView& view, bool live)
 {
     CFilterPreview& preview = *view.filterPreview;
     preview.Refresh(32);
+    // What memory still cannot mend is drawn as the levels hold it, and
+    // tried again at the next preview.
+    (void)MendLevels();
     const TRect rect = preview.ComputeVisibleRect();
     CMangaDocument* document = view.document;
     if (!document || !document->ActiveLayer() || rect.IsNull())
@@ -495,6 +503,9 @@ void CMangaMaterialPaste::Apply(const TEditContext& context)
     int level = 0;
     if (!ApplyParams(context, params, level))
         return;
+    // A stale level would fill the layer with part of the pattern, or none.
+    if (level > 0 && !MendLevels())
+        throw std::bad_alloc();
     const TiledImage32* p32 = bpp == 32 ? Level32(level) : nullptr;
     const TiledImage8* p8 = bpp == 8 ? Level8(level) : nullptr;
     if (!p32 && !p8)

@@ -62,7 +62,9 @@ public:
     // Draws the preview into the view's filter preview; true.
     bool UpdatePreview(CMangaView& view, bool live);
     // Ends the preview and fills the active layer ("Fill (Texture)"); nothing
-    // for a 1-bit material or a zoom of 2^-7 or less.
+    // for a 1-bit material or a zoom of 2^-7 or less. A reduced level of the
+    // pattern that memory can still not make whole ends it with a bad_alloc
+    // before anything is recorded.
     void Apply(const TEditContext& context);
     void ClearPreview(CMangaView& view);
 
@@ -93,6 +95,10 @@ public:
     double zoom = 1.0;
 
 private:
+    // The pattern's levels made whole where memory stopped their build (a
+    // placement drawn at a reduced scale reads one); false when some level
+    // is still incomplete.
+    bool MendLevels();
     // Level n of the 32-bit or 8-bit store (0 the store itself), null when
     // missing.
     const TiledImage32* Level32(int n) const;
