@@ -257,8 +257,10 @@ void ExpectReferenceBytes(const TPlacementCase& c, ESource kind, bool tiles, int
     op.sampling = sampling;
     ASSERT_TRUE(DrawMaterialBitmapTiled32(drawn, c.cx, c.cy, c.rot, c.mx, c.my, source, op));
     EXPECT_EQ(FirstDifference(CopyOf(expected), CopyOf(drawn)), -1) << "tiled: " << what;
+    // Positions that come out uniform may be held as fill values: never a
+    // tile where the per-pixel drawing made none.
     for (int i = 0; i < drawn.tileCount; ++i)
-        ASSERT_EQ(drawn.tiles[i] != nullptr, expected.tiles[i] != nullptr) << "tile " << i << ", " << what;
+        ASSERT_TRUE(drawn.tiles[i] == nullptr || expected.tiles[i] != nullptr) << "tile " << i << ", " << what;
 
     CImage32 plainExpected(before);
     CImage32 plain(before);
