@@ -328,7 +328,6 @@ struct TTiledQuadRows {
     int x0 = 0;
     int y0 = 0;
     int w = 0;
-    int y1 = 0;
 
     // Rows top..bottom - 1 through the row buffer; whole tile rows but at
     // the quad's top and bottom. False when a small buffer could not be had.
@@ -493,7 +492,7 @@ bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMa
     // A transparent picture blends in nowhere.
     if (AllTransparent(source))
         return true;
-    const TTiledQuadRows rows{&target, &source, &quad, op.opacity, op.sampling != 0, x0, y0, x1 - x0, y1};
+    const TTiledQuadRows rows{&target, &source, &quad, op.opacity, op.sampling != 0, x0, y0, x1 - x0};
     const int firstTileRow = y0 / kTileSize;
     const int tileRows = (y1 - 1) / kTileSize - firstTileRow + 1;
     const bool large = static_cast<std::int64_t>(x1 - x0) * (y1 - y0) >= kParallelArea;
