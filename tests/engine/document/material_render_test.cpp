@@ -353,7 +353,7 @@ TEST(MaterialRender, RenderForZoomRedrawsOneLevelAndTheNext)
 }
 
 // The view's quick redraw of a picture of one colour grown past the largest
-// canvas: its levels take fill values, not a tile per position (13,689 at
+// canvas: its levels take fill values, not a tile per position (13,924 at
 // level 1 here), and the next level follows.
 TEST(MaterialRender, RenderForZoomOfAGrownFlatPictureMakesNoTiles)
 {
