@@ -1,12 +1,16 @@
 #include "engine/document/material_quad.h"
 
+#include "engine/blend/blend_math.h"
+#include "engine/image/bilinear.h"
 #include "engine/image/image32.h"
+#include "engine/image/rotated_copy_fixed.h"
 #include "engine/image/tiled_draw.h"
 #include "engine/support/parallel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -77,11 +81,244 @@ namespace {
 // Pixels below which a drawing stays on the calling thread: starting the
 // tasks would cost more than they save.
 constexpr std::int64_t kParallelArea = 256 * 1024;
+// Source pixels held in tiles that telling whether one target tile draws
+// uniformly may read: about what drawing the tile pixel by pixel reads.
+constexpr std::int64_t kUniformReadBudget = std::int64_t{kTileSize} * kTileSize;
+
+// Truncation toward zero of a row bound, held inside 0..limit.
+int ClampedRow(double y, int limit)
+{
+    if (!(y > 0.0))  // also NaN
+        return 0;
+    return y >= limit ? limit : static_cast<int>(y);
+}
+
+// What the row drawer (DrawTiledQuadRow32) samples on one row: the pixels
+// first..end - 1 and the fixed-point source position of pixel first (half a
+// pixel lower for bilinear sampling), one step per pixel. The drawer's own
+// arithmetic, so that which source pixels a row reads is known before it is
+// drawn.
+struct TRowSampling {
+    bool drawn = false;
+    int first = 0;
+    int end = 0;
+    TFixed64 u = 0;
+    TFixed64 v = 0;
+    TFixed64 du = 0;
+    TFixed64 dv = 0;
+
+    TFixed64 UAt(int k) const { return u + du * (k - first); }
+    TFixed64 VAt(int k) const { return v + dv * (k - first); }
+};
+
+// The scan of one band's quad on a destination of width x height.
+class CQuadRowScan {
+public:
+    CQuadRowScan(const TMapQuad& quad, int width, int height, bool smooth)
+        : quad_(quad), width_(width), smooth_(smooth)
+    {
+        double minY = quad_.vertices[0].y;
+        double maxY = minY;
+        for (int i = 0; i < quad_.count; ++i) {
+            minY = std::min(minY, quad_.vertices[i].y);
+            maxY = std::max(maxY, quad_.vertices[i].y);
+            (void)edges_.Add(&quad_.vertices[i], &quad_.vertices[(i + 1) % quad_.count]);
+        }
+        top_ = ClampedRow(minY, height - 1);
+        bottom_ = ClampedRow(maxY, height - 1);
+    }
+    CQuadRowScan(const CQuadRowScan&) = delete;
+    CQuadRowScan& operator=(const CQuadRowScan&) = delete;
+
+    TRowSampling Row(int r) const
+    {
+        TRowSampling out;
+        if (r < top_ || r > bottom_)
+            return out;
+        struct THit {
+            double x = 0.0;
+            double u = 0.0;
+            double v = 0.0;
+        } hits[2];
+        int hitCount = 0;
+        for (int i = 0; i < edges_.count && hitCount < 2; ++i) {
+            THit& h = hits[hitCount];
+            if (edges_.IntersectRow(i, r + 0.5, h.x, h.u, h.v))
+                ++hitCount;
+        }
+        if (hitCount < 2 || hits[0].x == hits[1].x)
+            return out;
+        const bool firstLeft = hits[0].x < hits[1].x;
+        THit left = firstLeft ? hits[0] : hits[1];
+        const THit& right = firstLeft ? hits[1] : hits[0];
+        const double du = (right.u - left.u) / (right.x - left.x);
+        const double dv = (right.v - left.v) / (right.x - left.x);
+        if (!(left.x < width_) || !(right.x > 0.0) || !std::isfinite(du) || !std::isfinite(dv))
+            return out;
+        double offset = 0.5;
+        if (left.x < 0.0) {
+            left.u += du * -left.x;
+            left.v += dv * -left.x;
+        } else {
+            out.first = static_cast<int>(left.x);
+            offset = 0.5 - (left.x - out.first);
+        }
+        out.end = static_cast<int>(std::min(right.x, static_cast<double>(width_)));
+        out.u = FixedPosition((left.u + du * offset) * 65536.0);
+        out.v = FixedPosition((left.v + dv * offset) * 65536.0);
+        out.du = FixedStep(du * 65536.0);
+        out.dv = FixedStep(dv * 65536.0);
+        if (smooth_) {
+            out.u -= 0x8000;
+            out.v -= 0x8000;
+        }
+        out.drawn = out.first < out.end;
+        return out;
+    }
+
+private:
+    TMapQuad quad_;
+    TMapEdgeList edges_;
+    int width_ = 0;
+    int top_ = 0;
+    int bottom_ = 0;
+    bool smooth_ = false;
+};
+
+// The value every source pixel of columns c0..c1 and rows r0..r1 holds,
+// pixels outside the store counting as 0; false when they differ or when
+// telling would read more than the budget of pixels held in tiles.
+bool UniformRegion(const TiledImage32& source, TFixed64 c0, TFixed64 c1, TFixed64 r0, TFixed64 r1, TBpp32& out)
+{
+    const bool outside = c0 < 0 || r0 < 0 || c1 >= source.width || r1 >= source.height;
+    const int x0 = static_cast<int>(std::max<TFixed64>(c0, 0));
+    const int y0 = static_cast<int>(std::max<TFixed64>(r0, 0));
+    const int x1 = static_cast<int>(std::min<TFixed64>(c1, source.width - 1));
+    const int y1 = static_cast<int>(std::min<TFixed64>(r1, source.height - 1));
+    bool known = outside;
+    TBpp32 value = 0;
+    const auto meet = [&](TBpp32 p) {
+        if (!known) {
+            value = p;
+            known = true;
+        }
+        return p == value;
+    };
+    std::int64_t budget = kUniformReadBudget;
+    for (int row = y0 >> kTileShift; x0 <= x1 && y0 <= y1 && row <= y1 >> kTileShift; ++row) {
+        for (int col = x0 >> kTileShift; col <= x1 >> kTileShift; ++col) {
+            const CImage32* tile = source.FindTile(col, row);
+            if (!tile) {
+                if (!meet(source.TileFill(col, row)))
+                    return false;
+                continue;
+            }
+            const int left = std::max(x0, col << kTileShift) - (col << kTileShift);
+            const int right = std::min(x1, (col << kTileShift) + kTileSize - 1) - (col << kTileShift);
+            const int top = std::max(y0, row << kTileShift) - (row << kTileShift);
+            const int bottom = std::min(y1, (row << kTileShift) + kTileSize - 1) - (row << kTileShift);
+            budget -= std::int64_t{right - left + 1} * (bottom - top + 1);
+            if (budget < 0)
+                return false;
+            for (int y = top; y <= bottom; ++y) {
+                const TBpp32* p = TTiledTraits<CImage32>::TileRow(*tile, y);
+                for (int x = left; x <= right; ++x)
+                    if (!meet(p[x]))
+                        return false;
+            }
+        }
+    }
+    out = value;
+    return true;
+}
+
+// Every pixel of the store is transparent, so that whatever is sampled from
+// it blends in at weight 0 and leaves the target as it was.
+bool AllTransparent(const TiledImage32& source)
+{
+    for (int row = 0; row < source.tilesDown; ++row) {
+        for (int col = 0; col < source.tilesAcross; ++col) {
+            const CImage32* tile = source.FindTile(col, row);
+            if (!tile) {
+                if (ChA(source.TileFill(col, row)) != 0)
+                    return false;
+                continue;
+            }
+            const int columns = std::min(kTileSize, source.width - (col << kTileShift));
+            const int rows = std::min(kTileSize, source.height - (row << kTileShift));
+            for (int y = 0; y < rows; ++y) {
+                const TBpp32* p = TTiledTraits<CImage32>::TileRow(*tile, y);
+                for (int x = 0; x < columns; ++x)
+                    if (ChA(p[x]) != 0)
+                        return false;
+            }
+        }
+    }
+    return true;
+}
+
+// What the row drawer leaves in a pixel holding `under` whose samples all
+// come from source pixels of one value: drawn through the drawer itself, one
+// pixel from a 2 x 2 source of the value, so the blend is its very own. The
+// last answer is kept, as neighbouring tiles mostly ask the same.
+class CUniformDraw {
+public:
+    CUniformDraw(std::uint8_t opacity, bool smooth) : opacity_(opacity), smooth_(smooth) {}
+
+    // False when the small source cannot be had.
+    bool Over(TBpp32 under, TBpp32 value, TBpp32& out)
+    {
+        if (!valid_ || under != under_ || value != value_) {
+            if (!source_.Resize(2, 2))
+                return false;
+            source_.Fill(value);
+            TMapQuad quad;
+            (void)quad.AddVertex(0.0, 0.0, 0.5, 0.5);
+            (void)quad.AddVertex(1.0, 0.0, 1.5, 0.5);
+            (void)quad.AddVertex(1.0, 1.0, 1.5, 1.5);
+            (void)quad.AddVertex(0.0, 1.0, 0.5, 1.5);
+            result_ = under;
+            DrawImageQuadRow32(&result_, 1, 1, 0, source_, quad, opacity_, smooth_);
+            under_ = under;
+            value_ = value;
+            valid_ = true;
+        }
+        out = result_;
+        return true;
+    }
+    // The sample a source pixel of the value gives; its weight decides
+    // whether the target changes at all.
+    TBpp32 Sample(TBpp32 value) const
+    {
+        if (!smooth_)
+            return value;
+        const TBpp32 four[4] = {value, value, value, value};
+        return BilinearAlphaMean32(four, TBilinearWeights{});
+    }
+    std::uint8_t Opacity() const { return opacity_; }
+
+private:
+    CImage32 source_;
+    std::uint8_t opacity_;
+    bool smooth_;
+    bool valid_ = false;
+    TBpp32 under_ = 0;
+    TBpp32 value_ = 0;
+    TBpp32 result_ = 0;
+};
 
 // A drawing of a quad onto a store's rows. The rows are drawn as the plain
 // images' drawer draws bands of kBandRows rows from the quad's top row, each
 // band with the quad moved onto it by whole pixels, so that every row sees
 // the very positions it saw there.
+//
+// A tile row at a time: a target position that lies wholly inside the drawn
+// span of each of its rows, and whose rows all sample source pixels of one
+// value (bilinear neighbours included), comes out uniform. It takes the
+// drawn value as its fill without a tile, or is left alone when the samples
+// blend in at weight 0. The other positions are drawn pixel by pixel, and the
+// tiles they leave uniform are compacted before the next tile row, so that
+// neither time nor tiles grow with the pixels of uniform regions.
 struct TTiledQuadRows {
     TiledImage32* target = nullptr;
     const TiledImage32* source = nullptr;
@@ -92,27 +329,145 @@ struct TTiledQuadRows {
     int y0 = 0;
     int w = 0;
 
-    // Rows top..bottom - 1 through the row buffer.
-    void Draw(TBpp32* buffer, int top, int bottom) const
+    // Rows top..bottom - 1 through the row buffer; whole tile rows but at
+    // the quad's top and bottom. False when a small buffer could not be had.
+    bool Draw(TBpp32* buffer, int top, int bottom) const
     {
+        TWork work(*this);
+        for (int y = top; y < bottom;) {
+            const int next = std::min(bottom, ((y >> kTileShift) + 1) << kTileShift);
+            if (!DrawTileRow(work, buffer, y, next))
+                return false;
+            y = next;
+        }
+        return true;
+    }
+
+private:
+    struct TWork {
+        explicit TWork(const TTiledQuadRows& rows) : uniform(rows.opacity, rows.smooth) {}
+        CUniformDraw uniform;
+        std::unique_ptr<CQuadRowScan> scan;
         int band = -1;
         int bandTop = 0;
         TMapQuad local;
-        for (int y = top; y < bottom; ++y) {
-            if ((y - y0) / kBandRows != band) {
-                band = (y - y0) / kBandRows;
-                bandTop = y0 + band * kBandRows;
-                local = *quad;
-                for (int i = 0; i < local.count; ++i) {
-                    local.vertices[i].x -= x0;
-                    local.vertices[i].y -= bandTop;
-                }
+        TRowSampling samplings[kTileSize];
+        // Per tile column of the drawing: drawn as a fill value or left
+        // alone.
+        std::vector<char> settled;
+    };
+
+    const CQuadRowScan& ScanFor(TWork& work, int y) const
+    {
+        if ((y - y0) / kBandRows != work.band) {
+            work.band = (y - y0) / kBandRows;
+            work.bandTop = y0 + work.band * kBandRows;
+            work.local = *quad;
+            for (int i = 0; i < work.local.count; ++i) {
+                work.local.vertices[i].x -= x0;
+                work.local.vertices[i].y -= work.bandTop;
             }
-            if (!target->ReadRow(buffer, x0, y, w))
-                continue;
-            DrawTiledQuadRow32(buffer + x0, w, kBandRows, y - bandTop, *source, local, opacity, smooth);
-            (void)target->WriteRow(buffer, x0, y, w);
+            work.scan = std::make_unique<CQuadRowScan>(work.local, w, kBandRows, smooth);
         }
+        return *work.scan;
+    }
+
+    bool DrawTileRow(TWork& work, TBpp32* buffer, int top, int bottom) const
+    {
+        const int tileRow = top >> kTileShift;
+        const int firstCol = x0 >> kTileShift;
+        const int lastCol = (x0 + w - 1) >> kTileShift;
+        work.settled.assign(static_cast<std::size_t>(lastCol - firstCol + 1), 0);
+        for (int y = top; y < bottom; ++y)
+            work.samplings[y - top] = ScanFor(work, y).Row(y - work.bandTop);
+        const bool wholeRows = top == tileRow << kTileShift
+                            && bottom == std::min(target->height, (tileRow + 1) << kTileShift);
+        for (int col = firstCol; wholeRows && col <= lastCol; ++col)
+            if (!SettleUniform(work, col, tileRow, top, bottom, work.settled[static_cast<std::size_t>(col - firstCol)]))
+                return false;
+        for (int y = top; y < bottom; ++y) {
+            const TRowSampling& s = work.samplings[y - top];
+            if (!s.drawn)
+                continue;
+            // The drawn span's columns still to draw; the drawer is cut at
+            // the right end of the last of them.
+            const int spanFirst = (x0 + s.first) >> kTileShift;
+            const int spanLast = (x0 + s.end - 1) >> kTileShift;
+            int needLast = -1;
+            for (int col = spanFirst; col <= spanLast; ++col)
+                if (!work.settled[static_cast<std::size_t>(col - firstCol)])
+                    needLast = col;
+            if (needLast < 0)
+                continue;
+            const int needWidth = std::min(w, ((needLast + 1) << kTileShift) - x0);
+            if (!target->ReadRow(buffer, x0, y, needWidth))
+                continue;
+            ScanFor(work, y);
+            DrawTiledQuadRow32(buffer + x0, needWidth, kBandRows, y - work.bandTop, *source, work.local, opacity,
+                               smooth);
+            for (int col = spanFirst; col <= needLast;) {
+                if (work.settled[static_cast<std::size_t>(col - firstCol)]) {
+                    ++col;
+                    continue;
+                }
+                int end = col + 1;
+                while (end <= needLast && !work.settled[static_cast<std::size_t>(end - firstCol)])
+                    ++end;
+                // Ending a pixel short of the boundary keeps the next
+                // position's segment out.
+                (void)target->WriteRow(buffer, col << kTileShift, y, ((end - col) << kTileShift) - 1);
+                col = end;
+            }
+        }
+        for (int col = firstCol; col <= lastCol; ++col)
+            if (!work.settled[static_cast<std::size_t>(col - firstCol)] && target->FindTile(col, tileRow))
+                target->CompactTile(col, tileRow);
+        return true;
+    }
+
+    // Settles the position when it draws uniformly; false only when the
+    // small source of the uniform drawing could not be had.
+    bool SettleUniform(TWork& work, int col, int tileRow, int top, int bottom, char& settled) const
+    {
+        const int left = (col << kTileShift) - x0;
+        const int right = std::min(target->width, (col + 1) << kTileShift) - 1 - x0;
+        if (left < 0 || right >= w)
+            return true;
+        TFixed64 minU = 0, maxU = 0, minV = 0, maxV = 0;
+        for (int y = top; y < bottom; ++y) {
+            const TRowSampling& s = work.samplings[y - top];
+            if (!s.drawn || s.first > left || s.end <= right)
+                return true;
+            const TFixed64 ua = s.UAt(left), ub = s.UAt(right), va = s.VAt(left), vb = s.VAt(right);
+            const TFixed64 rowMinU = std::min(ua, ub), rowMaxU = std::max(ua, ub);
+            const TFixed64 rowMinV = std::min(va, vb), rowMaxV = std::max(va, vb);
+            minU = y == top ? rowMinU : std::min(minU, rowMinU);
+            maxU = y == top ? rowMaxU : std::max(maxU, rowMaxU);
+            minV = y == top ? rowMinV : std::min(minV, rowMinV);
+            maxV = y == top ? rowMaxV : std::max(maxV, rowMaxV);
+        }
+        // A bilinear sample reads the pixel at and the one after its
+        // position in each direction.
+        const int reach = smooth ? 1 : 0;
+        TBpp32 value = 0;
+        if (!UniformRegion(*source, minU >> 16, (maxU >> 16) + reach, minV >> 16, (maxV >> 16) + reach, value))
+            return true;
+        const TBpp32 sample = work.uniform.Sample(value);
+        const std::uint32_t weight = ChA(sample) * opacity;
+        settled = 1;
+        if (weight == 0)
+            return true;
+        const bool present = target->FindTile(col, tileRow) != nullptr;
+        if (present && weight != 255u * 255u) {
+            settled = 0;
+            return true;
+        }
+        TBpp32 drawn = 0;
+        if (!work.uniform.Over(target->TileFill(col, tileRow), value, drawn))
+            return false;
+        if (present || drawn != target->TileFill(col, tileRow))
+            target->SetTileFill(col, tileRow, drawn);
+        return true;
     }
 };
 
@@ -122,6 +477,7 @@ struct TTiledQuadTask {
     TBpp32* buffer = nullptr;
     int top = 0;
     int bottom = 0;
+    bool ok = true;
 };
 
 } // namespace
@@ -131,7 +487,10 @@ bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMa
     if (quad.count < 3)
         return false;
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (!QuadBounds(quad, target, x0, y0, x1, y1) || source.width <= 0 || source.height <= 0)
+    if (!QuadBounds(quad, target, x0, y0, x1, y1) || source.width <= 0 || source.height <= 0 || !source.tiles)
+        return true;
+    // A transparent picture blends in nowhere.
+    if (AllTransparent(source))
         return true;
     const TTiledQuadRows rows{&target, &source, &quad, op.opacity, op.sampling != 0, x0, y0, x1 - x0};
     const int firstTileRow = y0 / kTileSize;
@@ -144,11 +503,10 @@ bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMa
         std::vector<TBpp32> row;
         try {
             row = TileRowBuffer(target);
+            return rows.Draw(row.data(), y0, y1);
         } catch (const std::bad_alloc&) {
             return false;
         }
-        rows.Draw(row.data(), y0, y1);
-        return true;
     }
     std::vector<TTiledQuadTask> tasks;
     std::vector<void*> items;
@@ -166,11 +524,15 @@ bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMa
         items.push_back(&task);
     }
     ParallelRun(n, [](void* item) -> void* {
-        const auto* task = static_cast<const TTiledQuadTask*>(item);
-        task->rows->Draw(task->buffer, task->top, task->bottom);
+        auto* task = static_cast<TTiledQuadTask*>(item);
+        try {
+            task->ok = task->rows->Draw(task->buffer, task->top, task->bottom);
+        } catch (const std::bad_alloc&) {
+            task->ok = false;
+        }
         return nullptr;
     }, items);
-    return true;
+    return std::all_of(tasks.begin(), tasks.end(), [](const TTiledQuadTask& t) { return t.ok; });
 }
 
 bool DrawMaterialBitmapTiled32(TiledImage32& target, double cx, double cy, double rot, double mx, double my,

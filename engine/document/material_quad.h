@@ -31,9 +31,12 @@ struct TQuadDrawOp {
 // positions) with the rules of DrawImageQuad32, each pixel blended over the
 // target at the op's opacity. The source's tiles are read in place, so a
 // page-sized picture costs no plain copy; source and target are therefore
-// two stores, never one. Target tiles are made only where a
-// row segment ends up differing from its fill. False when the quad has fewer
-// than three vertices or the drawing's row buffers cannot be had.
+// two stores, never one. A target position the drawing leaves uniform holds
+// a fill value, not a tile: one that lies wholly inside the drawing where
+// the source is of one value is told so without drawing its pixels, and the
+// tiles the pixel drawing leaves uniform are compacted as it goes. A source
+// of transparent pixels only draws nothing. False when the quad has fewer
+// than three vertices or the drawing's small buffers cannot be had.
 [[nodiscard]] bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMapQuad& quad,
                                    const TQuadDrawOp& op);
 

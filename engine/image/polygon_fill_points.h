@@ -32,6 +32,11 @@ struct TPolygonFill;
 // Several outlines filled as one even-odd shape (holes where they overlap an
 // even number of times). Lists of fewer than 3 points are ignored; the kernel
 // always runs, so a shape beyond the target paints nothing and gives true.
+// Into a tiled store without anti-aliasing or sub-scanlines, a tile
+// position that the fill covers whole takes its painted value as a fill
+// without its pixels being painted, and the tiles the fill leaves uniform are
+// compacted, tile row by tile row: the kernel's bytes, with tiles only where
+// they vary.
 [[nodiscard]] bool FillPointsImage32(CImage32& image, const std::vector<TPointList>& lists, TBpp32 colour,
                                      int opacity, TPolygonFill& options);
 [[nodiscard]] bool FillPointsTiled32(TiledImage32& store, const std::vector<TPointList>& lists, TBpp32 colour,

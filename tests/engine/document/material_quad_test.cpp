@@ -257,8 +257,10 @@ void ExpectReferenceBytes(const TPlacementCase& c, ESource kind, bool tiles, int
     op.sampling = sampling;
     ASSERT_TRUE(DrawMaterialBitmapTiled32(drawn, c.cx, c.cy, c.rot, c.mx, c.my, source, op));
     EXPECT_EQ(FirstDifference(CopyOf(expected), CopyOf(drawn)), -1) << "tiled: " << what;
+    // Positions that come out uniform may be held as fill values: never a
+    // tile where the per-pixel drawing made none.
     for (int i = 0; i < drawn.tileCount; ++i)
-        ASSERT_EQ(drawn.tiles[i] != nullptr, expected.tiles[i] != nullptr) << "tile " << i << ", " << what;
+        ASSERT_TRUE(drawn.tiles[i] == nullptr || expected.tiles[i] != nullptr) << "tile " << i << ", " << what;
 
     CImage32 plainExpected(before);
     CImage32 plain(before);
@@ -294,6 +296,119 @@ TEST(MaterialQuad, RowKernelsDrawTheBytesOfThePerPixelRule)
                 for (const int sampling : {0, 1})
                     for (const std::uint8_t opacity : {255, 128})
                         ExpectReferenceBytes(c, kind, tiles, sampling, opacity, ++seed);
+}
+
+// Pictures with uniform regions, and a backdrop of tiles and fill values:
+// a flat picture of one colour (opaque, translucent, or clear with colour
+// left under alpha 0), one pixel (whose bilinear edge fades over the whole
+// drawing), flat blocks, and a picture of several tiles with fill values
+// beside made tiles.
+enum class EFlatSource { kOpaque, kTranslucent, kClear, kOnePixel, kBlocks, kTiles };
+
+void FlatSource(TiledImage32& source, EFlatSource kind, std::mt19937& random)
+{
+    switch (kind) {
+    case EFlatSource::kOpaque:
+    case EFlatSource::kTranslucent:
+    case EFlatSource::kClear: {
+        const TBpp32 colour = kind == EFlatSource::kOpaque        ? 0xff336699u
+                              : kind == EFlatSource::kTranslucent ? 0x80c04020u
+                                                                  : 0x00ffffffu;
+        EXPECT_TRUE(source.Resize(6, 5));
+        source.Fill(colour);
+        break;
+    }
+    case EFlatSource::kOnePixel:
+        EXPECT_TRUE(source.Resize(1, 1));
+        source.SetPixel(0, 0, 0xff208040u);
+        break;
+    case EFlatSource::kBlocks: {
+        CImage32 blocks;
+        EXPECT_TRUE(blocks.Resize(8, 8));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                blocks.SetPixelFast(x, y, (x < 4) == (y < 4) ? 0xff000080u : 0x60ff0000u);
+        EXPECT_TRUE(CopyImageToTiled32(source, blocks));
+        break;
+    }
+    case EFlatSource::kTiles:
+        EXPECT_TRUE(CopyImageToTiled32(source, RandomSource(ESource::kTranslucent, 300, 270, random)));
+        source.SetTileFill(0, 0, 0xff204060u);
+        source.SetTileFill(1, 0, 0x80ff4020u);
+        source.SetTileFill(0, 1, 0);
+        source.SetTileFill(1, 1, 0xff204060u);
+        source.SetTileFill(2, 2, 0x20102030u);
+        break;
+    }
+}
+
+// RandomTarget with positions below its random rows held as fill values of
+// every kind, and one made tile of a single value.
+void FlatTarget(TiledImage32& target, std::mt19937& random)
+{
+    RandomTarget(target, random);
+    const TBpp32 fills[] = {0xff8080ffu, 0x40204080u, 0x00123456u, 0xffffffffu};
+    for (int row = 2; row < target.tilesDown; ++row)
+        for (int col = 0; col < target.tilesAcross; ++col)
+            target.SetTileFill(col, row, fills[(col + row) % 4]);
+    ASSERT_TRUE(target.FillRect(256, 256, 128, 128, 0x90a0b0c0u));
+}
+
+// The pixels of the per-pixel rule, with tiles only where it makes them;
+// gives the tiles the per-pixel rule made that the drawing did not.
+std::int64_t ExpectFlatReferenceBytes(const TPlacementCase& c, EFlatSource kind, int sampling, std::uint8_t opacity,
+                                      unsigned seed)
+{
+    std::mt19937 random(seed);
+    TiledImage32 source;
+    FlatSource(source, kind, random);
+    TiledImage32 expected;
+    TiledImage32 drawn;
+    FlatTarget(drawn, random);
+    EXPECT_TRUE(expected.Assign(drawn));
+    const std::string what = std::string(c.name) + ", source " + std::to_string(static_cast<int>(kind))
+                           + (sampling ? ", bilinear" : ", nearest") + ", opacity " + std::to_string(opacity)
+                           + ", seed " + std::to_string(seed);
+    reference::DrawTiled(expected, CopyOf(source), PlacedQuad(c.cx, c.cy, c.rot, c.mx, c.my, source.width,
+                                                              source.height),
+                         opacity, sampling != 0);
+    TQuadDrawOp op;
+    op.opacity = opacity;
+    op.sampling = sampling;
+    EXPECT_TRUE(DrawMaterialBitmapTiled32(drawn, c.cx, c.cy, c.rot, c.mx, c.my, source, op)) << what;
+    EXPECT_EQ(FirstDifference(CopyOf(expected), CopyOf(drawn)), -1) << what;
+    std::int64_t saved = 0;
+    for (int i = 0; i < drawn.tileCount; ++i) {
+        EXPECT_TRUE(drawn.tiles[i] == nullptr || expected.tiles[i] != nullptr) << "tile " << i << ", " << what;
+        saved += expected.tiles[i] != nullptr && drawn.tiles[i] == nullptr ? 1 : 0;
+    }
+    return saved;
+}
+
+TEST(MaterialQuad, UniformlyDrawnPositionsKeepTheBytesOfThePerPixelRule)
+{
+    const TPlacementCase cases[] = {
+        {"grown over the store", 300, 225, 0.0, 150.0, 120.0},
+        {"grown and turned", 280.4, 230.7, 0.45, 133.3, 129.1},
+        {"mirrored and turned", 310, 220, 1.2, -137.5, 141.0},
+        {"upside down", 301.5, 224.5, 0.0, 145.0, -145.0},
+        {"quarter turn", 300, 225, 1.5707963267948966, 138.0, 138.0},
+        {"edges inside the store", 300, 225, 0.2, 60.0, 55.0},
+        {"off the left and top", 10, 20, 0.1, 70.0, 60.0},
+        {"far past the store", 300, 225, 0.1, 4000.0, 4000.0},
+        {"at its own size", 300.5, 225.5, 0.05, 1.0, 1.0},
+    };
+    unsigned seed = 1000;
+    std::int64_t saved = 0;
+    for (const TPlacementCase& c : cases)
+        for (const EFlatSource kind : {EFlatSource::kOpaque, EFlatSource::kTranslucent, EFlatSource::kClear,
+                                       EFlatSource::kOnePixel, EFlatSource::kBlocks, EFlatSource::kTiles})
+            for (const int sampling : {0, 1})
+                for (const std::uint8_t opacity : {255, 128})
+                    saved += ExpectFlatReferenceBytes(c, kind, sampling, opacity, ++seed);
+    // The uniform positions were told as such: the drawings held far fewer
+    // tiles than the per-pixel rule makes.
+    EXPECT_GT(saved, 1000);
 }
 
 // A large picture, turned, scaled down and mirrored, drawn onto a small

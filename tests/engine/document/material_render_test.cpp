@@ -1,6 +1,7 @@
 #include "engine/document/material_list.h"
 
 #include "engine/image/image32.h"
+#include "engine/image/tile_memory.h"
 #include "engine/support/numeric.h"
 
 #include "tests/engine/document/material_states.h"
@@ -349,6 +350,24 @@ TEST(MaterialRender, RenderForZoomRedrawsOneLevelAndTheNext)
     EXPECT_TRUE(LevelIsEmpty(*list.levels.levels[6]));
     EXPECT_EQ(list.levels.levels[5]->GetPixel(3, 1), level6);
     EXPECT_EQ(list.overlay.GetPixel(200, 100), 0xff0000ffu);
+}
+
+// The view's quick redraw of a picture of one colour grown past the largest
+// canvas: its levels take fill values, not a tile per position (13,924 at
+// level 1 here), and the next level follows.
+TEST(MaterialRender, RenderForZoomOfAGrownFlatPictureMakesNoTiles)
+{
+    CMangaMaterialList list;
+    list.ResizeOverlay(30000, 30000);
+    list.AddBitmap(Uniform(8, 8, 0xff2050a0u), Placement(15000, 15000, 5000, 5000), false);
+    list.RenderForZoom(0.3);
+    const TiledImage32& level1 = *list.levels.levels[0];
+    const TiledImage32& level2 = *list.levels.levels[1];
+    for (const TiledImage32* level : {&level1, &level2}) {
+        EXPECT_EQ(AllocatedTiles(*level), 0);
+        for (const auto& [x, y] : {std::pair{0, 0}, {level->width - 1, level->height - 1}, {level->width / 2, 7}})
+            EXPECT_EQ(level->GetPixel(x, y), 0xff2050a0u) << x << ", " << y;
+    }
 }
 
 }  // namespace material_render_test

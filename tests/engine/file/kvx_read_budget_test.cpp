@@ -9,6 +9,10 @@
 #include "engine/file/native_save_options.h"
 #include "engine/file/pack_reader.h"
 #include "engine/file/read_budget.h"
+#include "engine/file/row_blocks.h"
+#include "engine/image/tile_memory.h"
+#include "engine/support/parallel.h"
+#include "engine/support/bit_buffer.h"
 #include "engine/support/file_system.h"
 #include "kvx_fixture.h"
 #include "pack_test_files.h"
@@ -18,9 +22,17 @@
 #include <tinyxml.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <functional>
+#include <new>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vorn {
 namespace kvx_read_budget_test {
@@ -223,6 +235,126 @@ TEST_F(KvxReadBudgetTest, MaterialsPastTheDrawingAllowanceAreKeptUndrawn)
     ASSERT_TRUE(LoadKvxDocument(reopened, again, nullptr, reread, nullptr));
     ASSERT_EQ(reopened.GetLayer(0)->materials.Count(), kItems);
     EXPECT_EQ(reopened.GetLayer(0)->materials.Get(kItems - 1)->state.color, 0xff270000u);
+}
+
+// The row-block entry of a picture of one colour.
+std::vector<std::uint8_t> FlatPictureEntry(int side, TBpp32 colour)
+{
+    TiledImage32 pixels;
+    EXPECT_TRUE(pixels.Resize(side, side));
+    EXPECT_TRUE(pixels.FillRect(0, 0, side, side, colour));
+    CBitBuffer buffer(4096);
+    EXPECT_TRUE(WriteKvxRows32(pixels, buffer));
+    return std::vector<std::uint8_t>(buffer.data, buffer.data + buffer.bytePos);
+}
+
+// The address space the process holds now, in bytes; 0 when unknown.
+rlim_t AddressSpaceHeld()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    rlim_t kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmSize:", 7) == 0)
+            kb = std::strtoull(line + 7, nullptr, 10);
+    std::fclose(f);
+    return kb * 1024;
+}
+
+// Runs open() in a forked child whose address space may grow by `more`
+// bytes, on one thread; its exit code, or -1 when it ended otherwise
+// (killed, or memory ran out where nothing catches it).
+int ExitCodeUnderAddressCap(rlim_t more, const std::function<int()>& open)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        SetMultithreadingEnabled(false);
+        const rlimit cap{AddressSpaceHeld() + more, RLIM_INFINITY};
+        if (cap.rlim_cur == more || ::setrlimit(RLIMIT_AS, &cap) != 0)
+            ::_exit(99);
+        int code = 98;
+        try {
+            code = open();
+        } catch (const std::bad_alloc&) {
+            code = 97;
+        }
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A few hundred bytes declare the largest canvas and items drawn over all
+// of it: a frame as wide as the file allows, a picture of one colour grown
+// past the canvas, pictures whose entries are missing grown as far as the
+// file allows. Each costs tiles only where its pixels vary, and the open
+// fits in a small fraction of what a canvas of tiles takes (3.4 GB), which a
+// child process under a cap on its address space shows for the peak.
+TEST_F(KvxReadBudgetTest, ItemsOverTheLargestCanvasMakeTilesOnlyWhereTheirPixelsVary)
+{
+    constexpr int kSide = 30000;
+    const std::string missing = "<Material type=\"bitmap\" width=\"1\" height=\"1\" x=\"15000\" y=\"15000\" "
+                                "mulx=\"65536\" muly=\"65536\" />";
+    struct Case {
+        const char* name;
+        std::string items;
+        bool picture;
+        TBpp32 corner;
+        TBpp32 centre;
+    };
+    const Case cases[] = {
+        {"frame", "<Material type=\"frameRect\" x0=\"0\" y0=\"0\" x1=\"30000\" y1=\"30000\" fw=\"16384\" "
+                  "red=\"200\" />", false, 0xffc80000u, 0u},
+        {"picture", "<Material type=\"bitmap\" width=\"8\" height=\"8\" x=\"15000\" y=\"15000\" mulx=\"5000\" "
+                    "muly=\"5000\" />", true, 0xff112233u, 0xff112233u},
+        {"missing pictures", missing + missing + missing + missing + missing, false, 0u, 0u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> pack;
+        if (c.picture) {
+            const std::vector<std::uint8_t> entry = FlatPictureEntry(8, 0xff112233u);
+            AppendEntry(pack, "layer0overlay0", 0, entry, static_cast<std::uint32_t>(entry.size()));
+        }
+        std::string layer = LayerElements(1, kSide, "");
+        layer.replace(layer.size() - 2, 2, ">" + c.items + "</Layer>");
+        const std::wstring path = Container(kSide, layer, pack);
+#if !defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer reserves address space of its own as it goes.
+        const int capped = ExitCodeUnderAddressCap(rlim_t{512} << 20, [&path] {
+            CMangaDocument doc(nullptr, nullptr);
+            TKvxReadInfo info;
+            if (!LoadKvxDocument(doc, path, nullptr, info, nullptr))
+                return 1;
+            return doc.GetLayer(0)->materials.overlayIncomplete ? 2 : 0;
+        });
+        EXPECT_EQ(capped, 0);
+#endif
+        CMangaDocument doc(nullptr, nullptr);
+        TKvxReadInfo info;
+        const bool opened = LoadKvxDocument(doc, path, nullptr, info, nullptr);
+        ASSERT_TRUE(opened);
+        CMangaMaterialList& list = doc.GetLayer(0)->materials;
+        EXPECT_FALSE(list.overlayIncomplete);
+        for (const auto& [x, y] : {std::pair{0, 0}, {kSide - 1, 0}, {0, kSide - 1}, {kSide - 1, kSide - 1}})
+            EXPECT_EQ(list.overlay.GetPixel(x, y), c.corner) << x << ", " << y;
+        EXPECT_EQ(list.overlay.GetPixel(kSide / 2, kSide / 2), c.centre);
+        // The frame's tiles lie on its inner edge; the levels' on the edges
+        // of their regions and of the canvas.
+        EXPECT_LE(AllocatedTiles(list.overlay), 64);
+        std::int64_t levelTiles = 0;
+        for (int n = 0; n < kReducedLevelCount; ++n)
+            levelTiles += list.levels.levels[n] ? AllocatedTiles(*list.levels.levels[n]) : 0;
+        EXPECT_LE(levelTiles, 1024);
+    }
 }
 
 TEST(KvxReadAllowance, CountsEveryLayerKindAndDeclaredPicture)
