@@ -351,41 +351,22 @@ private:
 };
 
 template <class TSource>
-void DrawSpan(TBpp32* row, int dstWidth, const TSource& src, TSpanEnd left, const TSpanEnd& right,
-              std::uint8_t opacity, bool smooth)
+void DrawSpan(TBpp32* row, const TQuadRowSpan& span, const TSource& src, std::uint8_t opacity, bool smooth)
 {
-    const double du = (right.u - left.u) / (right.x - left.x);
-    const double dv = (right.v - left.v) / (right.x - left.x);
-    if (!(left.x < dstWidth) || !(right.x > 0.0) || !std::isfinite(du) || !std::isfinite(dv) || !src.Readable())
+    if (!span.drawn || !src.Readable())
         return;
-    int first = 0;
-    double offset = 0.5;
-    if (left.x < 0.0) {
-        left.u += du * -left.x;
-        left.v += dv * -left.x;
-    } else {
-        first = static_cast<int>(left.x);
-        offset = 0.5 - (left.x - first);
-    }
-    const int end = static_cast<int>(std::min(right.x, static_cast<double>(dstWidth)));
-    TFixed64 u = FixedPosition((left.u + du * offset) * 65536.0);
-    TFixed64 v = FixedPosition((left.v + dv * offset) * 65536.0);
-    const TFixed64 stepU = FixedStep(du * 65536.0);
-    const TFixed64 stepV = FixedStep(dv * 65536.0);
-    if (smooth) {
-        u -= 0x8000;
-        v -= 0x8000;
-    }
+    TFixed64 u = span.u;
+    TFixed64 v = span.v;
     TBpp32 samples[kChunk];
-    for (int k = first; k < end; k += kChunk) {
-        const int n = std::min(kChunk, end - k);
+    for (int k = span.first; k < span.end; k += kChunk) {
+        const int n = std::min(kChunk, span.end - k);
         if (smooth)
-            src.Bilinear(samples, n, u, v, stepU, stepV);
+            src.Bilinear(samples, n, u, v, span.du, span.dv);
         else
-            src.Nearest(samples, n, u, v, stepU, stepV);
+            src.Nearest(samples, n, u, v, span.du, span.dv);
         BlendSamples(samples, row + k, n, opacity);
-        u += stepU * n;
-        v += stepV * n;
+        u += span.du * n;
+        v += span.dv * n;
     }
 }
 
@@ -401,53 +382,72 @@ bool TMapEdgeList::IntersectRowExact(int i, double y, double& outX, double& outU
     return CrossEdge(*edges[i].a, *edges[i].b, y, outX, outU, outV);
 }
 
-namespace {
-
-// The span of scan row r (centre r + 0.5): the first two edges the row
-// crosses are its ends.
-template <class TSource>
-void DrawQuadRow(TBpp32* row, int width, int r, const TMapEdgeList& edges, const TSource& src,
-                 std::uint8_t opacity, bool smooth)
+CQuadRowScan::CQuadRowScan(const TMapQuad& quad, int width, int height, bool smooth)
+    : quad_(quad), width_(width), smooth_(smooth)
 {
+    double minY = quad_.vertices[0].y;
+    double maxY = minY;
+    for (int i = 0; i < quad_.count; ++i) {
+        minY = std::min(minY, quad_.vertices[i].y);
+        maxY = std::max(maxY, quad_.vertices[i].y);
+        (void)edges_.Add(&quad_.vertices[i], &quad_.vertices[(i + 1) % quad_.count]);
+    }
+    top_ = ClampedRow(minY, height - 1);
+    bottom_ = ClampedRow(maxY, height - 1);
+}
+
+// The row's centre (r + 0.5) meets the first two edges it crosses at the
+// span's ends.
+TQuadRowSpan CQuadRowScan::Row(int r) const
+{
+    TQuadRowSpan out;
+    if (quad_.count < 3 || r < top_ || r > bottom_)
+        return out;
     TSpanEnd hits[2];
     int hitCount = 0;
-    for (int i = 0; i < edges.count && hitCount < 2; ++i) {
+    for (int i = 0; i < edges_.count && hitCount < 2; ++i) {
         TSpanEnd& h = hits[hitCount];
-        if (edges.IntersectRow(i, r + 0.5, h.x, h.u, h.v))
+        if (edges_.IntersectRow(i, r + 0.5, h.x, h.u, h.v))
             ++hitCount;
     }
     if (hitCount < 2 || hits[0].x == hits[1].x)
-        return;
+        return out;
     const bool firstLeft = hits[0].x < hits[1].x;
-    DrawSpan(row, width, src, firstLeft ? hits[0] : hits[1], firstLeft ? hits[1] : hits[0], opacity, smooth);
-}
-
-// The quad's edges and its rows on a destination of the height, clamped.
-void ScanOf(const TMapQuad& quad, int height, TMapEdgeList& edges, int& top, int& bottom)
-{
-    double minY = quad.vertices[0].y;
-    double maxY = minY;
-    for (int i = 0; i < quad.count; ++i) {
-        minY = std::min(minY, quad.vertices[i].y);
-        maxY = std::max(maxY, quad.vertices[i].y);
-        (void)edges.Add(&quad.vertices[i], &quad.vertices[(i + 1) % quad.count]);
+    TSpanEnd left = firstLeft ? hits[0] : hits[1];
+    const TSpanEnd& right = firstLeft ? hits[1] : hits[0];
+    const double du = (right.u - left.u) / (right.x - left.x);
+    const double dv = (right.v - left.v) / (right.x - left.x);
+    if (!(left.x < width_) || !(right.x > 0.0) || !std::isfinite(du) || !std::isfinite(dv))
+        return out;
+    double offset = 0.5;
+    if (left.x < 0.0) {
+        left.u += du * -left.x;
+        left.v += dv * -left.x;
+    } else {
+        out.first = static_cast<int>(left.x);
+        offset = 0.5 - (left.x - out.first);
     }
-    top = ClampedRow(minY, height - 1);
-    bottom = ClampedRow(maxY, height - 1);
+    out.end = static_cast<int>(std::min(right.x, static_cast<double>(width_)));
+    out.u = FixedPosition((left.u + du * offset) * 65536.0);
+    out.v = FixedPosition((left.v + dv * offset) * 65536.0);
+    out.du = FixedStep(du * 65536.0);
+    out.dv = FixedStep(dv * 65536.0);
+    if (smooth_) {
+        out.u -= 0x8000;
+        out.v -= 0x8000;
+    }
+    out.drawn = out.first < out.end;
+    return out;
 }
-
-} // namespace
 
 bool DrawImageQuad32(CImage32& dst, const CImage32& src, const TMapQuad& quad, std::uint8_t opacity, bool smooth)
 {
     if (quad.count < 3)
         return false;
-    TMapEdgeList edges;
-    int top = 0, bottom = 0;
-    ScanOf(quad, dst.height, edges, top, bottom);
+    const CQuadRowScan scan(quad, dst.width, dst.height, smooth);
     const CPlainSpanSource source(src);
-    for (int r = top; r <= bottom; ++r)
-        DrawQuadRow(dst.PixelPtr(0, r), dst.width, r, edges, source, opacity, smooth);
+    for (int r = scan.Top(); r <= scan.Bottom(); ++r)
+        DrawSpan(dst.PixelPtr(0, r), scan.Row(r), source, opacity, smooth);
     return true;
 }
 
@@ -457,13 +457,8 @@ template <class TSource>
 void DrawQuadRowOf(TBpp32* row, int width, int height, int r, const TSource& src, const TMapQuad& quad,
                    std::uint8_t opacity, bool smooth)
 {
-    if (quad.count < 3)
-        return;
-    TMapEdgeList edges;
-    int top = 0, bottom = 0;
-    ScanOf(quad, height, edges, top, bottom);
-    if (r >= top && r <= bottom)
-        DrawQuadRow(row, width, r, edges, src, opacity, smooth);
+    const CQuadRowScan scan(quad, width, height, smooth);
+    DrawSpan(row, scan.Row(r), src, opacity, smooth);
 }
 
 } // namespace

@@ -77,6 +77,47 @@ struct TMapEdgeList {
     bool IntersectRowExact(int i, double y, double& outX, double& outU, double& outV) const;
 };
 
+// What scan row r of a quad draws on a destination `width` pixels wide:
+// the pixels first..end - 1, and the 16.16 source position of pixel first
+// (lowered by half a source pixel for bilinear sampling) with its step per
+// pixel. Known before anything is sampled, so that a caller can tell which
+// source pixels a row reads.
+struct TQuadRowSpan {
+    bool drawn = false;
+    int first = 0;
+    int end = 0;
+    std::int64_t u = 0;
+    std::int64_t v = 0;
+    std::int64_t du = 0;
+    std::int64_t dv = 0;
+
+    std::int64_t UAt(int k) const { return u + du * (k - first); }
+    std::int64_t VAt(int k) const { return v + dv * (k - first); }
+};
+
+// The rows a quad covers on a width x height destination, and the span of
+// each, as every drawer below scans them. Holds its own copy of the quad.
+class CQuadRowScan {
+public:
+    CQuadRowScan(const TMapQuad& quad, int width, int height, bool smooth);
+    CQuadRowScan(const CQuadRowScan&) = delete;
+    CQuadRowScan& operator=(const CQuadRowScan&) = delete;
+
+    int Top() const { return top_; }
+    int Bottom() const { return bottom_; }
+    // Nothing drawn for a row outside Top()..Bottom() or a quad of fewer
+    // than 3 vertices.
+    TQuadRowSpan Row(int r) const;
+
+private:
+    TMapQuad quad_;
+    TMapEdgeList edges_;
+    int width_ = 0;
+    int top_ = 0;
+    int bottom_ = 0;
+    bool smooth_ = false;
+};
+
 // How a whole source rectangle is placed on a destination.
 struct TImagePlacement {
     int centreX = 0;             // destination position of the rectangle's centre

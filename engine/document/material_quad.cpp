@@ -85,106 +85,6 @@ constexpr std::int64_t kParallelArea = 256 * 1024;
 // uniformly may read: about what drawing the tile pixel by pixel reads.
 constexpr std::int64_t kUniformReadBudget = std::int64_t{kTileSize} * kTileSize;
 
-// Truncation toward zero of a row bound, held inside 0..limit.
-int ClampedRow(double y, int limit)
-{
-    if (!(y > 0.0))  // also NaN
-        return 0;
-    return y >= limit ? limit : static_cast<int>(y);
-}
-
-// What the row drawer (DrawTiledQuadRow32) samples on one row: the pixels
-// first..end - 1 and the fixed-point source position of pixel first (half a
-// pixel lower for bilinear sampling), one step per pixel. The drawer's own
-// arithmetic, so that which source pixels a row reads is known before it is
-// drawn.
-struct TRowSampling {
-    bool drawn = false;
-    int first = 0;
-    int end = 0;
-    TFixed64 u = 0;
-    TFixed64 v = 0;
-    TFixed64 du = 0;
-    TFixed64 dv = 0;
-
-    TFixed64 UAt(int k) const { return u + du * (k - first); }
-    TFixed64 VAt(int k) const { return v + dv * (k - first); }
-};
-
-// The scan of one band's quad on a destination of width x height.
-class CQuadRowScan {
-public:
-    CQuadRowScan(const TMapQuad& quad, int width, int height, bool smooth)
-        : quad_(quad), width_(width), smooth_(smooth)
-    {
-        double minY = quad_.vertices[0].y;
-        double maxY = minY;
-        for (int i = 0; i < quad_.count; ++i) {
-            minY = std::min(minY, quad_.vertices[i].y);
-            maxY = std::max(maxY, quad_.vertices[i].y);
-            (void)edges_.Add(&quad_.vertices[i], &quad_.vertices[(i + 1) % quad_.count]);
-        }
-        top_ = ClampedRow(minY, height - 1);
-        bottom_ = ClampedRow(maxY, height - 1);
-    }
-    CQuadRowScan(const CQuadRowScan&) = delete;
-    CQuadRowScan& operator=(const CQuadRowScan&) = delete;
-
-    TRowSampling Row(int r) const
-    {
-        TRowSampling out;
-        if (r < top_ || r > bottom_)
-            return out;
-        struct THit {
-            double x = 0.0;
-            double u = 0.0;
-            double v = 0.0;
-        } hits[2];
-        int hitCount = 0;
-        for (int i = 0; i < edges_.count && hitCount < 2; ++i) {
-            THit& h = hits[hitCount];
-            if (edges_.IntersectRow(i, r + 0.5, h.x, h.u, h.v))
-                ++hitCount;
-        }
-        if (hitCount < 2 || hits[0].x == hits[1].x)
-            return out;
-        const bool firstLeft = hits[0].x < hits[1].x;
-        THit left = firstLeft ? hits[0] : hits[1];
-        const THit& right = firstLeft ? hits[1] : hits[0];
-        const double du = (right.u - left.u) / (right.x - left.x);
-        const double dv = (right.v - left.v) / (right.x - left.x);
-        if (!(left.x < width_) || !(right.x > 0.0) || !std::isfinite(du) || !std::isfinite(dv))
-            return out;
-        double offset = 0.5;
-        if (left.x < 0.0) {
-            left.u += du * -left.x;
-            left.v += dv * -left.x;
-        } else {
-            out.first = static_cast<int>(left.x);
-            offset = 0.5 - (left.x - out.first);
-        }
-        out.end = static_cast<int>(std::min(right.x, static_cast<double>(width_)));
-        out.u = FixedPosition((left.u + du * offset) * 65536.0);
-        out.v = FixedPosition((left.v + dv * offset) * 65536.0);
-        out.du = FixedStep(du * 65536.0);
-        out.dv = FixedStep(dv * 65536.0);
-        if (smooth_) {
-            out.u -= 0x8000;
-            out.v -= 0x8000;
-        }
-        out.drawn = out.first < out.end;
-        return out;
-    }
-
-private:
-    TMapQuad quad_;
-    TMapEdgeList edges_;
-    int width_ = 0;
-    int top_ = 0;
-    int bottom_ = 0;
-    bool smooth_ = false;
-};
-
 // The value every source pixel of columns c0..c1 and rows r0..r1 holds,
 // pixels outside the store counting as 0; false when they differ or when
 // telling would read more than the budget of pixels held in tiles.
@@ -351,7 +251,7 @@ private:
         int band = -1;
         int bandTop = 0;
         TMapQuad local;
-        TRowSampling samplings[kTileSize];
+        TQuadRowSpan samplings[kTileSize];
         // Per tile column of the drawing: drawn as a fill value or left
         // alone.
         std::vector<char> settled;
@@ -386,7 +286,7 @@ private:
             if (!SettleUniform(work, col, tileRow, top, bottom, work.settled[static_cast<std::size_t>(col - firstCol)]))
                 return false;
         for (int y = top; y < bottom; ++y) {
-            const TRowSampling& s = work.samplings[y - top];
+            const TQuadRowSpan& s = work.samplings[y - top];
             if (!s.drawn)
                 continue;
             // The drawn span's columns still to draw; the drawer is cut at
@@ -435,7 +335,7 @@ private:
             return true;
         TFixed64 minU = 0, maxU = 0, minV = 0, maxV = 0;
         for (int y = top; y < bottom; ++y) {
-            const TRowSampling& s = work.samplings[y - top];
+            const TQuadRowSpan& s = work.samplings[y - top];
             if (!s.drawn || s.first > left || s.end <= right)
                 return true;
             const TFixed64 ua = s.UAt(left), ub = s.UAt(right), va = s.VAt(left), vb = s.VAt(right);
