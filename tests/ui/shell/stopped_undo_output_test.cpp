@@ -1,0 +1,253 @@
+// What a canvas window writes out, copies or previews over after an undo
+// that memory stopped part way (the test program's failing operator new is
+// in numbered_frame_refusal_test.cpp). The stopped try left a page that is
+// neither before nor after the step: a save must finish the undo first and
+// write the page before the step, or, with memory still short, write
+// nothing and leave the old file as it was, the undo still pending. A
+// filter dialog opens over the finished page, and a command whose gate
+// finishes the undo shows it on the canvas.
+#include "canvas_window_fixture.h"
+
+#include "engine/edit/canvas_size_commands.h"
+#include "engine/edit/layer_structure_commands.h"
+#include "engine/history/manga_history.h"
+#include "engine/view/editor.h"
+#include "engine/view/tool_controller.h"
+#include "ui/dialogs/dialog_hue.h"
+#include "ui/dialogs/flat_save_image.h"
+#include "ui/shell/file_menu_commands.h"
+
+#include "tests/support/failing_allocations.h"
+#include "tests/support/multithreading_switch.h"
+#include "tests/support/refused_off_gui_thread.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <new>
+
+namespace stopped_undo_output_test {
+
+using canvas_window_fixture::CanvasWindowTest;
+
+QImage composite(vorn::CMangaDocument& document)
+{
+    QImage image;
+    EXPECT_TRUE(flatSaveImage(document, true, true, image));
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage opaqueComposite(vorn::CMangaDocument& document)
+{
+    QImage image;
+    EXPECT_TRUE(flatSaveImage(document, false, false, image));
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+class StoppedUndoOutputTest : public CanvasWindowTest {
+protected:
+    vorn::CMangaHistory& history() { return *child->editor().History(); }
+    bool pending() { return history().PendingStepDirection() >= 0; }
+
+    // A window with two painted layers whose last step, a canvas resize, is
+    // undone part way: the undo's allocations are refused from each point
+    // of a sweep in turn (a whole undo redone again) until a try stops
+    // after it began putting the page back. `before` gets the page before
+    // the resize. False when no point of the sweep left a try pending.
+    bool stopUndoPartWay()
+    {
+        child = addCanvas(120, 90, 300, L"page");
+        vorn::CMangaDocument& doc = *child->document();
+        const vorn::TEditContext context = child->editor().Tools()->EditContext();
+        doc.ActiveLayer()->store32.FillRect(10, 10, 80, 60, 0xff336699u);
+        doc.ActiveLayer()->RebuildLevels();
+        vorn::AddLayerByKind(context, vorn::kAdd32bpp);
+        doc.ActiveLayer()->store32.FillRect(40, 30, 70, 50, 0x80ff2000u);
+        doc.ActiveLayer()->RebuildLevels();
+        before = composite(doc);
+        beforeOpaque = opaqueComposite(doc);
+        if (!vorn::ResizeCanvasCommand(context, 190, 60, 4, true, nullptr))
+            return false;
+        vorn::CMangaEditor& editor = child->editor();
+        const auto undo = [&] {
+            try {
+                (void)editor.Undo();
+            } catch (const std::bad_alloc&) {
+            }
+        };
+        const int used = vorn::test::CountAllocationsOffGuiThread(undo);
+        (void)editor.Redo();
+        for (const vorn::test::TRefusalSweep& sweep : vorn::test::kRefusalSweeps)
+            for (const int allowed : vorn::test::RefusalPoints(used, 60)) {
+                (void)vorn::test::RunRefusingOffGuiThread(allowed, sweep.refusals, undo);
+                if (pending())
+                    return true;
+                if (history().CanRedo())
+                    (void)editor.Redo();
+            }
+        return false;
+    }
+
+    // The undo finished whole: the page before the resize, the resize
+    // there to redo, nothing pending.
+    void expectUndoFinished()
+    {
+        EXPECT_FALSE(pending());
+        EXPECT_TRUE(history().CanRedo());
+        EXPECT_EQ(composite(*child->document()), before);
+    }
+
+    const vorn::test::TMultithreading serial{false};
+    QTemporaryDir folder;
+    WidgetChild* child = nullptr;
+    QImage before;
+    QImage beforeOpaque;
+};
+
+// A format the window saves in without asking anything, and what of the
+// document its file holds, read back.
+struct TSaveCase {
+    const char* file;
+    // The file holds the picture without its transparency.
+    bool opaque;
+    std::function<QImage(MainWindow&, const QString&)> readBack;
+};
+
+QImage readDocument(MainWindow& window, const QString& path)
+{
+    const DocumentFileRead read = readDocumentFile(path, window);
+    if (!read.window)
+        return {};
+    const QImage image = composite(*read.window->document());
+    delete read.window;
+    return image;
+}
+
+const TSaveCase kSaves[] = {
+    {"page.kvx", false, readDocument},
+    {"page.psd", false, readDocument},
+    {"page.bmp", true,
+     [](MainWindow&, const QString& path) { return QImage(path).convertToFormat(QImage::Format_RGB32); }},
+};
+
+TEST_F(StoppedUndoOutputTest, ASaveFinishesTheUndoAndWritesThePageBeforeTheStep)
+{
+    for (const TSaveCase& c : kSaves) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(stopUndoPartWay());
+        ASSERT_NE(composite(*child->document()), before);
+        const QString path = folder.filePath(QString::fromLatin1(c.file));
+        PaintCounter counter;
+        child->installEventFilter(&counter);
+        EXPECT_TRUE(child->saveToPath(path, true));
+        child->removeEventFilter(&counter);
+        expectUndoFinished();
+        EXPECT_GT(counter.paints, 0);
+        EXPECT_EQ(c.readBack(*window, path), c.opaque ? beforeOpaque : before);
+        closeDocumentsUnasked();
+    }
+}
+
+// Memory still short for the undo: only the engine's checked allocations
+// are refused, which the step's restores make and the window's dialogs and
+// files do not.
+TEST_F(StoppedUndoOutputTest, ASaveTheUndoCannotBeFinishedForWritesNothing)
+{
+    for (const TSaveCase& c : kSaves) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(stopUndoPartWay());
+        const QString path = folder.filePath(QString::fromLatin1(c.file));
+        const QByteArray old("the file as it was");
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(old), old.size());
+        }
+        // The refusal is told by the event loop's out-of-memory report, not
+        // by a message of the save's own (a failed write's), which is
+        // closed here and counted.
+        int messages = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&messages] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++messages;
+                modal->close();
+            }
+        });
+        closer.start(20);
+        const vorn::test::TRefusedRun run = vorn::test::RunRefusing(
+            0, -1, vorn::test::EAllocations::kChecked, [&] { (void)child->saveToPath(path, true); });
+        closer.stop();
+        // The try may have got further before it stopped again; it is
+        // still pending.
+        EXPECT_TRUE(run.threw);
+        EXPECT_EQ(messages, 0);
+        EXPECT_EQ(fileBytes(path), old);
+        EXPECT_TRUE(pending());
+        EXPECT_NE(composite(*child->document()), before);
+        // With memory back the next try finishes it.
+        (void)child->editor().Undo();
+        expectUndoFinished();
+        closeDocumentsUnasked();
+    }
+}
+
+TEST_F(StoppedUndoOutputTest, AFilterDialogOpensOverThePageBeforeTheStep)
+{
+    ASSERT_TRUE(stopUndoPartWay());
+    bool opened = false;
+    bool pendingAtOpen = true;
+    QImage shown;
+    test::answerNextModal<DialogHue>([&](DialogHue* dialog) {
+        opened = true;
+        pendingAtOpen = pending();
+        shown = composite(*child->document());
+        dialog->reject();
+    });
+    window->ui->action_FilterHue->trigger();
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(pendingAtOpen);
+    EXPECT_EQ(shown, before);
+    expectUndoFinished();
+    closeDocumentsUnasked();
+}
+
+// Edit > Cut with nothing selected records nothing and asks for no redraw
+// of its own; its gate finished the undo, which must be shown all the same.
+TEST_F(StoppedUndoOutputTest, ACommandWhoseGateFinishedTheUndoRedrawsTheCanvas)
+{
+    ASSERT_TRUE(stopUndoPartWay());
+    activateMaximised();
+    ASSERT_EQ(window->currentChild(), child);
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    child->installEventFilter(&counter);
+    child->cut();
+    child->removeEventFilter(&counter);
+    expectUndoFinished();
+    EXPECT_GT(counter.paints, 0);
+    closeDocumentsUnasked();
+}
+
+} // namespace stopped_undo_output_test
