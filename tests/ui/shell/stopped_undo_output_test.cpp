@@ -4,8 +4,9 @@
 // neither before nor after the step: a save must finish the undo first and
 // write the page before the step, or, with memory still short, write
 // nothing and leave the old file as it was, the undo still pending. A
-// filter dialog opens over the finished page, and a command whose gate
-// finishes the undo shows it on the canvas.
+// filter dialog opens over the finished page, a command whose gate
+// finishes the undo shows it on the canvas, and a layer panel control set
+// from the layer the half page had active changes that layer or none.
 #include "canvas_window_fixture.h"
 
 #include "engine/edit/canvas_size_commands.h"
@@ -15,6 +16,9 @@
 #include "engine/view/tool_controller.h"
 #include "ui/dialogs/dialog_hue.h"
 #include "ui/dialogs/flat_save_image.h"
+#include "ui/panels/panel_registry.h"
+#include "ui/panels/widget_layer.h"
+#include "ui/panels/widget_layer_panel.h"
 #include "ui/shell/file_menu_commands.h"
 
 #include "tests/support/failing_allocations.h"
@@ -28,6 +32,7 @@
 
 #include <functional>
 #include <new>
+#include <vector>
 
 namespace stopped_undo_output_test {
 
@@ -123,6 +128,7 @@ protected:
     WidgetChild* child = nullptr;
     QImage before;
     QImage beforeOpaque;
+    int pointsUsed = 0;
 };
 
 // A format the window saves in without asking anything, and what of the
@@ -248,6 +254,61 @@ TEST_F(StoppedUndoOutputTest, ACommandWhoseGateFinishedTheUndoRedrawsTheCanvas)
     expectUndoFinished();
     EXPECT_GT(counter.paints, 0);
     closeDocumentsUnasked();
+}
+
+// The undo of a merge down puts the upper layer back and makes it active
+// again; the page it stopped on may have another layer active, the one the
+// layer panel shows. The panel's lock box clicked then must lock the layer
+// it showed, or nothing, never the layer that became active meanwhile, and
+// a lock that does nothing records no step (the merge stays to redo).
+TEST_F(StoppedUndoOutputTest, ALayerPanelControlChangesOnlyTheLayerItShowed)
+{
+    WidgetLayerPanel* panel = panelRegistry().layerPanel ? panelRegistry().layerPanel->panel : nullptr;
+    ASSERT_NE(panel, nullptr);
+    int stops = 0;
+    int wrong = 0;
+    const int points = 60;
+    for (const vorn::test::TRefusalSweep& sweep : vorn::test::kRefusalSweeps)
+        for (int k = 0; k <= points; ++k) {
+            child = addCanvas(120, 90, 300, L"page");
+            activateMaximised();
+            vorn::CMangaDocument& doc = *child->document();
+            const vorn::TEditContext context = child->editor().Tools()->EditContext();
+            doc.ActiveLayer()->store32.FillRect(10, 10, 80, 60, 0xff336699u);
+            vorn::AddLayerByKind(context, vorn::kAdd32bpp);
+            doc.ActiveLayer()->store32.FillRect(40, 30, 70, 50, 0x80ff2000u);
+            vorn::MergeDown(context);
+            vorn::CMangaEditor& editor = child->editor();
+            const auto undo = [&] {
+                try {
+                    (void)editor.Undo();
+                } catch (const std::bad_alloc&) {
+                }
+            };
+            if (k == 0) {
+                const int used = vorn::test::CountAllocationsOffGuiThread(undo);
+                (void)editor.Redo();
+                pointsUsed = used;
+            }
+            const std::vector<int> at = vorn::test::RefusalPoints(pointsUsed, points);
+            if (k < static_cast<int>(at.size()))
+                (void)vorn::test::RunRefusingOffGuiThread(at[k], sweep.refusals, undo);
+            if (pending()) {
+                ++stops;
+                const vorn::CMangaLayer* shown = doc.ActiveLayer();
+                panel->onLock();
+                bool right = history().CanRedo();
+                for (int i = 0; i < doc.LayerCount(); ++i)
+                    right = right && (doc.GetLayer(i)->locked == 0 || doc.GetLayer(i) == shown);
+                if (!right) {
+                    ++wrong;
+                    ADD_FAILURE() << sweep.what << " " << k;
+                }
+            }
+            closeDocumentsUnasked();
+        }
+    EXPECT_GT(stops, 0);
+    EXPECT_EQ(wrong, 0) << "of " << stops << " stopped undos";
 }
 
 } // namespace stopped_undo_output_test
