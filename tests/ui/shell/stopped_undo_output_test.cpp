@@ -7,9 +7,13 @@
 // filter dialog opens over the finished page, a command whose gate
 // finishes the undo shows it on the canvas, and a layer panel control set
 // from the layer the half page had active changes that layer or none.
+// Auto-save waits while the undo is pending rather than keep its page.
 #include "canvas_window_fixture.h"
 
 #include "engine/edit/canvas_size_commands.h"
+#include "engine/edit/engine_context.h"
+#include "engine/file/autosave_controller.h"
+#include "engine/file/kvx_container.h"
 #include "engine/edit/layer_structure_commands.h"
 #include "engine/history/manga_history.h"
 #include "engine/view/editor.h"
@@ -309,6 +313,46 @@ TEST_F(StoppedUndoOutputTest, ALayerPanelControlChangesOnlyTheLayerItShowed)
         }
     EXPECT_GT(stops, 0);
     EXPECT_EQ(wrong, 0) << "of " << stops << " stopped undos";
+}
+
+TEST_F(StoppedUndoOutputTest, AutoSaveWaitsUntilTheStoppedUndoIsFinished)
+{
+    ASSERT_TRUE(stopUndoPartWay());
+    activateMaximised();
+    ASSERT_EQ(window->currentChild(), child);
+    ASSERT_NE(child->autoSaveSession(), nullptr);
+    const QString container =
+        window->autoSave->AutoSaveDir() + child->autoSaveSession()->Folder() + QStringLiteral("/auto_save.kvx");
+    vorn::CAutoSaveWriter& writer = child->autoSaveSession()->Writer();
+    // Status ticks one outline interval apart, as the timer gives them, with
+    // the delays since the first change and the last activity gone by.
+    const auto tick = [this] {
+        window->outlineLastTick -= window->outlineInterval;
+        window->statusTick();
+    };
+    const auto ticks = [&] {
+        tick();
+        writer.firstChangeMs -= vorn::CAutoSaveWriter::kFirstChangeDelayMs;
+        writer.lastActivityMs -= vorn::CAutoSaveWriter::kQuietMs;
+        for (int i = 0; i < 20 && !QFile::exists(container); ++i) {
+            tick();
+            child->autoSaveSession()->WaitForPublish();
+        }
+    };
+    ticks();
+    EXPECT_FALSE(QFile::exists(container));
+    EXPECT_TRUE(pending());
+
+    // The painter's next undo finishes it; the round after keeps that page.
+    (void)child->editor().Undo();
+    expectUndoFinished();
+    ticks();
+    ASSERT_TRUE(QFile::exists(container));
+    auto saved = vorn::GetEngineContext()->NewDocument();
+    vorn::TKvxReadInfo info;
+    ASSERT_TRUE(vorn::LoadKvxDocument(*saved, container.toStdWString(), nullptr, info, nullptr));
+    EXPECT_EQ(composite(*saved), before);
+    closeDocumentsUnasked();
 }
 
 } // namespace stopped_undo_output_test
