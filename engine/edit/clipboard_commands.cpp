@@ -419,6 +419,7 @@ int PasteAtOrigin(const TEditContext& context, const TImage& image, int depth, c
 
 void CopySelection(const TEditContext& context)
 {
+    FinishStoppedStep(context);
     CMangaDocument& document = *context.document;
     CWaitCursorScope wait;
     CMangaLayer* layer = document.ActiveLayer();
@@ -452,6 +453,7 @@ void CopySelection(const TEditContext& context)
 
 bool CopyMerged(const TEditContext& context)
 {
+    FinishStoppedStep(context);
     CMangaDocument& document = *context.document;
     CWaitCursorScope wait;
     const CMangaSelection* selection = document.CurrentSelectionMask();

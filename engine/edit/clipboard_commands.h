@@ -10,8 +10,10 @@
 // A selection counts when some pixel of it is selected (a mask compacted
 // into fill values too); the copied area is then the exact bounds of the
 // selected pixels. They need context.document; cut and paste also
-// context.history. Application thread, with a GUI application for the
-// clipboard.
+// context.history. Each first finishes, with the context's history, an undo
+// or redo memory stopped part way (FinishStoppedStep), so the clipboard
+// gets a page the history knows; bad_alloc, nothing copied, when it stops
+// again. Application thread, with a GUI application for the clipboard.
 #include <string>
 
 namespace vorn {

@@ -2,6 +2,9 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/edit/edit_context.h"
+#include "engine/history/manga_history.h"
+
+#include <new>
 
 namespace vorn {
 
@@ -25,8 +28,23 @@ bool EditingRefused(const TEditContext& context)
 
 void FinishStoppedStep(const TEditContext& context)
 {
-    if (context.document && context.history)
-        (void)FinishPendingStep(context.document, context.view, context.history);
+    if (!context.document || !context.history)
+        return;
+    try {
+        context.history->KeepFinishedStepFlags(FinishPendingStep(context.document, context.view, context.history));
+    } catch (const std::bad_alloc&) {
+        // Stopped again, maybe further on: the page changed all the same.
+        context.history->KeepFinishedStepFlags(kStoppedStepFlags);
+        throw;
+    }
+}
+
+void FinishStoppedStep(CMangaDocument& document, CMangaHistory& history)
+{
+    TEditContext context;
+    context.document = &document;
+    context.history = &history;
+    FinishStoppedStep(context);
 }
 
 bool IsActiveLayerRaster(const TEditContext& context)

@@ -12,6 +12,8 @@
 
 namespace vorn {
 
+class CMangaDocument;
+class CMangaHistory;
 class CMangaLayer;
 struct TEditContext;
 
@@ -55,8 +57,14 @@ private:
 bool EditingRefused(const TEditContext& context);
 
 // That finishing alone, for an operation that asks nothing else before it
-// reads the page: nothing without a document or a history.
+// reads the page: nothing without a document or a history. The finished
+// step's update flags are kept in the history (KeepFinishedStepFlags) for
+// the window's refresh, and so is a refresh of everything when the try
+// stops again.
 void FinishStoppedStep(const TEditContext& context);
+// The same for an operation given only the document and its history: no
+// view is redrawn, the caller's refresh shows the kept flags.
+void FinishStoppedStep(CMangaDocument& document, CMangaHistory& history);
 
 // The active layer is of a raster kind (1, 8 or 32 bits).
 bool IsActiveLayerRaster(const TEditContext& context);

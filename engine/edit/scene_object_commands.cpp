@@ -3,6 +3,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/vector_object.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/scene3d/scene3d.h"
@@ -34,6 +35,7 @@ void StoreScene(CMangaVectorObject& object, const C3DScene& scene, const C3DView
 bool CommitSceneEdit(CMangaDocument& document, CMangaHistory& history, int layerIndex, const C3DScene& scene,
                      const C3DView& view)
 {
+    FinishStoppedStep(document, history);
     CMangaVectorObject* object = SingleSceneObject(document, layerIndex);
     if (!object)
         return false;

@@ -4,6 +4,7 @@
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
 #include "engine/document/vector_object.h"
+#include "engine/edit/edit_frame.h"
 #include "engine/edit/pixel_step.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/undo_redo_step.h"
@@ -213,8 +214,9 @@ ETextEditEnd EditTextLayerThroughDialog(CMangaDocument& document, CMangaHistory&
                                         const TTextDialogRun& dialog)
 {
     // Finished before the layer is kept: the dialog's previews draw over
-    // the page the history knows.
-    (void)FinishPendingStep(&document, nullptr, &history);
+    // the page the history knows. The caller, which has the view, finishes
+    // it first; the flags are kept for its refresh when it did not.
+    FinishStoppedStep(document, history);
     CMangaLayer* layer = document.GetLayer(layerIndex);
     if (!layer || layer->kind != kLayerText)
         return ETextEditEnd::kNotText;
@@ -241,7 +243,7 @@ ETextEditEnd EditTextLayerThroughDialog(CMangaDocument& document, CMangaHistory&
 ETextEditEnd EditTextObjectThroughDialog(CMangaDocument& document, CMangaHistory& history, int layerIndex,
                                          int objectIndex, const TTextDialogRun& dialog)
 {
-    (void)FinishPendingStep(&document, nullptr, &history);
+    FinishStoppedStep(document, history);
     CMangaLayer* layer = document.GetLayer(layerIndex);
     CMangaVectorObject* object = layer && layer->IsVector() ? layer->objects.Get(objectIndex) : nullptr;
     if (!object || object->kind != kVectorText)

@@ -123,6 +123,17 @@ public:
     // The direction of a try that stopped after it began changing the page,
     // -1 when none is pending.
     int PendingStepDirection() const { return progress_.touched ? progress_.direction : -1; }
+    // The update flags of a pending try a command's gate went on with
+    // (FinishStoppedStep), kept until the window that shows the document
+    // takes them with the command's own flags: the gate returns only
+    // whether the command may go on, and the command only its own flags.
+    void KeepFinishedStepFlags(int flags) { finishedStepFlags_ |= flags; }
+    int TakeFinishedStepFlags()
+    {
+        const int flags = finishedStepFlags_;
+        finishedStepFlags_ = 0;
+        return flags;
+    }
 
     // The estimate of one slot: both records, a held set they share
     // counted once.
@@ -303,6 +314,7 @@ private:
         bool touched = false;
     };
     TStepProgress progress_;
+    int finishedStepFlags_ = 0;
 
     int StepSlot(int direction, int k) const;
     // Frees slot s, or keeps its records for WithdrawStep while a tentative

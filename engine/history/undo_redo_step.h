@@ -36,13 +36,20 @@ class ICanvasLink;
 int UndoRedoStep(int direction, const void* redrawTarget, CMangaDocument* document, ICanvasLink* view,
                  CMangaHistory* history, int* outKind, bool* outComplete = nullptr);
 
+// What a try stopped part way may have changed, for the refresh of a caller
+// that gets no flags from it (a bad_alloc left the step): every layer, the
+// canvas's layout and scroll range, the panels and the active layer.
+inline constexpr int kStoppedStepFlags = UpdateFlags::CHILD_R | UpdateFlags::LAYER_R | UpdateFlags::NAVI_R |
+                                         UpdateFlags::MU_LAYERACTIVE | UpdateFlags::SCROLL;
+
 // Finishes the try of an undo or redo step that memory stopped after it
 // began changing the page, for a command about to record a step over the
 // page or work on it: a step recorded over a page put back in part would be
 // undone to that page, and the step left half done would later be taken
 // from a page it does not know. Every command's gate runs it before the
 // command reads or records anything (EditingRefused or FinishStoppedStep,
-// a tool's press).
+// a tool's press), and so does every path that writes or hands out the
+// document's pixels, or opens a preview over them.
 // Returns the update flags, 0 when nothing is pending; bad_alloc, nothing
 // recorded, when the try stops again.
 int FinishPendingStep(CMangaDocument* document, ICanvasLink* view, CMangaHistory* history);

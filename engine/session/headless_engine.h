@@ -112,7 +112,9 @@ public:
     // --- Filters (headless_filters.cpp) -----------------------------------------------
     // Previews work on the view's filter preview, applications on the active
     // layer as one undo step. Layers of a kind the filter does not take are
-    // left alone, with no record.
+    // left alone, with no record. Both first finish an undo or redo memory
+    // stopped part way (bad_alloc when it stops again), so the preview
+    // shows the page the application will record over.
     void PreviewHsv(int hue, int saturationPercent, int valuePercent);
     void ApplyHsv(int hue, int saturationPercent, int valuePercent);
     void PreviewExtractLine(int low, int mid, int high);

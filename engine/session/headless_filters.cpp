@@ -84,6 +84,7 @@ CMangaLayer* CHeadlessEngine::ApplyContext(TFilterContext& context, int accepted
 
 void CHeadlessEngine::PreviewHsv(int hue, int saturationPercent, int valuePercent)
 {
+    FinishStoppedStep(controller->EditContext());
     const CMangaLayer* layer = document->ActiveLayer();
     TFilterContext context;
     if (!layer || layer->kind != kLayer32bpp || !PreviewContext(context))
@@ -99,6 +100,7 @@ void CHeadlessEngine::ApplyHsv(int hue, int saturationPercent, int valuePercent)
 
 void CHeadlessEngine::PreviewExtractLine(int low, int mid, int high)
 {
+    FinishStoppedStep(controller->EditContext());
     const CMangaLayer* layer = document->ActiveLayer();
     TFilterContext context;
     if (!layer || layer->kind != kLayer32bpp || !PreviewContext(context))
@@ -143,6 +145,7 @@ void CHeadlessEngine::ApplyGrayscale()
 
 void CHeadlessEngine::PreviewMosaic(int cellSize)
 {
+    FinishStoppedStep(controller->EditContext());
     const CMangaLayer* layer = document->ActiveLayer();
     TFilterContext context;
     if (!layer || (layer->kind != kLayer32bpp && layer->kind != kLayer8bpp) || !PreviewContext(context))
@@ -163,6 +166,7 @@ void CHeadlessEngine::ApplyMosaic(int cellSize)
 void CHeadlessEngine::PreviewPattern(int pattern, int size, int angle, int antiAlias, TBpp32 fore, TBpp32 back,
                                      int density)
 {
+    FinishStoppedStep(controller->EditContext());
     const CMangaLayer* layer = document->ActiveLayer();
     TFilterContext context;
     if (!layer || !layer->IsRaster() || !PreviewContext(context))

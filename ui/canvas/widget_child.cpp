@@ -42,6 +42,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <new>
 #include <utility>
 
 vorn::TTabletState& lastTabletSample()
@@ -394,7 +395,15 @@ void WidgetChild::closeEvent(QCloseEvent* event)
     }
     // A moved or distorted selection still floating is a change like any
     // other: applied, it counts for the question and goes into the save.
-    if (!prepareForOutput()) {
+    bool prepared = false;
+    try {
+        prepared = prepareForOutput();
+    } catch (const std::bad_alloc&) {
+        // Refused, the window stays: memory running out is reported.
+        event->ignore();
+        throw;
+    }
+    if (!prepared) {
         event->ignore();
         return;
     }

@@ -117,6 +117,7 @@ public:
     bool transformHasChange() const override;
     void finishTransform(bool ask) override;
     void applyTransform() override;
+    void showFinishedStep() override;
     void undo() override;
     void redo() override;
     void cut() override;

@@ -12,6 +12,8 @@
 #include "engine/edit/clipboard_commands.h"
 #include "engine/edit/document_commands.h"
 #include "engine/edit/canvas_size_commands.h"
+#include "engine/history/manga_history.h"
+#include "engine/history/undo_redo_step.h"
 #include "engine/support/clock.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/tool_controller.h"
@@ -57,16 +59,27 @@ void WidgetChild::stepHistory(int direction)
     try {
         flags = direction == 0 ? canvasEditor.Undo() : canvasEditor.Redo();
     } catch (const std::bad_alloc&) {
-        // A step that ran out of memory part way has still moved through
-        // the history and changed the page: everything shown is refreshed
-        // before memory running out is reported.
-        refresh(UpdateFlags::CHILD_R | UpdateFlags::LAYER_R | UpdateFlags::NAVI_R | UpdateFlags::MU_LAYERACTIVE |
-                UpdateFlags::SCROLL);
+        // A try that ran out of memory part way may have changed the page,
+        // though the step stays to be taken, pending until a press or a
+        // command finishes it: everything shown is refreshed before memory
+        // running out is reported.
+        refresh(vorn::kStoppedStepFlags);
         throw;
     }
     refresh(flags);
     appendDebugLog((direction == 0 ? QStringLiteral("Undo: ") : QStringLiteral("Redo: ")) +
                    QString::number(vorn::ElapsedMs() - start) + QStringLiteral("[ms]"));
+}
+
+void WidgetChild::showFinishedStep()
+{
+    const int flags = canvasEditor.History()->TakeFinishedStepFlags();
+    if (flags == 0)
+        return;
+    if (mainWindow && mainWindow->currentChild() == this)
+        mainWindow->updatePanels(flags | UpdateFlags::CHILD);
+    else
+        requestFullRepaint();
 }
 
 void WidgetChild::cut()
@@ -79,6 +92,7 @@ void WidgetChild::cut()
 void WidgetChild::copy()
 {
     vorn::CopySelection(canvasEditor.Tools()->EditContext());
+    showFinishedStep();
 }
 
 void WidgetChild::paste()

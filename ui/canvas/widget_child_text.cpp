@@ -75,6 +75,9 @@ void WidgetChild::placeNewText(double releaseX, double releaseY)
     if (!tools.CanPlaceNewText(pressDocX, pressDocY) || !tools.CanPlaceNewText(releaseDocX, releaseDocY))
         return;
 
+    // The dialog previews over the page, and the layer goes above the
+    // active one: an undo or redo stopped part way goes on first.
+    (void)finishStoppedStep();
     int index = -1;
     vorn::CMangaLayer* layer = doc->AddTextLayer(&index, true);
     if (!layer)
@@ -122,6 +125,9 @@ bool WidgetChild::editTextAtPointer()
     vorn::CMangaHistory* history = canvasEditor.History();
     if (!doc || !history || isTransformFloating())
         return false;
+    // The text under the pointer is looked for on the page the history
+    // knows, the one the dialog will preview over.
+    (void)finishStoppedStep();
     int layerIndex = -1;
     int objectIndex = -1;
     // The dialog's previews draw into the layer or object under the pointer.

@@ -203,8 +203,9 @@ void WidgetAutoSave::tick()
         entries.insert(id, AutoSaveEntry{window->history().serial, now(), QFileInfo()});
         return;
     }
+    // A page an undo or redo stopped part way left is not kept.
     if (window->document().documentLock || window->isViewNavigating() || window->hasPendingPaste() ||
-        window->isStrokeInProgress())
+        window->isStrokeInProgress() || window->history().PendingStepDirection() >= 0)
         return;
     fade->stop();
     opacity->setOpacity(0.9);

@@ -3,6 +3,10 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/document/material_list.h"
+#include "engine/edit/edit_context.h"
+#include "engine/edit/edit_frame.h"
+#include "engine/history/manga_history.h"
+#include "engine/view/canvas_view.h"
 #include "engine/view/editor.h"
 
 #include <new>
@@ -12,10 +16,31 @@ bool DocumentWindow::isBusy()
     return editor().IsBusy();
 }
 
+bool DocumentWindow::finishStoppedStep()
+{
+    vorn::CMangaEditor& engine = editor();
+    vorn::CMangaHistory* history = engine.History();
+    if (!history || history->PendingStepDirection() < 0)
+        return false;
+    vorn::TEditContext context;
+    context.document = engine.Document();
+    context.history = history;
+    context.view = engine.View();
+    try {
+        vorn::FinishStoppedStep(context);
+    } catch (const std::bad_alloc&) {
+        showFinishedStep();
+        throw;
+    }
+    showFinishedStep();
+    return true;
+}
+
 bool DocumentWindow::prepareForOutput()
 {
     if (isBusy())
         return false;
+    (void)finishStoppedStep();
     if (isTransformFloating() && transformHasChange())
         applyTransform();
     if (isTransformFloating())

@@ -88,10 +88,23 @@ public:
     // Its commands refuse now (vorn::CMangaEditor::IsBusy): a tool operation
     // runs, the document is locked or the engine is busy.
     bool isBusy();
+    // An undo or redo whose try memory stopped part way left a page that is
+    // neither before nor after the step: the try is finished, so that what
+    // is read next (written out, previewed over, picked in a panel) is a
+    // page the history knows, and the window shows what the step changed
+    // (showFinishedStep). When it stops again, bad_alloc, the window
+    // refreshed all the same. True when a try was finished: an index read
+    // from the page before may now name another layer.
+    bool finishStoppedStep();
+    // Refreshes what the steps finished by the commands' gates changed
+    // (vorn::CMangaHistory::TakeFinishedStepFlags); nothing when none was.
+    virtual void showFinishedStep() {}
     // The rule of every path that writes the document's pixels out (save,
     // export, print, rasterize, numbered frames, posting, the close
     // question). While the window is busy it refuses (false): a stroke or a
-    // moved selection is only half in the layers. Otherwise nothing floats
+    // moved selection is only half in the layers. An undo or redo memory
+    // stopped part way is finished (finishStoppedStep): when it cannot be,
+    // bad_alloc, nothing written. Otherwise nothing floats
     // outside the layers afterwards: a transform with a change is applied as
     // its bar's OK would (one undo step); one without a change, or one its
     // layer refuses (hidden or locked), is put back where it was lifted.

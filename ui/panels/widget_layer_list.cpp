@@ -326,6 +326,16 @@ void WidgetLayerList::mousePress(vorn::CMangaView* current, int x, int y, int bu
     refreshSiblings();
 }
 
+bool WidgetLayerList::finishedStepUnderRows()
+{
+    DocumentWindow* window = activeDocumentWindow();
+    if (!window || !window->finishStoppedStep())
+        return false;
+    repaint();
+    refreshSiblings();
+    return true;
+}
+
 void WidgetLayerList::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
@@ -335,6 +345,8 @@ void WidgetLayerList::mousePressEvent(QMouseEvent* event)
     if (DocumentWindow* window = activeDocumentWindow(); window && window->isBusy())
         return;
     contextLayer = -1;
+    if (finishedStepUnderRows())
+        return;
     const int button = event->button() == Qt::RightButton ? 2 : 1;
     vorn::CMangaView* current = viewOf(activeDocumentWindow());
     {
@@ -388,7 +400,7 @@ void WidgetLayerList::mouseReleaseEvent(QMouseEvent* event)
 void WidgetLayerList::mouseDoubleClickEvent(QMouseEvent* event)
 {
     DocumentWindow* window = activeDocumentWindow();
-    if (window && window->isBusy())
+    if ((window && window->isBusy()) || finishedStepUnderRows())
         return;
     vorn::CMangaDocument* document = documentOf(window);
     vorn::CMangaView* current = viewOf(window);
@@ -530,19 +542,23 @@ void WidgetLayerList::onMenuCombineInFolder()
 
 void WidgetLayerList::onMenuImportAsSelection()
 {
-    const vorn::CMangaDocument* document = documentOf(activeDocumentWindow());
-    if (!document)
-        return;
-    selectFromLayerPixels(document->ActiveIndex(), false);
-    refreshPanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD);
+    selectFromActiveLayerPixels(false);
 }
 
 void WidgetLayerList::onMenuImportAsSelectionAdd()
 {
+    selectFromActiveLayerPixels(true);
+}
+
+void WidgetLayerList::selectFromActiveLayerPixels(bool add)
+{
     const vorn::CMangaDocument* document = documentOf(activeDocumentWindow());
     if (!document)
         return;
-    selectFromLayerPixels(document->ActiveIndex(), true);
+    // The layer active once an undo or redo stopped part way is finished.
+    if (DocumentWindow* window = commandDocumentWindow())
+        (void)window->finishStoppedStep();
+    selectFromLayerPixels(document->ActiveIndex(), add);
     refreshPanels(UpdateFlags::LAYER | UpdateFlags::NAVI_R | UpdateFlags::CHILD);
 }
 
@@ -551,6 +567,8 @@ void WidgetLayerList::onMenuImportAsSelectionAdd()
 void WidgetLayerList::openLayerProperties(int layerIndex)
 {
     DocumentWindow* window = commandDocumentWindow();
+    if (window && window->finishStoppedStep())
+        return;
     vorn::CMangaDocument* document = documentOf(window);
     vorn::CMangaLayer* layer = document ? document->GetLayer(layerIndex) : nullptr;
     if (!layer)
@@ -616,6 +634,8 @@ void WidgetLayerList::openLayerProperties(int layerIndex)
 void WidgetLayerList::editTextLayer(int layerIndex, int objectIndex)
 {
     DocumentWindow* window = commandDocumentWindow();
+    if (window && window->finishStoppedStep())
+        return;
     vorn::CMangaDocument* document = documentOf(window);
     vorn::CMangaHistory* history = historyOf(window);
     vorn::CMangaLayer* layer = document ? document->GetLayer(layerIndex) : nullptr;

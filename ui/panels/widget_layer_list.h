@@ -127,4 +127,10 @@ protected:
 private:
     void refreshSiblings();
     void selectFromLayerPixels(int layerIndex, bool add);
+    void selectFromActiveLayerPixels(bool add);
+    // The rows show the page an undo or redo stopped part way left, whose
+    // layers the finished step may put elsewhere: a click on them finishes
+    // the step (true) and does nothing else, the list then showing the page
+    // the step gave.
+    bool finishedStepUnderRows();
 };

@@ -55,6 +55,20 @@ vorn::CMangaLayer* activeLayerOf(DocumentWindow* window)
     return document ? document->ActiveLayer() : nullptr;
 }
 
+// The window whose active layer a control of the panel changes, as
+// commandDocumentWindow gives it. The control was set from the layer the
+// panel showed: an undo or redo stopped part way is finished first, and
+// when that leaves another layer active the control changes nothing (null),
+// for the panel to show the layer now active.
+DocumentWindow* controlTarget()
+{
+    DocumentWindow* window = commandDocumentWindow();
+    const vorn::CMangaLayer* shown = activeLayerOf(window);
+    if (window && window->finishStoppedStep() && activeLayerOf(window) != shown)
+        return nullptr;
+    return window;
+}
+
 } // namespace
 
 int WidgetLayerPanel::blendIdForIndex(int index, bool folder)
@@ -183,7 +197,7 @@ void WidgetLayerPanel::syncFromCurrentLayer()
 void WidgetLayerPanel::applyOpacity()
 {
     cancelPendingTransformOfMain();
-    DocumentWindow* window = commandDocumentWindow();
+    DocumentWindow* window = controlTarget();
     if (!window || !activeLayerOf(window)) {
         syncFromCurrentLayer();
         return;
@@ -199,7 +213,7 @@ void WidgetLayerPanel::applyOpacity()
 void WidgetLayerPanel::modeChange(int index)
 {
     cancelPendingTransformOfMain();
-    DocumentWindow* window = commandDocumentWindow();
+    DocumentWindow* window = controlTarget();
     vorn::CMangaDocument* document = documentOf(window);
     vorn::CMangaLayer* layer = activeLayerOf(window);
     if (!layer) {
@@ -215,7 +229,7 @@ void WidgetLayerPanel::modeChange(int index)
 void WidgetLayerPanel::onProtect()
 {
     cancelPendingTransformOfMain();
-    DocumentWindow* window = commandDocumentWindow();
+    DocumentWindow* window = controlTarget();
     if (!window || !activeLayerOf(window)) {
         syncFromCurrentLayer();
         return;
@@ -228,7 +242,7 @@ void WidgetLayerPanel::onProtect()
 void WidgetLayerPanel::onLock()
 {
     cancelPendingTransformOfMain();
-    DocumentWindow* window = commandDocumentWindow();
+    DocumentWindow* window = controlTarget();
     if (!window || !activeLayerOf(window)) {
         syncFromCurrentLayer();
         return;
@@ -245,7 +259,7 @@ void WidgetLayerPanel::onLock()
 void WidgetLayerPanel::onClip()
 {
     cancelPendingTransformOfMain();
-    DocumentWindow* window = commandDocumentWindow();
+    DocumentWindow* window = controlTarget();
     const vorn::CMangaLayer* layer = activeLayerOf(window);
     if (!layer) {
         syncFromCurrentLayer();

@@ -243,6 +243,10 @@ void WidgetMaterial::on_mActAddFromCanvas_triggered()
     vorn::CMangaDocument* document = canvas ? canvas->document() : nullptr;
     if (!document)
         return;
+    // The material is made from the page the history knows, not from one
+    // an undo or redo stopped part way left.
+    if (!canvas->isBusy())
+        (void)canvas->finishStoppedStep();
     const int limit = canvasSizeLimit(mView->rootIndex().data(MaterialItem::KindRole).toInt());
     int w = 0;
     int h = 0;

@@ -23,6 +23,13 @@ void MainWindow::autoSaveTick()
     vorn::CMangaDocument* document = editor.Document();
     if (!document || !editor.History())
         return;
+    // An undo or redo stopped part way left a page the history never had:
+    // the round waits for the painter to go on with it (any command or
+    // press finishes it) rather than keep that page, and rather than
+    // finish it unasked, which may run out of memory again with no one
+    // having asked for anything.
+    if (editor.History()->PendingStepDirection() >= 0)
+        return;
     vorn::TAutoSaveGates gates;
     gates.toolPressActive = editor.ToolOperationRuns();
     gates.keysHeld = vorn::AutoSaveKeysHeld();

@@ -140,6 +140,10 @@ bool MainWindow::prepareFilterCommand(DocumentWindow*& window)
     if (isMenuForbidden())
         return false;
     window = currentChild();
+    // The dialog previews over the page, and its OK records over what the
+    // preview showed: an undo or redo stopped part way goes on first.
+    if (window)
+        (void)window->finishStoppedStep();
     return window != nullptr;
 }
 
@@ -181,6 +185,9 @@ void MainWindow::updatePanels(int flags)
 {
     using namespace UpdateFlags;
     if (DocumentWindow* window = currentChild()) {
+        // An undo or redo the command's gate finished is shown with it.
+        if (vorn::CMangaHistory* history = window->editor().History())
+            flags |= history->TakeFinishedStepFlags();
         const std::int64_t start = vorn::ElapsedMs();
         window->repaintDirtyArea();
         if (flags & CHILD)

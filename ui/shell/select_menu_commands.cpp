@@ -42,6 +42,8 @@ void selectFromActiveLayer(DocumentWindow& window, WindowServices& services, int
 {
     {
         vorn::CWaitCursorScope wait;
+        // The layer active once an undo or redo stopped part way is finished.
+        (void)window.finishStoppedStep();
         const vorn::CMangaDocument* document = window.editor().Document();
         const int layer = document && document->LayerCount() > 0 ? document->ActiveIndex() : -1;
         vorn::SelectFromLayerPixels(editContextOf(window), layer, source, false);
