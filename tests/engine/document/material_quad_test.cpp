@@ -5,6 +5,7 @@
 #include "engine/image/image32.h"
 #include "engine/image/rotated_copy_fixed.h"
 #include "tests/support/memory_cap.h"
+#include "tests/support/random_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -190,15 +191,7 @@ CImage32 RandomSource(ESource kind, int w, int h, std::mt19937& random)
 void RandomTarget(TiledImage32& target, std::mt19937& random)
 {
     ASSERT_TRUE(target.Resize(600, 450));
-    std::uniform_int_distribution<std::uint32_t> any(0, 0xffffffffu);
-    for (int y = 0; y < 200; ++y) {
-        TBpp32* row = target.ReadRow(target.RowBuffer(), 0, y, target.width);
-        for (int x = 0; x < target.width; ++x) {
-            const TBpp32 p = any(random);
-            row[x] = p % 3 == 0 ? p | 0xff000000u : p % 3 == 1 ? p & 0x00ffffffu : p;
-        }
-        (void)target.WriteRow(row, 0, y, target.width);
-    }
+    test::FillRandomRows(target, 200, random);
 }
 
 CImage32 CopyOf(const TiledImage32& store)

@@ -10,6 +10,7 @@
 #include "engine/support/polygon.h"
 #include "engine/support/polygon_edges.h"
 #include "engine/support/polygon_fill.h"
+#include "tests/support/random_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,7 @@ namespace polygon_fill_points_tiled_test {
 void Backdrop(TiledImage32& store, std::mt19937& random)
 {
     ASSERT_TRUE(store.Resize(700, 520));
-    std::uniform_int_distribution<std::uint32_t> any(0, 0xffffffffu);
-    for (int y = 0; y < 150; ++y) {
-        TBpp32* row = store.ReadRow(store.RowBuffer(), 0, y, store.width);
-        for (int x = 0; x < store.width; ++x) {
-            const TBpp32 p = any(random);
-            row[x] = p % 3 == 0 ? p | 0xff000000u : p % 3 == 1 ? p & 0x00ffffffu : p;
-        }
-        (void)store.WriteRow(row, 0, y, store.width);
-    }
+    test::FillRandomRows(store, 150, random);
     const TBpp32 fills[] = {0xff8080ffu, 0x40204080u, 0x00123456u, 0};
     for (int row = 2; row < store.tilesDown; ++row)
         for (int col = 0; col < store.tilesAcross; ++col)
