@@ -4,13 +4,22 @@
 // sRGB primaries and white but tone curves of the test's choosing.
 #include <lcms2.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace vorn::test {
 
+// Where the header holds the time the profile was made: six 16-bit
+// numbers, year to second.
+constexpr std::size_t kIccDateOffset = 24;
+constexpr std::size_t kIccDateBytes = 12;
+
 // The profile's bytes, empty when it could not be made or saved; the
-// profile is closed either way.
+// profile is closed either way. The time of making is set to one fixed
+// date, so that a profile made twice in a test gives the same bytes even
+// when the clock passes a second between the two.
 inline std::vector<std::uint8_t> ProfileBytes(cmsHPROFILE profile)
 {
     std::vector<std::uint8_t> bytes;
@@ -19,6 +28,11 @@ inline std::vector<std::uint8_t> ProfileBytes(cmsHPROFILE profile)
         bytes.resize(size);
         if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
             bytes.clear();
+    }
+    if (bytes.size() >= kIccDateOffset + kIccDateBytes) {
+        // 2000-01-01 00:00:00
+        const std::uint8_t fixed[kIccDateBytes] = {0x07, 0xd0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
+        std::copy(fixed, fixed + kIccDateBytes, bytes.begin() + kIccDateOffset);
     }
     if (profile)
         cmsCloseProfile(profile);
