@@ -372,6 +372,17 @@ void DrawSpan(TBpp32* row, const TQuadRowSpan& span, const TSource& src, std::ui
 
 } // namespace
 
+TQuadRowSpan TQuadRowSpan::Part(int from, int to) const
+{
+    TQuadRowSpan out = *this;
+    out.first = std::max(first, from);
+    out.end = std::min(end, to);
+    out.u = UAt(out.first);
+    out.v = VAt(out.first);
+    out.drawn = drawn && out.first < out.end;
+    return out;
+}
+
 bool TMapEdgeList::IntersectRow(int i, double y, double& outX, double& outU, double& outV) const
 {
     return CrossEdge(*edges[i].a, *edges[i].b, y + kRowNudge, outX, outU, outV);
@@ -451,28 +462,17 @@ bool DrawImageQuad32(CImage32& dst, const CImage32& src, const TMapQuad& quad, s
     return true;
 }
 
-namespace {
-
-template <class TSource>
-void DrawQuadRowOf(TBpp32* row, int width, int height, int r, const TSource& src, const TMapQuad& quad,
-                   std::uint8_t opacity, bool smooth)
-{
-    const CQuadRowScan scan(quad, width, height, smooth);
-    DrawSpan(row, scan.Row(r), src, opacity, smooth);
-}
-
-} // namespace
-
 void DrawImageQuadRow32(TBpp32* row, int width, int height, int r, const CImage32& src, const TMapQuad& quad,
                         std::uint8_t opacity, bool smooth)
 {
-    DrawQuadRowOf(row, width, height, r, CPlainSpanSource(src), quad, opacity, smooth);
+    const CQuadRowScan scan(quad, width, height, smooth);
+    DrawSpan(row, scan.Row(r), CPlainSpanSource(src), opacity, smooth);
 }
 
-void DrawTiledQuadRow32(TBpp32* row, int width, int height, int r, const TiledImage32& src, const TMapQuad& quad,
-                        std::uint8_t opacity, bool smooth)
+void DrawTiledSpan32(TBpp32* row, const TQuadRowSpan& span, const TiledImage32& src, std::uint8_t opacity,
+                     bool smooth)
 {
-    DrawQuadRowOf(row, width, height, r, CTiledSpanSource(src), quad, opacity, smooth);
+    DrawSpan(row, span, CTiledSpanSource(src), opacity, smooth);
 }
 
 bool DrawImageRect32(CImage32& dst, int dx, int dy, int dw, int dh, const CImage32& src, int sx, int sy, int sw,

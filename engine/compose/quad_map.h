@@ -93,6 +93,9 @@ struct TQuadRowSpan {
 
     std::int64_t UAt(int k) const { return u + du * (k - first); }
     std::int64_t VAt(int k) const { return v + dv * (k - first); }
+    // Pixels from..to - 1 alone of the span, each at the position the whole
+    // span gives it; not drawn when none of them is drawn.
+    TQuadRowSpan Part(int from, int to) const;
 };
 
 // The rows a quad covers on a width x height destination, and the span of
@@ -137,11 +140,13 @@ bool DrawImageQuad32(CImage32& dst, const CImage32& src, const TMapQuad& quad, s
 // order, from several threads at once (the source is only read).
 void DrawImageQuadRow32(TBpp32* row, int width, int height, int r, const CImage32& src, const TMapQuad& quad,
                         std::uint8_t opacity, bool smooth);
-// The same row with a tiled store as the source, read in place: the bytes
-// DrawImageQuadRow32 gives from the plain image the store copies to (absent
-// tiles reading as their fill), without that copy.
-void DrawTiledQuadRow32(TBpp32* row, int width, int height, int r, const TiledImage32& src, const TMapQuad& quad,
-                        std::uint8_t opacity, bool smooth);
+// One span of a scan (a row's, or a part of it) drawn into its row's pixels
+// with a tiled store as the source, read in place: the bytes the row drawers
+// give from the plain image the store copies to (absent tiles reading as
+// their fill), without that copy. Each pixel's bytes depend on its position
+// alone, so a caller may draw a row's span in parts and leave pixels out.
+void DrawTiledSpan32(TBpp32* row, const TQuadRowSpan& span, const TiledImage32& src, std::uint8_t opacity,
+                     bool smooth);
 // Source rectangle (sx, sy, sw, sh) stretched onto (dx, dy, dw, dh).
 bool DrawImageRect32(CImage32& dst, int dx, int dy, int dw, int dh, const CImage32& src, int sx, int sy, int sw,
                      int sh, std::uint8_t opacity, bool smooth);

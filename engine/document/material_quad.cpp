@@ -216,9 +216,11 @@ private:
 // span of each of its rows, and whose rows all sample source pixels of one
 // value (bilinear neighbours included), comes out uniform. It takes the
 // drawn value as its fill without a tile, or is left alone when the samples
-// blend in at weight 0. The other positions are drawn pixel by pixel, and the
-// tiles they leave uniform are compacted before the next tile row, so that
-// neither time nor tiles grow with the pixels of uniform regions.
+// blend in at weight 0. The other positions are drawn pixel by pixel, each
+// run of them in a row on its own so that no settled position between or
+// before them is sampled, and the tiles they leave uniform are compacted
+// before the next tile row: neither time nor tiles grow with the pixels of
+// uniform regions.
 struct TTiledQuadRows {
     TiledImage32* target = nullptr;
     const TiledImage32* source = nullptr;
@@ -230,17 +232,19 @@ struct TTiledQuadRows {
     int w = 0;
 
     // Rows top..bottom - 1 through the row buffer; whole tile rows but at
-    // the quad's top and bottom. False when a small buffer could not be had.
-    bool Draw(TBpp32* buffer, int top, int bottom) const
+    // the quad's top and bottom. The pixels sampled are added to `sampled`.
+    // False when a small buffer could not be had.
+    bool Draw(TBpp32* buffer, int top, int bottom, std::int64_t& sampled) const
     {
         TWork work(*this);
-        for (int y = top; y < bottom;) {
+        bool ok = true;
+        for (int y = top; ok && y < bottom;) {
             const int next = std::min(bottom, ((y >> kTileShift) + 1) << kTileShift);
-            if (!DrawTileRow(work, buffer, y, next))
-                return false;
+            ok = DrawTileRow(work, buffer, y, next);
             y = next;
         }
-        return true;
+        sampled += work.sampled;
+        return ok;
     }
 
 private:
@@ -250,11 +254,11 @@ private:
         std::unique_ptr<CQuadRowScan> scan;
         int band = -1;
         int bandTop = 0;
-        TMapQuad local;
         TQuadRowSpan samplings[kTileSize];
         // Per tile column of the drawing: drawn as a fill value or left
         // alone.
         std::vector<char> settled;
+        std::int64_t sampled = 0;
     };
 
     const CQuadRowScan& ScanFor(TWork& work, int y) const
@@ -262,12 +266,12 @@ private:
         if ((y - y0) / kBandRows != work.band) {
             work.band = (y - y0) / kBandRows;
             work.bandTop = y0 + work.band * kBandRows;
-            work.local = *quad;
-            for (int i = 0; i < work.local.count; ++i) {
-                work.local.vertices[i].x -= x0;
-                work.local.vertices[i].y -= work.bandTop;
+            TMapQuad local = *quad;
+            for (int i = 0; i < local.count; ++i) {
+                local.vertices[i].x -= x0;
+                local.vertices[i].y -= work.bandTop;
             }
-            work.scan = std::make_unique<CQuadRowScan>(work.local, w, kBandRows, smooth);
+            work.scan = std::make_unique<CQuadRowScan>(local, w, kBandRows, smooth);
         }
         return *work.scan;
     }
@@ -285,42 +289,35 @@ private:
         for (int col = firstCol; wholeRows && col <= lastCol; ++col)
             if (!SettleUniform(work, col, tileRow, top, bottom, work.settled[static_cast<std::size_t>(col - firstCol)]))
                 return false;
+        const auto settled = [&](int col) { return work.settled[static_cast<std::size_t>(col - firstCol)] != 0; };
         for (int y = top; y < bottom; ++y) {
             const TQuadRowSpan& s = work.samplings[y - top];
             if (!s.drawn)
                 continue;
-            // The drawn span's columns still to draw; the drawer is cut at
-            // the right end of the last of them.
-            const int spanFirst = (x0 + s.first) >> kTileShift;
             const int spanLast = (x0 + s.end - 1) >> kTileShift;
-            int needLast = -1;
-            for (int col = spanFirst; col <= spanLast; ++col)
-                if (!work.settled[static_cast<std::size_t>(col - firstCol)])
-                    needLast = col;
-            if (needLast < 0)
-                continue;
-            const int needWidth = std::min(w, ((needLast + 1) << kTileShift) - x0);
-            if (!target->ReadRow(buffer, x0, y, needWidth))
-                continue;
-            ScanFor(work, y);
-            DrawTiledQuadRow32(buffer + x0, needWidth, kBandRows, y - work.bandTop, *source, work.local, opacity,
-                               smooth);
-            for (int col = spanFirst; col <= needLast;) {
-                if (work.settled[static_cast<std::size_t>(col - firstCol)]) {
+            for (int col = (x0 + s.first) >> kTileShift; col <= spanLast;) {
+                if (settled(col)) {
                     ++col;
                     continue;
                 }
                 int end = col + 1;
-                while (end <= needLast && !work.settled[static_cast<std::size_t>(end - firstCol)])
+                while (end <= spanLast && !settled(end))
                     ++end;
                 // Ending a pixel short of the boundary keeps the next
                 // position's segment out.
-                (void)target->WriteRow(buffer, col << kTileShift, y, ((end - col) << kTileShift) - 1);
+                const int left = col << kTileShift;
+                const int width = ((end - col) << kTileShift) - 1;
                 col = end;
+                if (!target->ReadRow(buffer, left, y, width))
+                    continue;
+                const TQuadRowSpan part = s.Part(left - x0, left + width + 1 - x0);
+                DrawTiledSpan32(buffer + x0, part, *source, opacity, smooth);
+                work.sampled += part.end - part.first;
+                (void)target->WriteRow(buffer, left, y, width);
             }
         }
         for (int col = firstCol; col <= lastCol; ++col)
-            if (!work.settled[static_cast<std::size_t>(col - firstCol)] && target->FindTile(col, tileRow))
+            if (!settled(col) && target->FindTile(col, tileRow))
                 target->CompactTile(col, tileRow);
         return true;
     }
@@ -378,11 +375,13 @@ struct TTiledQuadTask {
     int top = 0;
     int bottom = 0;
     bool ok = true;
+    std::int64_t sampled = 0;
 };
 
 } // namespace
 
-bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMapQuad& quad, const TQuadDrawOp& op)
+bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMapQuad& quad, const TQuadDrawOp& op,
+                     TQuadDrawCost* cost)
 {
     if (quad.count < 3)
         return false;
@@ -399,13 +398,19 @@ bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMa
     const int n = large && IsMultithreadingEnabled()
                       ? std::min({RowBandCount(y1 - y0), tileRows, target.workerRowBufferCount})
                       : 1;
+    std::int64_t sampled = 0;
+    const auto done = [&](bool ok) {
+        if (cost)
+            cost->sampledPixels += sampled;
+        return ok;
+    };
     if (n < 2) {
         std::vector<TBpp32> row;
         try {
             row = TileRowBuffer(target);
-            return rows.Draw(row.data(), y0, y1);
+            return done(rows.Draw(row.data(), y0, y1, sampled));
         } catch (const std::bad_alloc&) {
-            return false;
+            return done(false);
         }
     }
     std::vector<TTiledQuadTask> tasks;
@@ -426,17 +431,19 @@ bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMa
     ParallelRun(n, [](void* item) -> void* {
         auto* task = static_cast<TTiledQuadTask*>(item);
         try {
-            task->ok = task->rows->Draw(task->buffer, task->top, task->bottom);
+            task->ok = task->rows->Draw(task->buffer, task->top, task->bottom, task->sampled);
         } catch (const std::bad_alloc&) {
             task->ok = false;
         }
         return nullptr;
     }, items);
-    return std::all_of(tasks.begin(), tasks.end(), [](const TTiledQuadTask& t) { return t.ok; });
+    for (const TTiledQuadTask& task : tasks)
+        sampled += task.sampled;
+    return done(std::all_of(tasks.begin(), tasks.end(), [](const TTiledQuadTask& t) { return t.ok; }));
 }
 
 bool DrawMaterialBitmapTiled32(TiledImage32& target, double cx, double cy, double rot, double mx, double my,
-                               const TiledImage32& source, const TQuadDrawOp& op)
+                               const TiledImage32& source, const TQuadDrawOp& op, TQuadDrawCost* cost)
 {
     const double w = source.width;
     const double h = source.height;
@@ -450,7 +457,7 @@ bool DrawMaterialBitmapTiled32(TiledImage32& target, double cx, double cy, doubl
         const double ly = local[i][1];
         (void)quad.AddVertex(cx + c * mx * lx - s * my * ly, cy + s * mx * lx + c * my * ly, uv[i][0], uv[i][1]);
     }
-    return DrawTiledQuad32(target, source, quad, op);
+    return DrawTiledQuad32(target, source, quad, op, cost);
 }
 
 } // namespace vorn

@@ -27,6 +27,12 @@ struct TQuadDrawOp {
 // cannot be sized.
 [[nodiscard]] bool CopyImageToTiled32(TiledImage32& store, const CImage32& pixels);
 
+// What a drawing cost, for a caller that watches it: the target pixels it
+// sampled and blended one by one.
+struct TQuadDrawCost {
+    std::int64_t sampledPixels = 0;
+};
+
 // The source drawn onto the quad (destination positions with their source
 // positions) with the rules of DrawImageQuad32, each pixel blended over the
 // target at the op's opacity. The source's tiles are read in place, so a
@@ -36,13 +42,15 @@ struct TQuadDrawOp {
 // the source is of one value is told so without drawing its pixels, and the
 // tiles the pixel drawing leaves uniform are compacted as it goes. A source
 // of transparent pixels only draws nothing. False when the quad has fewer
-// than three vertices or the drawing's small buffers cannot be had.
+// than three vertices or the drawing's small buffers cannot be had. The
+// cost, when asked for, is added to.
 [[nodiscard]] bool DrawTiledQuad32(TiledImage32& target, const TiledImage32& source, const TMapQuad& quad,
-                                   const TQuadDrawOp& op);
+                                   const TQuadDrawOp& op, TQuadDrawCost* cost = nullptr);
 
 // The source placed with its centre at (cx, cy), scaled by (mx, my) about
 // its centre, then turned by rot radians.
 [[nodiscard]] bool DrawMaterialBitmapTiled32(TiledImage32& target, double cx, double cy, double rot, double mx,
-                                             double my, const TiledImage32& source, const TQuadDrawOp& op);
+                                             double my, const TiledImage32& source, const TQuadDrawOp& op,
+                                             TQuadDrawCost* cost = nullptr);
 
 } // namespace vorn

@@ -4,6 +4,7 @@
 #include "engine/image/bilinear.h"
 #include "engine/image/image32.h"
 #include "engine/image/rotated_copy_fixed.h"
+#include "engine/image/tile_memory.h"
 #include "tests/support/memory_cap.h"
 #include "tests/support/random_rows.h"
 
@@ -390,6 +391,14 @@ TEST(MaterialQuad, UniformlyDrawnPositionsKeepTheBytesOfThePerPixelRule)
         {"off the left and top", 10, 20, 0.1, 70.0, 60.0},
         {"far past the store", 300, 225, 0.1, 4000.0, 4000.0},
         {"at its own size", 300.5, 225.5, 0.05, 1.0, 1.0},
+        // Turned so that its edges cross the store: rows hold settled
+        // positions before, between and after the ones drawn pixel by
+        // pixel, which are drawn in runs of their own.
+        {"turned, corners past the store", 300, 225, 0.6, 110.0, 100.0},
+        {"turned past a quarter, corners past", 290.5, 230.25, 2.3, 95.0, 105.0},
+        {"turned back, corners past", 305, 220, -0.35, 85.0, 95.0},
+        {"an eighth turn, a diagonal band", 300, 225, 0.7853981633974483, 35.0, 150.0},
+        {"turned past a half, mirrored", 297.7, 222.2, 4.0, -100.0, -90.0},
     };
     unsigned seed = 1000;
     std::int64_t saved = 0;
@@ -402,6 +411,40 @@ TEST(MaterialQuad, UniformlyDrawnPositionsKeepTheBytesOfThePerPixelRule)
     // The uniform positions were told as such: the drawings held far fewer
     // tiles than the per-pixel rule makes.
     EXPECT_GT(saved, 1000);
+}
+
+// A picture of one colour grown past a store and turned, its edges across
+// the store: the positions inside it take the colour as fills, and only the
+// ones its edges (and, sampled bilinear, the fade across its edge) cross are
+// drawn pixel by pixel, so the pixels sampled one by one are no more than
+// the tiles that drawing leaves hold. Sampling each row's span from its
+// start, across the settled positions before the last one to draw, sampled
+// 2.3 to 4.3 times that here.
+TEST(MaterialQuad, ATurnedPictureSamplesOnlyThePositionsItsEdgesCross)
+{
+    constexpr int kSide = 2048;
+    TiledImage32 source;
+    ASSERT_TRUE(source.Resize(8, 8));
+    source.Fill(0xff112233u);
+    const CImage32 pixels = CopyOf(source);
+    for (const double rot : {0.3, 0.7853981633974483, 2.0, -0.5})
+        for (const int sampling : {0, 1}) {
+            const std::string what = "turned " + std::to_string(rot) + (sampling ? ", bilinear" : ", nearest");
+            TiledImage32 expected;
+            ASSERT_TRUE(expected.Resize(kSide, kSide));
+            reference::DrawTiled(expected, pixels, PlacedQuad(1024, 1024, rot, 280.0, 280.0, 8, 8), 255,
+                                 sampling != 0);
+            TiledImage32 drawn;
+            ASSERT_TRUE(drawn.Resize(kSide, kSide));
+            TQuadDrawOp op;
+            op.sampling = sampling;
+            TQuadDrawCost cost;
+            ASSERT_TRUE(DrawMaterialBitmapTiled32(drawn, 1024, 1024, rot, 280.0, 280.0, source, op, &cost)) << what;
+            EXPECT_EQ(FirstDifference(CopyOf(expected), CopyOf(drawn)), -1) << what;
+            const std::int64_t tiles = AllocatedTiles(drawn);
+            EXPECT_GT(tiles, 0) << what;
+            EXPECT_LE(cost.sampledPixels, tiles * kTileSize * kTileSize) << what;
+        }
 }
 
 // A large picture, turned, scaled down and mirrored, drawn onto a small
