@@ -105,7 +105,7 @@ public:
 
     // A window of two painted layers, active the upper one, whose last
     // step is a canvas resize; with `others`, a text layer and vector
-    // layers of one 3D object and of one text object below them.
+    // layers of one 3D object and of one text object between the two.
     void makePage(bool others)
     {
         child = addCanvas(120, 90, 300, L"page");
@@ -351,6 +351,9 @@ TEST_F(StoppedStepPathsTest, ALayerDialogNeverShowsOverTheHalfPage)
                 ++wrong;
                 ADD_FAILURE() << (overHalfPage ? "the dialog showed over the half page" : "the try was left pending");
             }
+            // Asked again, the dialog shows over the finished page.
+            const ModalWatch again(document(), history(), [&] { c.open(*this, *dock->list); });
+            EXPECT_TRUE(again.shown && !again.pendingWhenShown && again.pageWhenShown == expected);
             closeDocumentsUnasked();
         }
     EXPECT_EQ(wrong, 0) << "of " << runs << " runs";
