@@ -314,9 +314,14 @@ int CHeadlessEngine::GetLayerDepth(int index) const
 
 // --- Layer properties ---------------------------------------------------------------------
 
-void CHeadlessEngine::RecordActiveProperties()
+CMangaLayer* CHeadlessEngine::LayerToSet(int index)
 {
     FinishStoppedStep(controller->EditContext());
+    return document->GetLayer(index);
+}
+
+void CHeadlessEngine::RecordActiveProperties()
+{
     const CMangaLayer* active = document->ActiveLayer();
     if (!active)
         return;
@@ -337,7 +342,10 @@ bool CHeadlessEngine::IsLayerVisible(int index) const
 
 void CHeadlessEngine::SetLayerVisible(int index, bool visible)
 {
-    document->GetLayer(index)->visible = visible ? 1 : 0;
+    CMangaLayer* layer = LayerToSet(index);
+    if (!layer)
+        return;
+    layer->visible = visible ? 1 : 0;
     Recomposite();
 }
 
@@ -348,8 +356,11 @@ int CHeadlessEngine::GetLayerOpacity(int index) const
 
 void CHeadlessEngine::SetLayerOpacity(int index, int opacity)
 {
+    CMangaLayer* layer = LayerToSet(index);
+    if (!layer)
+        return;
     RecordActiveProperties();
-    document->GetLayer(index)->alpha = static_cast<std::uint8_t>(opacity < 0 ? 0 : (opacity > 255 ? 255 : opacity));
+    layer->alpha = static_cast<std::uint8_t>(opacity < 0 ? 0 : (opacity > 255 ? 255 : opacity));
     Recomposite();
 }
 
@@ -360,8 +371,11 @@ int CHeadlessEngine::GetLayerBlendMode(int index) const
 
 void CHeadlessEngine::SetLayerBlendMode(int index, int mode)
 {
+    CMangaLayer* layer = LayerToSet(index);
+    if (!layer)
+        return;
     RecordActiveProperties();
-    document->GetLayer(index)->mode = mode;
+    layer->mode = mode;
     Recomposite();
 }
 
@@ -372,8 +386,11 @@ TBpp32 CHeadlessEngine::GetLayerColor(int index) const
 
 void CHeadlessEngine::SetLayerColor(int index, TBpp32 colour)
 {
+    CMangaLayer* layer = LayerToSet(index);
+    if (!layer)
+        return;
     RecordActiveProperties();
-    document->GetLayer(index)->color = colour;
+    layer->color = colour;
 }
 
 std::wstring CHeadlessEngine::GetLayerName(int index) const
@@ -383,8 +400,11 @@ std::wstring CHeadlessEngine::GetLayerName(int index) const
 
 void CHeadlessEngine::SetLayerName(int index, const std::wstring& name)
 {
+    CMangaLayer* layer = LayerToSet(index);
+    if (!layer)
+        return;
     RecordActiveProperties();
-    document->GetLayer(index)->name = name;
+    layer->name = name;
 }
 
 bool CHeadlessEngine::GetLayerClipping(int index) const
@@ -394,8 +414,11 @@ bool CHeadlessEngine::GetLayerClipping(int index) const
 
 void CHeadlessEngine::SetLayerClipping(int index, bool clipping)
 {
+    CMangaLayer* layer = LayerToSet(index);
+    if (!layer)
+        return;
     RecordActiveProperties();
-    document->GetLayer(index)->clipping = clipping ? 1 : 0;
+    layer->clipping = clipping ? 1 : 0;
     Recomposite();
 }
 
@@ -406,8 +429,11 @@ bool CHeadlessEngine::GetLayerProtectAlpha(int index) const
 
 void CHeadlessEngine::SetLayerProtectAlpha(int index, bool protect)
 {
+    CMangaLayer* layer = LayerToSet(index);
+    if (!layer)
+        return;
     RecordActiveProperties();
-    document->GetLayer(index)->protectAlpha = protect ? 1 : 0;
+    layer->protectAlpha = protect ? 1 : 0;
 }
 
 bool CHeadlessEngine::IsFolderOpen(int index) const
@@ -417,7 +443,8 @@ bool CHeadlessEngine::IsFolderOpen(int index) const
 
 void CHeadlessEngine::SetFolderOpen(int index, bool open)
 {
-    document->GetLayer(index)->SetFolderOpen(open);
+    if (CMangaLayer* layer = LayerToSet(index))
+        layer->SetFolderOpen(open);
 }
 
 int CHeadlessEngine::GetLayerBitDepth(int index) const

@@ -9,6 +9,16 @@
 //
 // Layer indices given to the property members must be valid (0 <= index <
 // layer count): the caller guarantees it.
+//
+// An undo or redo memory stopped part way leaves a page that is neither
+// before nor after its step. Every member that changes the page or records
+// a step finishes that try first (bad_alloc when it stops again), and so
+// do the filter previews, whose application records over the page they
+// show. The members that only read (the getters, the Can* questions, the view, the
+// navigator and the outline) show the page as it stands, as the window's
+// canvas, navigator and panels do after such a stop: they take indices of
+// that page, which the finished step may number otherwise, and a redraw
+// that ran the step's remainder could run out of memory with nothing asked.
 #include "engine/support/pixel_types.h"
 
 #include <memory>
@@ -81,6 +91,8 @@ public:
     int GetLayerDepth(int index) const;
 
     // --- Layer properties by index ---------------------------------------------------
+    // The setters set the layer at the index on the page once a stopped try
+    // is finished; nothing when that page has no layer there.
     bool IsLayerVisible(int index) const;
     void SetLayerVisible(int index, bool visible);
     int GetLayerOpacity(int index) const;
@@ -148,6 +160,9 @@ private:
     CMangaView* NewDocument(int width, int height, int kind);
     int StepHistory(int direction, const void* target);
     void ResetViewTransform();
+    // The layer at the index once a stopped undo or redo is finished; null
+    // when that page has none there.
+    CMangaLayer* LayerToSet(int index);
     // The layer-properties record of the active layer, before a change.
     void RecordActiveProperties();
     void Recomposite();

@@ -70,6 +70,11 @@ void liftIntoTransform(DocumentWindow& window, WindowServices& services, WidgetC
 
 void runTransformCommand(DocumentWindow& window, WindowServices& services, WidgetCentral* central, TransformKind kind)
 {
+    // The lifted pixels are what the transform's step records: an undo or
+    // redo memory stopped part way goes on first, so they come from a page
+    // the history knows, and so does the content asked for here.
+    if (!window.isTransformFloating())
+        (void)window.finishStoppedStep();
     // A floating transform may have lifted all the layer's content: the
     // second command still commits it.
     const vorn::CMangaDocument* document = window.editor().Document();
