@@ -66,9 +66,9 @@ void ClampToStore(const CMangaLayer& layer, int& dx, int& dy)
 
 // The layer's content moved by (askedX, askedY), as far as a store can
 // take it, as one step of kind 23; nothing recorded when it cannot move at
-// all. How far it went. The
-// moved content is made before the step, so memory running out for either
-// leaves the layer and the undo list as they were.
+// all. Gives how far it went. The moved content is made before the step, so
+// memory running out for either leaves the layer and the undo list as they
+// were.
 TMoveReach MoveOneLayer(const TEditContext& context, CMangaLayer& layer, int index, int askedX, int askedY,
                         const char* undoName)
 {

@@ -124,7 +124,8 @@ TEST(CanvasSizeRefusal, ContentTooFarOutIsToldAndTheDocumentStays)
 
         if (c.refused) {
             EXPECT_EQ(shown.count, 1);
-            EXPECT_EQ(shown.text, UiText::documentWindow(AppContext::instance(), kTooFarTextId));
+            const QString expected = UiText::documentWindow(AppContext::instance(), kTooFarTextId);
+            EXPECT_EQ(shown.text.toStdString(), expected.toStdString());
             EXPECT_EQ(doc.width, kDocW);
             EXPECT_EQ(history.count, stepsBefore);
             const Content after = contentOf(*doc.GetLayer(0));
