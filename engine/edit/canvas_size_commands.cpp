@@ -11,23 +11,18 @@
 
 namespace vorn {
 
-namespace {
-
-// Whether every raster layer's content keeps its place on the picture when
-// the canvas becomes r with the stores kept: content lying so far out that
-// no store can take the canvas's shift would stay where it was while the
-// rest of the picture moved.
-bool ShiftLandsEverywhere(const CMangaDocument& document, const TRect& r)
+bool CanvasShiftKeepsContent(const CMangaDocument& document, int width, int height, int anchor)
 {
-    const int w = std::clamp(r.width, 1, kMaxDocumentSide);
-    const int h = std::clamp(r.height, 1, kMaxDocumentSide);
+    int x = 0;
+    int y = 0;
+    document.CanvasAnchorOffset(width, height, anchor, &x, &y);
+    const int w = std::clamp(width, 1, kMaxDocumentSide);
+    const int h = std::clamp(height, 1, kMaxDocumentSide);
     for (int i = 0; i < document.LayerCount(); ++i)
-        if (!document.GetLayer(i)->ContentMovable(-r.x, -r.y, w, h))
+        if (!document.GetLayer(i)->ContentMovable(-x, -y, w, h))
             return false;
     return true;
 }
-
-} // namespace
 
 bool ResizeCanvasCommand(const TEditContext& context, int width, int height, int anchor, bool deleteOutside,
                          TProgressCallback progress)
@@ -39,10 +34,7 @@ bool ResizeCanvasCommand(const TEditContext& context, int width, int height, int
     const bool sizeChanges = width != document.width || height != document.height;
     if (!sizeChanges && !(deleteOutside && document.HasOffsetOrSizedLayers()))
         return false;
-    int x = 0;
-    int y = 0;
-    document.CanvasAnchorOffset(width, height, anchor, &x, &y);
-    if (!deleteOutside && !ShiftLandsEverywhere(document, TRect(x, y, width, height)))
+    if (!deleteOutside && !CanvasShiftKeepsContent(document, width, height, anchor))
         return false;
     const CWaitCursorScope wait;
     ChangeDocumentWholeOrTakeBack(context, "", [&] {

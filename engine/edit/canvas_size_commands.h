@@ -11,6 +11,7 @@
 
 namespace vorn {
 
+class CMangaDocument;
 struct TEditContext;
 
 // Refused for a side below 1, and when the size stays and either nothing
@@ -20,6 +21,12 @@ struct TEditContext;
 // that no store could take the canvas's shift and keep it in its place.
 bool ResizeCanvasCommand(const TEditContext& context, int width, int height, int anchor, bool deleteOutside,
                          TProgressCallback progress);
+// Whether every raster layer's content keeps its place on the picture when
+// the canvas becomes width x height around the anchor with the stores
+// kept: false when content lies so far out that no store can take the
+// canvas's shift, and it would stay where it was while the rest of the
+// picture moved. Reads every layer's content bounds.
+bool CanvasShiftKeepsContent(const CMangaDocument& document, int width, int height, int anchor);
 // The image resampled to width x height and given the resolution. Refused
 // for a side below 1, and when size and resolution both stay.
 bool ResampleImageCommand(const TEditContext& context, int width, int height, int dpi, TProgressCallback progress);

@@ -64,15 +64,19 @@ void ClampToStore(const CMangaLayer& layer, int& dx, int& dy)
     dy = FarthestMovable(dy, [&layer](int step) { return layer.ContentMovable(0, step); });
 }
 
-// The layer's content moved by (dx, dy), as far as a store can take it,
-// as one step of kind 23; nothing recorded when it cannot move at all. The
-// moved content is made before the step, so memory running out for either
-// leaves the layer and the undo list as they were.
-void MoveOneLayer(const TEditContext& context, CMangaLayer& layer, int index, int dx, int dy, const char* undoName)
+// The layer's content moved by (askedX, askedY), as far as a store can
+// take it, as one step of kind 23; nothing recorded when it cannot move at
+// all. Gives how far it went. The moved content is made before the step, so
+// memory running out for either leaves the layer and the undo list as they
+// were.
+TMoveReach MoveOneLayer(const TEditContext& context, CMangaLayer& layer, int index, int askedX, int askedY,
+                        const char* undoName)
 {
+    int dx = askedX;
+    int dy = askedY;
     ClampToStore(layer, dx, dy);
     if (dx == 0 && dy == 0)
-        return;
+        return TMoveReach{askedX, askedY, 0, 0};
     TMovedContent moved;
     if (!layer.MoveContentAside(dx, dy, moved))
         throw std::bad_alloc();
@@ -82,6 +86,7 @@ void MoveOneLayer(const TEditContext& context, CMangaLayer& layer, int index, in
     if (moved.stores)
         layer.RebuildLevels();
     NotifyLayerChanged(*context.document, layer, true);
+    return TMoveReach{askedX, askedY, dx, dy};
 }
 
 // The snap settings, grid and view scale a move's objects go through.
@@ -204,23 +209,50 @@ int CommitSingle(const TEditContext& context, CMangaLayer& layer, int dx, int dy
     return kUpdateMoved;
 }
 
-int CommitSet(const TEditContext& context, CMangaLayer& active, int dx, int dy)
+// Whether the active layer's pending move is committed as its own move
+// rather than with the other moving layers.
+bool MovesAlone(const CMangaDocument& document, const CMangaLayer& active)
 {
-    CMangaDocument& document = *context.document;
-    // The record keeps one move for every listed layer, so only layers
-    // pending exactly the active layer's move take part.
-    std::vector<int> moved;
+    return !active.IsFolder() && active.group == -1 && document.layers.SelectedCount() <= 1;
+}
+
+// Whether a move of the active layer alone goes through MoveOneLayer, the
+// one that a store may cut down.
+bool MovesStoreAlone(const CMangaDocument& document, const CMangaLayer& layer)
+{
+    return layer.visible && !document.IsLockedInTree(document.ActiveIndex()) && layer.IsRaster() &&
+           layer.HasEditableContent();
+}
+
+// The layers a move of the set by (dx, dy) takes. The record keeps one move
+// for every listed layer, so only layers pending exactly the active layer's
+// move take part.
+std::vector<int> SetMembers(const CMangaDocument& document, int dx, int dy)
+{
+    std::vector<int> members;
     for (int i = 0; i < document.LayerCount(); ++i) {
         const CMangaLayer& layer = *document.GetLayer(i);
         const int vx = RoundOffset(layer.GetMoveOffsetX());
         const int vy = RoundOffset(layer.GetMoveOffsetY());
         if ((vx != 0 || vy != 0) && vx == dx && vy == dy && !document.IsLockedInTree(i))
-            moved.push_back(i);
+            members.push_back(i);
     }
-    ResetMoveOffsets(context);
-    // One move for every layer: the farthest each of them can take.
-    for (const int i : moved)
+    return members;
+}
+
+// One move for every member: the farthest each of them can take.
+void ClampSetToStores(const CMangaDocument& document, const std::vector<int>& members, int& dx, int& dy)
+{
+    for (const int i : members)
         ClampToStore(*document.GetLayer(i), dx, dy);
+}
+
+int CommitSet(const TEditContext& context, CMangaLayer& active, int dx, int dy)
+{
+    CMangaDocument& document = *context.document;
+    const std::vector<int> moved = SetMembers(document, dx, dy);
+    ResetMoveOffsets(context);
+    ClampSetToStores(document, moved, dx, dy);
     if (moved.empty() || (dx == 0 && dy == 0))
         return kUpdateMoved;
     // Every moved store is made before the step: memory running out for
@@ -269,8 +301,26 @@ int CommitLayerMove(const TEditContext& context, bool snapVectors)
     const int dy = RoundOffset(active->GetMoveOffsetY());
     if (dx == 0 && dy == 0)
         return UpdateFlags::CHILD;
-    const bool alone = !active->IsFolder() && active->group == -1 && document.layers.SelectedCount() <= 1;
-    return alone ? CommitSingle(context, *active, dx, dy, snapVectors) : CommitSet(context, *active, dx, dy);
+    return MovesAlone(document, *active) ? CommitSingle(context, *active, dx, dy, snapVectors)
+                                         : CommitSet(context, *active, dx, dy);
+}
+
+TMoveReach PendingMoveReach(const TEditContext& context)
+{
+    TMoveReach reach;
+    const CMangaDocument& document = *context.document;
+    const CMangaLayer* active = document.ActiveLayer();
+    if (!active)
+        return reach;
+    reach.askedX = reach.movedX = RoundOffset(active->GetMoveOffsetX());
+    reach.askedY = reach.movedY = RoundOffset(active->GetMoveOffsetY());
+    if (reach.askedX == 0 && reach.askedY == 0)
+        return reach;
+    if (!MovesAlone(document, *active))
+        ClampSetToStores(document, SetMembers(document, reach.askedX, reach.askedY), reach.movedX, reach.movedY);
+    else if (MovesStoreAlone(document, *active))
+        ClampToStore(*active, reach.movedX, reach.movedY);
+    return reach;
 }
 
 int CommitLayerMoveAndReset(const TEditContext& context, bool snapVectors)
@@ -280,44 +330,46 @@ int CommitLayerMoveAndReset(const TEditContext& context, bool snapVectors)
     return flags;
 }
 
-void MoveLayersBy(const TEditContext& context, int dx, int dy)
+TMoveReach MoveLayersBy(const TEditContext& context, int dx, int dy)
 {
     const double offset[2] = {static_cast<double>(dx), static_cast<double>(dy)};
     AddMoveOffsetToMovingLayers(context, offset);
+    TMoveReach reach;
     // The offsets added go again when the move runs out of memory, which
     // leaves every layer where it was.
     try {
+        reach = PendingMoveReach(context);
         (void)CommitLayerMove(context, false);
     } catch (const std::bad_alloc&) {
         ResetMoveOffsets(context);
         throw;
     }
     ResetMoveOffsets(context);
+    return reach;
 }
 
-void AlignLayers(const TEditContext& context, int position)
+TMoveReach AlignLayers(const TEditContext& context, int position)
 {
     if (EditingRefused(context) || !context.history)
-        return;
+        return {};
     CMangaDocument& document = *context.document;
     CMangaLayer* layer = document.ActiveLayer();
     const int index = document.ActiveIndex();
     if (!layer || !layer->visible || document.IsLockedInTree(index))
-        return;
+        return {};
     if (layer->IsFolder()) {
         TRect bounds;
         document.GetFolderContentBounds(bounds, true);
         if (bounds.width <= 0 || bounds.height <= 0)
-            return;
+            return {};
         int x = -bounds.x;
         int y = -bounds.y;
         AlignOffset(document, bounds, &x, &y, position);
-        MoveLayersBy(context, x, y);
-        return;
+        return MoveLayersBy(context, x, y);
     }
     const TRect bounds = layer->GetContentBounds();
     if (bounds.width <= 0 || bounds.height <= 0)
-        return;
+        return {};
     if (layer->IsRaster()) {
         int x = -bounds.x;
         int y = -bounds.y;
@@ -325,7 +377,7 @@ void AlignLayers(const TEditContext& context, int position)
         x -= layer->ofsx;
         y -= layer->ofsy;
         if (x != 0 || y != 0)
-            MoveOneLayer(context, *layer, index, x, y, "Align Layer");
+            return MoveOneLayer(context, *layer, index, x, y, "Align Layer");
     } else if (layer->kind == kLayerText) {
         int x = 0;
         int y = 0;
@@ -333,8 +385,9 @@ void AlignLayers(const TEditContext& context, int position)
         x -= layer->tofsx;
         y -= layer->tofsy;
         if (x != 0 || y != 0)
-            MoveOneLayer(context, *layer, index, x, y, "Align Text");
+            return MoveOneLayer(context, *layer, index, x, y, "Align Text");
     }
+    return {};
 }
 
 } // namespace vorn

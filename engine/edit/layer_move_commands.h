@@ -9,6 +9,19 @@ namespace vorn {
 
 struct TEditContext;
 
+// How far a layer move went against how far it was asked to go: a raster
+// layer's content stops where the largest store a move may make can hold
+// it, so a move may go part of the way or not at all.
+struct TMoveReach {
+    int askedX = 0;
+    int askedY = 0;
+    int movedX = 0;
+    int movedY = 0;
+
+    bool CutShort() const { return movedX != askedX || movedY != askedY; }
+    bool Refused() const { return CutShort() && movedX == 0 && movedY == 0; }
+};
+
 // The active layer's pending offset rounded (floor of v + 0.5). (0, 0):
 // nothing, 0x100. A plain layer moved alone (not a folder, no link group,
 // at most one layer selected) is recorded as "Move Layer" or "Move Text"
@@ -29,14 +42,20 @@ struct TEditContext;
 // records nothing.
 int CommitLayerMove(const TEditContext& context, bool snapVectors);
 int CommitLayerMoveAndReset(const TEditContext& context, bool snapVectors);
-// (dx, dy) added to the moving layers and committed at once.
-void MoveLayersBy(const TEditContext& context, int dx, int dy);
+// The move CommitLayerMove would record for the pending offsets as they
+// are now, asked and cut down alike, changing nothing; asked equals moved
+// where the commit cuts nothing down (vector objects, text, a layer that
+// refuses every move). Reads the content bounds of the layers it would cut.
+TMoveReach PendingMoveReach(const TEditContext& context);
+// (dx, dy) added to the moving layers and committed at once; how far that went.
+TMoveReach MoveLayersBy(const TEditContext& context, int dx, int dy);
 // The active layer's content (a folder: the content of its visible,
 // unlocked layers) moved to one of nine places of the canvas, 0..8 row by
 // row from the top-left: "Align Layer", "Align Text" (kind 23), or for a
 // folder "Move Layers". Nothing is recorded when it already sits there, for
 // vector layers, for a layer hidden or locked in the tree, or while the
-// engine is busy or the document locked.
-void AlignLayers(const TEditContext& context, int position);
+// engine is busy or the document locked. How far the content went; nothing
+// asked when nothing was to move.
+TMoveReach AlignLayers(const TEditContext& context, int position);
 
 } // namespace vorn

@@ -39,6 +39,7 @@ public:
     }
     void updateUndoRedoButtons() override { ++undoButtonUpdates; }
     void updateStatusBar() override {}
+    void showStatusNotice(const QString& text) override { statusNotice = text; }
     void onEditMenu() override {}
 
     void cancelPendingTransform() override {}
@@ -85,6 +86,7 @@ public:
     std::vector<int> panelUpdates;
     int undoButtonUpdates = 0;
     std::vector<QString> recentFiles;
+    QString statusNotice;
     std::vector<QString> openedFiles;
     // The window's commands asked for, by name, in order.
     std::vector<std::string> windowCommands;

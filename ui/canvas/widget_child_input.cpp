@@ -26,6 +26,7 @@
 #include "engine/view/tool_cursor.h"
 #include "platform/key_state.h"
 #include "platform/wait_cursor.h"
+#include "ui/kit/move_reach_notice.h"
 #include "ui/kit/script_error_box.h"
 #include "ui/canvas/widget_material_paste.h"
 
@@ -154,6 +155,9 @@ void WidgetChild::canvasPress(double x, double y, Qt::MouseButton button, double
         rightButtonHeld = true;
         kind = vorn::kPointerRightButton;
     }
+    // A notice of the last move stays until the painter goes on.
+    if (mainWindow)
+        mainWindow->showStatusNotice(QString());
     const int flags = canvasEditor.OnPointerPress(x, y, pressure, vorn::kMousePointerId, kind);
     afterInput(flags, true);
 }
@@ -204,7 +208,9 @@ void WidgetChild::canvasRelease(double x, double y, Qt::MouseButton button, doub
         return;
     if (button == Qt::RightButton)
         rightButtonHeld = false;
+    const PendingMoveWatch moveWatch(*this);
     const int flags = canvasEditor.OnPointerRelease(x, y, pressure, vorn::kMousePointerId);
+    moveWatch.tell(mainWindow);
     afterRelease(flags);
     if (from == ReleaseFrom::Pointer)
         placeNewText(x, y);
@@ -235,11 +241,15 @@ bool WidgetChild::event(QEvent* e)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd: {
-        const int flags = vorn::DeliverTouchEvent(canvasEditor, *static_cast<QTouchEvent*>(e));
-        if (e->type() == QEvent::TouchEnd)
+        if (e->type() == QEvent::TouchEnd) {
+            const PendingMoveWatch moveWatch(*this);
+            const int flags = vorn::DeliverTouchEvent(canvasEditor, *static_cast<QTouchEvent*>(e));
+            moveWatch.tell(mainWindow);
             afterRelease(flags);
-        else
+        } else {
+            (void)vorn::DeliverTouchEvent(canvasEditor, *static_cast<QTouchEvent*>(e));
             repaintDirtyArea();
+        }
         e->accept();
         return true;
     }

@@ -2,7 +2,9 @@
 // the new values and changes the document as one undo step, or not at all.
 #include "ui/canvas/widget_child.h"
 
+#include "app/app_context.h"
 #include "app/update_flags.h"
+#include "l10n/uitext.h"
 #include "ui/kit/window_services.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/canvas_size_commands.h"
@@ -15,10 +17,14 @@
 #include "ui/dialogs/dialog_resize.h"
 #include "ui/kit/widget_processing.h"
 
+#include <QMessageBox>
+
 #include <algorithm>
 #include <memory>
 
 namespace {
+
+constexpr int kContentTooFarTextId = 149;
 
 // Resampling a large document takes a while: the busy indicator shows its
 // progress and the window keeps painting. The engine counts as busy
@@ -48,8 +54,19 @@ void WidgetChild::resizeCanvas()
         changed = vorn::ResizeCanvasCommand(canvasEditor.Tools()->EditContext(), dialog->newWidth(), dialog->newHeight(),
                                             dialog->anchor(), dialog->deleteOutside(), processingProgress);
     });
-    if (!changed)
+    if (!changed) {
+        // The one refusal the dialog cannot foresee: content lying too far
+        // out for the canvas's shift. The others are values that change
+        // nothing, which the painter sees.
+        if (!dialog->deleteOutside() &&
+            !vorn::CanvasShiftKeepsContent(doc, dialog->newWidth(), dialog->newHeight(), dialog->anchor())) {
+            QMessageBox box(QMessageBox::Warning, QString(),
+                            UiText::documentWindow(AppContext::instance(), kContentTooFarTextId), QMessageBox::Ok,
+                            this);
+            box.exec();
+        }
         return;
+    }
     canvasEditor.View()->CenterDocument();
     updateLayout();
     if (mainWindow)

@@ -45,6 +45,11 @@ public:
     virtual void updatePanels(int flags) = 0;
     virtual void updateUndoRedoButtons() = 0;
     virtual void updateStatusBar() = 0;
+    // A short notice in the status line's hint place, kept there until the
+    // next press on a canvas (an empty text takes it away): what a tool or a
+    // command went short of, where a message box would stop the painter's
+    // work.
+    virtual void showStatusNotice(const QString& text) = 0;
     // The Edit menu's states follow the active document.
     virtual void onEditMenu() = 0;
 

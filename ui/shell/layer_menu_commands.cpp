@@ -5,6 +5,7 @@
 #include "l10n/uitext.h"
 #include "ui/kit/document_edit_context.h"
 #include "ui/kit/document_window.h"
+#include "ui/kit/move_reach_notice.h"
 #include "ui/kit/window_services.h"
 #include "ui/panels/panel_registry.h"
 #include "ui/panels/widget_layer.h"
@@ -106,8 +107,9 @@ void convertActiveLayerMasking(DocumentWindow& window, int type)
 
 void alignActiveLayers(DocumentWindow& window, WindowServices& services, int place)
 {
-    vorn::AlignLayers(editContextOf(window), place);
+    const vorn::TMoveReach reach = vorn::AlignLayers(editContextOf(window), place);
     services.updatePanels(UpdateFlags::LAYER_R | UpdateFlags::CHILD_R | UpdateFlags::NAVI_R);
+    tellMoveReach(&services, reach);
 }
 
 void fillLayerWithForeColour(DocumentWindow& window, WindowServices& services)

@@ -29,7 +29,8 @@ void convertActiveLayer(DocumentWindow& window, WindowServices& services, int bi
 void convertActiveLayerMasking(DocumentWindow& window, int type);
 
 // The active layer (or the chosen layers) moved to one of the nine places
-// of the canvas, 0 top left to 8 bottom right, row by row.
+// of the canvas, 0 top left to 8 bottom right, row by row; the status line
+// tells when the content could not go all the way.
 void alignActiveLayers(DocumentWindow& window, WindowServices& services, int place);
 
 // Fills the selection (or the whole layer) with the fore colour, opaque.

@@ -164,9 +164,12 @@ public:
 
     // --- Status line ----------------------------------------------------------------------
     void updateStatusBar() override;
+    void showStatusNotice(const QString& text) override;
     void setStatusMessage(const QString& text);
     QString statusText;
     bool statusDirty = false;
+    // Shown in the place of the tool's hint while set.
+    QString statusNotice;
 
     // --- Drag and drop hints ------------------------------------------------------------
     void beginFileDrag(QDropEvent* event) override;

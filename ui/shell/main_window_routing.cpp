@@ -7,6 +7,7 @@
 #include "app/debug_log.h"
 #include "app/update_flags.h"
 #include "ui/kit/document_window.h"
+#include "ui/kit/move_reach_notice.h"
 #include "ui/canvas/widget_central.h"
 #include "ui/canvas/widget_material_paste.h"
 #include "ui/canvas/widget_child.h"
@@ -105,8 +106,11 @@ bool MainWindow::applyPendingTransform()
 
 void MainWindow::commitPendingMoves()
 {
-    if (DocumentWindow* window = currentChild())
+    if (DocumentWindow* window = currentChild()) {
+        const PendingMoveWatch moveWatch(*window);
         updatePanels(window->editor().Tools()->shapeTools->CommitPending());
+        moveWatch.tell(this);
+    }
 }
 
 void MainWindow::dropPendingMoves()

@@ -59,10 +59,18 @@ void MainWindow::updateStatusBar()
                    gap + QString::number(document->dpi) + QStringLiteral(" dpi") + gap + zoom;
             if (tools)
                 text += gap + QString::fromStdWString(tools->statusText) + gap +
-                        QString::fromStdWString(tools->infoText);
+                        (statusNotice.isEmpty() ? QString::fromStdWString(tools->infoText) : statusNotice);
         }
     }
     setStatusMessage(text);
+}
+
+void MainWindow::showStatusNotice(const QString& text)
+{
+    if (text == statusNotice)
+        return;
+    statusNotice = text;
+    updateStatusBar();
 }
 
 void MainWindow::setStatusMessage(const QString& text)
