@@ -41,7 +41,8 @@ bool PaintOutlined(CImage32& output, const CImage8& coverage, const CImage8& gro
     BlitMask8(op, result, 0, 0, grown);
     op.coverageColour = textColour;
     BlitMask8(op, result, 0, 0, coverage);
-    return output.Assign(result);
+    output.SwapPixels(result);
+    return true;
 }
 
 bool Colorize(CImage32& output, const CImage8& coverage, const TTextStyle& style, bool alwaysOutline)
@@ -62,7 +63,8 @@ bool Colorize(CImage32& output, const CImage8& coverage, const TTextStyle& style
         for (int x = 0; x < coverage.width; ++x)
             row[x] = rgb | (static_cast<TBpp32>(coverage.GetPixel(x, y)) << 24);
     }
-    return output.Assign(result);
+    output.SwapPixels(result);
+    return true;
 }
 
 bool SameSize(const CImageBase& a, int w, int h)
@@ -178,7 +180,10 @@ bool RotateTextImage(CImage32& image, const TTextStyle& style, long long maxArea
             }
         }
     }
-    return image.Assign(result);
+    // Taken over, not copied: a copy that found no memory would leave the
+    // image one pixel, which the drawing would take for its text.
+    image.SwapPixels(result);
+    return true;
 }
 
 bool TurnDrawnText(CImage32& image, const TTextStyle& style, long long maxArea)
