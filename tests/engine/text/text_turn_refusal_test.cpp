@@ -1,13 +1,17 @@
-// The free turn at the end of a text drawing, run with each of its
-// allocations refused in turn: the drawn text comes out turned whole, or
-// unturned as it was (the turn's own failure), never as the one pixel an
-// image copy that found no memory leaves behind. A text layer drawn from
-// that pixel would stand, and be saved, without its text.
+// The end of a text drawing, run with each of its allocations refused in
+// turn: the free turn and a renderer give the whole drawing or report
+// failure with the image as it was; never the one pixel an image copy that
+// found no memory leaves behind, nor text left unturned as if it were done.
+// A text layer drawn from either would stand, and be saved, wrong.
 #include "engine/image/image32.h"
+#include "engine/text/gdi/text_engine_win.h"
+#include "engine/text/text_engine_qt.h"
 #include "engine/text/text_finish.h"
 #include "engine/text/text_style.h"
 #include "tests/support/failing_allocations.h"
 #include "tests/support/failing_new.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -75,16 +79,64 @@ TEST(TextTurnRefusal, TheTextComesOutTurnedWholeOrAsItWas)
             const TRefusedRun run = RunRefusing(at, sweep.refusals, EAllocations::kAny, [&] { turn(image, done); });
             const TPicture out = PictureOf(image);
             ++points;
-            // Unturned is what the turn's own failure leaves; a failure
-            // reported leaves the caller to say so.
-            if (run.threw || !done || out == whole || out == drawn)
+            if (done && !run.threw ? out == whole : out == drawn)
                 continue;
             ++lost;
-            ADD_FAILURE() << RefusalPoint(sweep.what, at, used) << ": the turn said it was done and left "
-                          << out.width << " x " << out.height;
+            ADD_FAILURE() << RefusalPoint(sweep.what, at, used) << ": the turn " << (done ? "done" : "failed")
+                          << " left " << out.width << " x " << out.height;
         }
     }
     EXPECT_EQ(lost, 0) << "of " << points << " refusal points";
+}
+
+TEST(TextTurnRefusal, ARendererGivesTheWholeDrawingOrTheImageAsItWas)
+{
+    if (!QDir(QStringLiteral("/usr/share/fonts/truetype/dejavu")).exists())
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    for (CTextEngineBase* engine : {static_cast<CTextEngineBase*>(GetGdiTextEngine()),
+                                    static_cast<CTextEngineBase*>(GetQtTextEngine())}) {
+        TTextStyle style;
+        style.engine = engine;
+        style.SetFamily(engine->Find(L"DejaVu Sans"));
+        style.unit = 1;
+        style.cs = 30;
+        style.rotRad = 0.3;
+        style.AddLine(L"Hg");
+        const auto before = [] {
+            CImage32 image(7, 5);
+            image.Fill(0x12345678u);
+            return image;
+        };
+        const TPicture kept = PictureOf(before());
+        CImage32 drawn = before();
+        ASSERT_TRUE(style.Render(drawn, 350));
+        const TPicture whole = PictureOf(drawn);
+        // The engine's own pictures only: the font machinery's allocations
+        // are not the renderer's to answer for.
+        const int used = CountAllocations(
+            [&] {
+                CImage32 image = before();
+                (void)style.Render(image, 350);
+            },
+            EAllocations::kChecked);
+        ASSERT_GT(used, 0);
+        int lost = 0;
+        for (const TRefusalSweep& sweep : kRefusalSweeps) {
+            for (int at = 0; at <= used; ++at) {
+                CImage32 image = before();
+                bool done = false;
+                (void)RunRefusing(at, sweep.refusals, EAllocations::kChecked,
+                                  [&] { done = style.Render(image, 350); });
+                const TPicture out = PictureOf(image);
+                if (done ? out == whole : out == kept)
+                    continue;
+                ++lost;
+                ADD_FAILURE() << RefusalPoint(sweep.what, at, used) << ": drawing " << (done ? "done" : "failed")
+                              << " left " << out.width << " x " << out.height;
+            }
+        }
+        EXPECT_EQ(lost, 0) << "of " << 2 * (used + 1) << " refusal points";
+    }
 }
 
 } // namespace text_turn_refusal_test
