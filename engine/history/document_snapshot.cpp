@@ -73,7 +73,9 @@ bool TDocumentSnapshot::Restore(CMangaDocument& live) const
     if (!IsWholeDocument())
         return false;
     live.Assign(*document);
-    bool ok = true;
+    // One snapshot a layer of the copy: a layer without one would come back
+    // empty.
+    bool ok = LayerCount() == document->LayerCount();
     for (int i = 0; i < LayerCount(); ++i) {
         CMangaLayer* layer = live.GetLayer(i);
         ok = layer && layers[i]->Restore(*layer, &live) && ok;

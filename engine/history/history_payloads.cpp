@@ -33,14 +33,20 @@ bool WriteHeldStream(TTileStream*& out, const THeldTiles<T>& held, std::int32_t 
 template <class T>
 bool NewCopyInRect(TiledImage<T>*& out, const TiledImage<T>& store, const TRect& r)
 {
-    delete out;
-    out = new (std::nothrow) TiledImage<T>();
-    if (!out || !out->Resize(r.width > 0 ? r.width : 0, r.height > 0 ? r.height : 0))
-        return false;
-    // A tile the copy could not make leaves a hole that would restore as
-    // empty pixels.
-    typename TiledImage<T>::PaintOp copy;
-    return out->Blit(copy, -r.x, -r.y, store) && out->MissedTiles() == 0;
+    return NewWholeCopy(out, [&](TiledImage<T>& copy) {
+        if (!copy.Resize(r.width > 0 ? r.width : 0, r.height > 0 ? r.height : 0))
+            return false;
+        // A tile the copy could not make leaves a hole that would restore
+        // as empty pixels.
+        typename TiledImage<T>::PaintOp op;
+        return copy.Blit(op, -r.x, -r.y, store) && copy.MissedTiles() == 0;
+    });
+}
+
+template <class T>
+bool NewTileCopy(TiledImage<T>*& out, const TiledImage<T>& image)
+{
+    return NewWholeCopy(out, [&](TiledImage<T>& copy) { return copy.Assign(image); });
 }
 
 } // namespace
@@ -80,9 +86,12 @@ bool SnapshotOf(TLayerSnapshot*& out, const CMangaLayer& layer)
 
 bool CopyOf(TiledImage8*& out, const TiledImage8& image)
 {
-    delete out;
-    out = new (std::nothrow) TiledImage8();
-    return out && out->Assign(image);
+    return NewTileCopy(out, image);
+}
+
+bool CopyOf(TiledImage32*& out, const TiledImage32& image)
+{
+    return NewTileCopy(out, image);
 }
 
 bool PixelsInRect(THistoryRecord& rec, const CMangaLayer& layer, const TRect& r)

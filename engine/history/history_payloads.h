@@ -27,6 +27,21 @@ template <class TFill>
     }
 }
 
+// A new T at out (what it held before deleted), filled by copy(*out); one
+// that copy() could not make whole is dropped, out then null: a record
+// holding a copy with holes would be put back as if it were the whole.
+template <class T, class TCopy>
+[[nodiscard]] bool NewWholeCopy(T*& out, TCopy&& copy)
+{
+    delete out;
+    out = new (std::nothrow) T();
+    if (out && copy(*out))
+        return true;
+    delete out;
+    out = nullptr;
+    return false;
+}
+
 // Tiles of the store that meet r (null: the whole store).
 [[nodiscard]] bool StreamOf(TTileStream*& out, const TiledImage32& store, const TRect* r, std::int32_t compression);
 [[nodiscard]] bool StreamOf(TTileStream*& out, const TiledImage8& store, const TRect* r, std::int32_t compression);
@@ -37,11 +52,14 @@ template <class TFill>
 [[nodiscard]] bool StreamOfHeld(THistoryRecord& rec, std::int32_t compression);
 // A snapshot of the layer attached to its own document.
 [[nodiscard]] bool SnapshotOf(TLayerSnapshot*& out, const CMangaLayer& layer);
-// A tile-for-tile copy: size, tiles and fill values.
+// A tile-for-tile copy: size, tiles and fill values; null when it could not
+// be made whole.
 [[nodiscard]] bool CopyOf(TiledImage8*& out, const TiledImage8& image);
+[[nodiscard]] bool CopyOf(TiledImage32*& out, const TiledImage32& image);
 // The layer's pixels inside r as a new image of r's size, pixel (u, v) =
 // document pixel (r.x + u, r.y + v), into image32, image8 or image1 by the
-// layer's raster kind; nothing for other kinds.
+// layer's raster kind; nothing for other kinds. The copy is null when it
+// could not be made whole.
 [[nodiscard]] bool PixelsInRect(THistoryRecord& rec, const CMangaLayer& layer, const TRect& r);
 // args[0] = 1 with the checkerboard on; args[1..3] = red, green, blue of
 // the background colour.

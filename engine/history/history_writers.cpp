@@ -178,6 +178,9 @@ bool CMangaHistory::RecordLayerProperties(int layerIndex, const TLayerProps& pro
 {
     THistoryRecord* rec = Open(kHistoryLayerProperties, name);
     rec->args[0] = layerIndex;
+    // The name's length, so that a name memory ran out for reads as missing
+    // rather than as an empty name.
+    rec->args[1] = static_cast<std::int32_t>(layerName.size());
     rec->props = props;
     const bool held = Filled([&] { rec->layerName = layerName; });
     Commit();

@@ -62,6 +62,7 @@ bool TLayerSnapshot::Capture(const CMangaLayer& live, CMangaDocument* owner)
     }
     width = live.GetWidth();
     height = live.GetHeight();
+    materialCount = live.materials.Count();
     return true;
 }
 
@@ -69,7 +70,7 @@ bool TLayerSnapshot::Restore(CMangaLayer& live, CMangaDocument* document) const
 {
     if (!layer)
         return false;
-    bool ok = live.CopyProperties(*layer, document);
+    bool ok = live.CopyProperties(*layer, document) && HoldsEveryItem();
     ok = live.Resize(width, height) && ok;
     if (layer->materials.HasItems())
         ok = live.materials.Assign(layer->materials) && ok;
@@ -103,12 +104,18 @@ CMangaLayer* TLayerSnapshot::RestoreAside(CMangaDocument& document, bool* whole)
     return made.release();
 }
 
+bool TLayerSnapshot::HoldsEveryItem() const
+{
+    return layer && layer->materials.Count() == materialCount;
+}
+
 void TLayerSnapshot::Free()
 {
     DeleteOwned(layer);
     DeleteOwned(tiles32);
     DeleteOwned(tiles8);
     DeleteOwned(tiles1);
+    materialCount = 0;
 }
 
 std::int64_t TLayerSnapshot::MemorySize() const

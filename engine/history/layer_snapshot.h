@@ -27,6 +27,9 @@ struct TLayerSnapshot {
     TTileStream* tiles8 = nullptr;
     // Layer kind 0.
     TTileStream* tiles1 = nullptr;
+    // Material items the live layer held when captured; a layer copy
+    // holding fewer would restore the layer without the others.
+    std::int32_t materialCount = 0;
 
     TLayerSnapshot() = default;
     ~TLayerSnapshot() { Free(); }
@@ -39,13 +42,16 @@ struct TLayerSnapshot {
     [[nodiscard]] bool Capture(const CMangaLayer& live, CMangaDocument* owner);
     // Puts the properties, size and pixels back into a live layer of
     // `document` and rebuilds its levels. False when the snapshot holds no
-    // layer copy, the layer could not be sized, or its stream could not be
-    // read back whole: the layer is then only partly restored.
+    // layer copy, the copy is short of the captured material items, the
+    // layer could not be sized, or its stream could not be read back whole:
+    // the layer is then only partly restored.
     [[nodiscard]] bool Restore(CMangaLayer& live, CMangaDocument* document) const;
     // Restore into a new layer of `document`, or null when memory ran out
     // for it; *whole as Restore's result. The layer is the caller's; made
     // whole aside, it can join the document with nothing left to fail.
     [[nodiscard]] CMangaLayer* RestoreAside(CMangaDocument& document, bool* whole) const;
+    // The layer copy holds as many material items as were captured.
+    bool HoldsEveryItem() const;
     void Free();
     // Reserved stream bytes plus the layer copy's memory use.
     std::int64_t MemorySize() const;

@@ -11,18 +11,14 @@
 namespace vorn {
 namespace {
 
-// Size, every tile and every fill value; false when memory ran out.
-bool CopyImage(TiledImage32*& out, const TiledImage32& image)
-{
-    out = new (std::nothrow) TiledImage32();
-    return out && out->Assign(image);
-}
-
-// The item's kind, colour and the placement fields of its kind.
+// The item's kind, colour and the placement fields of its kind. A polygon's
+// corner count goes in args[3] before the corners, so that corners memory
+// ran out for read as missing rather than as a polygon without corners.
 void StoreItem(THistoryRecord& rec, const CMangaMaterial& item)
 {
     const TMaterialState& s = item.state;
     rec.args[2] = item.type;
+    rec.args[3] = static_cast<std::int32_t>(s.points.Size());
     rec.materialColor = static_cast<std::int32_t>(s.color);
     switch (item.type) {
     case kMaterialBitmap:
@@ -81,7 +77,7 @@ TMaterialState StateOf(const THistoryRecord& r)
 
 void CopyArgs(const THistoryRecord& u, THistoryRecord& r)
 {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         r.args[i] = u.args[i];
 }
 
@@ -152,7 +148,7 @@ bool CMangaHistory::RecordMaterialAdded(const CMangaLayer& layer, int layerIndex
     if (const CMangaMaterial* item = layer.materials.GetCurrent()) {
         // A frame is put back from its placement alone.
         if (item->type == kMaterialBitmap)
-            held = CopyImage(rec->image32, image);
+            held = CopyOf(rec->image32, image);
         held = Filled([&] { StoreItem(*rec, *item); }) && held;
     }
     Commit();
@@ -166,7 +162,7 @@ bool CMangaHistory::RecordMaterialDeleted(const CMangaLayer& layer, int layerInd
     rec->args[1] = layer.materials.items.CurrentIndex();
     bool held = true;
     if (const CMangaMaterial* item = layer.materials.GetCurrent())
-        held = (item->type != kMaterialBitmap || CopyImage(rec->image32, item->image)) &&
+        held = (item->type != kMaterialBitmap || CopyOf(rec->image32, item->image)) &&
                Filled([&] { StoreItem(*rec, *item); });
     Commit();
     return held;
@@ -203,7 +199,7 @@ bool CaptureMaterialRedo(const CMangaDocument& document, const THistoryRecord& u
             r.values[i] = u.values[i];
         r.materialColor = u.materialColor;
         r.points = u.points;
-        return !u.image32 || CopyImage(r.image32, *u.image32);
+        return !u.image32 || CopyOf(r.image32, *u.image32);
     case kHistoryMaterialDeleted:
         for (int i = 0; i < 5; ++i)
             r.values[i] = u.values[i];
@@ -232,8 +228,9 @@ bool MaterialRecordRestorable(int direction, const THistoryRecord& r, const CMan
     // An added item's undo and a deleted one's redo take it out; the other
     // two put it in from the record, a picture from its pixels.
     const bool takesOut = (r.kind == kHistoryMaterialAdded) == (direction == 0);
-    const bool knownKind =
-        r.args[2] == kMaterialBitmap || r.args[2] == kMaterialFrameRect || r.args[2] == kMaterialFramePoly;
+    // A kind the record can put back; a polygon with every corner it had.
+    const bool knownKind = r.args[2] == kMaterialBitmap || r.args[2] == kMaterialFrameRect ||
+                           (r.args[2] == kMaterialFramePoly && r.points.Size() == static_cast<std::size_t>(r.args[3]));
     switch (r.kind) {
     case kHistoryMaterialAdded:
     case kHistoryMaterialDeleted:

@@ -105,6 +105,7 @@ bool CaptureRedo(const CMangaDocument& document, const THistoryRecord& u, THisto
         if (!layer)
             return false;
         r.props = PropsOfLayer(*layer);
+        r.args[1] = static_cast<std::int32_t>(layer->name.size());
         r.layerName = layer->name;
         return true;
     case kHistoryLayerFlags:

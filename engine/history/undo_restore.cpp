@@ -223,10 +223,14 @@ void SetParentIds(CMangaDocument& document, const std::vector<std::int32_t>& par
         document.GetLayer(i)->parentId = parents[i];
 }
 
-void RestoreLayerTree(const THistoryRecord& r, CMangaDocument& document)
+// False when the record's order or parents do not cover the document's
+// layers; each part is put back only when it does.
+bool RestoreLayerTree(const THistoryRecord& r, CMangaDocument& document)
 {
     const int n = document.LayerCount();
-    if (n == static_cast<int>(r.list2.size())) {
+    const bool ordered = n == static_cast<int>(r.list2.size());
+    const bool parented = n != 0 && n == static_cast<int>(r.list.size());
+    if (ordered) {
         std::vector<CMangaLayer*> kept(document.layers.list.items, document.layers.list.items + n);
         for (int i = 0; i < n; ++i)
             document.ReplaceLayerAt(i, nullptr);
@@ -235,9 +239,10 @@ void RestoreLayerTree(const THistoryRecord& r, CMangaDocument& document)
                 if (layer->id == r.list2[i])
                     document.ReplaceLayerAt(i, layer);
     }
-    if (n != 0 && n == static_cast<int>(r.list.size()))
+    if (parented)
         SetParentIds(document, r.list);
     RefreshAfterRestore(document, [&] { document.SetActiveLayer(r.args[0]); });
+    return ordered && (parented || n == 0);
 }
 
 bool RestoreLayerProperties(const THistoryRecord& r, CMangaDocument& document, CMangaLayer* layer)
@@ -261,7 +266,8 @@ bool RestoreLayerProperties(const THistoryRecord& r, CMangaDocument& document, C
         layer->BuildHalftoneScreen(true);
         layer->RebuildLevels();
     });
-    return true;
+    // A name memory ran out for while it was recorded was put back empty.
+    return r.layerName.size() == static_cast<std::size_t>(r.args[1]);
 }
 
 bool RestoreLayerFlags(const THistoryRecord& r, CMangaDocument& document)
@@ -421,7 +427,8 @@ bool RecordRestorable(int direction, const THistoryRecord& r, const CMangaDocume
     case 0:
         return false;
     case kHistoryDocument:
-        return r.document && r.document->IsWholeDocument();
+        return r.document && r.document->IsWholeDocument()
+               && r.document->LayerCount() == r.document->document->LayerCount();
     case kHistoryPixels32:
         return layer && (r.held32 || r.tiles32);
     case kHistoryPixels8:
@@ -436,8 +443,8 @@ bool RecordRestorable(int direction, const THistoryRecord& r, const CMangaDocume
     case kHistoryLayerAndSelection:
         return layer && r.layer && r.tiles8 && document.CurrentSelectionMask();
     case kHistoryLayerRange:
-        return r.document && document.GetLayer(r.args[0])
-               && document.GetLayer(r.args[0] + r.document->LayerCount() - 1);
+        return r.document && r.document->LayerCount() == r.args[1] - r.args[0] + 1 && document.GetLayer(r.args[0])
+               && document.GetLayer(r.args[1]);
     case kHistoryLayerList:
         return r.document && r.list.size() == static_cast<std::size_t>(r.document->LayerCount())
                && layersThere(r.list);
@@ -449,7 +456,10 @@ bool RecordRestorable(int direction, const THistoryRecord& r, const CMangaDocume
     case kHistoryLayerOrder:
         return static_cast<int>(r.list.size()) == document.LayerCount() && layer && document.GetLayer(r.args[1]);
     case kHistoryLayerProperties:
-        return layer != nullptr;
+        return layer != nullptr && r.layerName.size() == static_cast<std::size_t>(r.args[1]);
+    // The order and the parents are written together, one entry a layer.
+    case kHistoryLayerTree:
+        return r.list.size() == r.list2.size();
     case kHistoryLayerFlags:
         return r.list.size() == r.flags.size() && layersThere(r.list);
     case kHistorySelectionCopy:
@@ -489,12 +499,13 @@ bool StreamsIntact(const TTileStream* tiles32, const TTileStream* tiles8, const 
 }
 
 // A snapshot whose capture ran out of memory may lack the layer copy or the
-// stream its restore reads.
+// stream its restore reads; one whose copy is short of the layer's material
+// items would restore the layer without them, however often it ran.
 bool SnapshotIntact(const TLayerSnapshot* snapshot)
 {
     if (!snapshot)
         return true;
-    if (!snapshot->layer)
+    if (!snapshot->HoldsEveryItem())
         return false;
     switch (snapshot->layer->kind) {
     case kLayer1bpp:
@@ -578,7 +589,8 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
         *flags |= kLayerFlags;
         break;
     case kHistoryLayerRange:
-        ok = r.document && r.document->RestoreRange(document, r.args[0]);
+        ok = r.document && r.document->RestoreRange(document, r.args[0])
+             && r.document->LayerCount() == r.args[1] - r.args[0] + 1;
         // Not re-activated, but the active layer may be one of the range,
         // and the next stroke records from its backup.
         RefreshAfterRestore(document, [&] {
@@ -630,7 +642,7 @@ bool RestoreRecord(int direction, const THistoryRecord& r, CMangaDocument& docum
         *flags |= kLayerFlags;
         break;
     case kHistoryLayerTree:
-        RestoreLayerTree(r, document);
+        ok = RestoreLayerTree(r, document);
         RefreshAfterRestore(document, [&] {
             MarkCanvasChanged(document);
             RedrawView(view);

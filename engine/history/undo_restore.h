@@ -23,7 +23,8 @@ struct THistoryRecord;
 // restorable, failed for want of memory alone, so that run
 // again with memory it can go whole: every tile stream the record holds (its
 // own, its snapshots') reads through and its compressed blocks expand,
-// every layer snapshot has its layer copy and the stream of its kind.
+// every layer snapshot has its layer copy, with every material item it
+// captured, and the stream of its kind.
 // Reads the streams through; called only after a restore failed.
 [[nodiscard]] bool RestoreMayGoWhole(const THistoryRecord& r);
 

@@ -27,15 +27,31 @@ CMangaVectorObject* CopyOf(const CMangaVectorObject& source, CMangaDocument* doc
     return copy;
 }
 
-// The objects a move or turn applies to: visible and selected, bottom to top.
+// Whether a move or turn applies to object i: visible and selected.
+bool Moves(const CMangaLayer& layer, int i)
+{
+    return layer.objects.Get(i)->visible && layer.objects.IsSelected(i);
+}
+
+// The objects a move or turn applies to, bottom to top.
 std::vector<std::int32_t> MovedObjects(const CMangaLayer& layer)
 {
     std::vector<std::int32_t> out;
     for (int i = 0; i < layer.objects.Count(); ++i) {
-        if (layer.objects.Get(i)->visible && layer.objects.IsSelected(i))
+        if (Moves(layer, i))
             out.push_back(i);
     }
     return out;
+}
+
+// Their count, kept apart from the list (as args[1]) so that a list memory
+// ran out for reads as missing rather than as no object moved.
+std::int32_t MovedCount(const CMangaLayer& layer)
+{
+    std::int32_t count = 0;
+    for (int i = 0; i < layer.objects.Count(); ++i)
+        count += Moves(layer, i) ? 1 : 0;
+    return count;
 }
 
 void CopyVectorArgs(const THistoryRecord& u, THistoryRecord& r)
@@ -148,7 +164,8 @@ bool RestoreObjectsMoved(int direction, const THistoryRecord& r, CMangaDocument&
     } catch (const std::bad_alloc&) {
     }
     RefreshObjects(document, view, layer, nullptr);
-    return ok;
+    // A list memory ran out for while it was recorded moved too few.
+    return ok && r.list.size() == static_cast<std::size_t>(r.args[1]);
 }
 
 } // namespace
@@ -179,6 +196,7 @@ bool CMangaHistory::RecordVectorMove(const CMangaLayer& layer, int layerIndex, d
     rec->args[0] = layerIndex;
     rec->values[0] = dx;
     rec->values[1] = dy;
+    rec->args[1] = MovedCount(layer);
     const bool held = Filled([&] { rec->list = MovedObjects(layer); });
     Commit();
     return held;
@@ -192,6 +210,7 @@ bool CMangaHistory::RecordVectorRotate(const CMangaLayer& layer, int layerIndex,
     rec->values[0] = angle;
     rec->values[1] = cx;
     rec->values[2] = cy;
+    rec->args[1] = MovedCount(layer);
     const bool held = Filled([&] { rec->list = MovedObjects(layer); });
     Commit();
     return held;
@@ -225,7 +244,8 @@ bool VectorRecordRestorable(int direction, const THistoryRecord& r, const CManga
     case kHistoryVectorAdded:
         return direction == 0 ? layer->objects.list.IsIndex(r.args[1]) : r.object != nullptr;
     default:
-        return std::all_of(r.list.begin(), r.list.end(), [&](std::int32_t i) { return layer->objects.Get(i); });
+        return r.list.size() == static_cast<std::size_t>(r.args[1])
+               && std::all_of(r.list.begin(), r.list.end(), [&](std::int32_t i) { return layer->objects.Get(i); });
     }
 }
 

@@ -144,7 +144,12 @@ bool CTextRendererQt::Draw(CImage32& image, const TTextStyle& style)
     if (!ColorizeTextCoverage(result, surface, style))
         return false;
     RotateQuarterTurn(result);
-    return TurnDrawnText(result, style, maxSurfaceArea) && image.Assign(result);
+    if (!TurnDrawnText(result, style, maxSurfaceArea))
+        return false;
+    // Taken over, not copied: a copy that found no memory would leave the
+    // image one pixel instead of as it was.
+    image.SwapPixels(result);
+    return true;
 }
 
 } // namespace vorn

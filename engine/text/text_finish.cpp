@@ -41,7 +41,8 @@ bool PaintOutlined(CImage32& output, const CImage8& coverage, const CImage8& gro
     BlitMask8(op, result, 0, 0, grown);
     op.coverageColour = textColour;
     BlitMask8(op, result, 0, 0, coverage);
-    return output.Assign(result);
+    output.SwapPixels(result);
+    return true;
 }
 
 bool Colorize(CImage32& output, const CImage8& coverage, const TTextStyle& style, bool alwaysOutline)
@@ -62,7 +63,8 @@ bool Colorize(CImage32& output, const CImage8& coverage, const TTextStyle& style
         for (int x = 0; x < coverage.width; ++x)
             row[x] = rgb | (static_cast<TBpp32>(coverage.GetPixel(x, y)) << 24);
     }
-    return output.Assign(result);
+    output.SwapPixels(result);
+    return true;
 }
 
 bool SameSize(const CImageBase& a, int w, int h)
@@ -136,11 +138,18 @@ bool RotateImage1QuarterTurn(CImage1& image, TProgressCallback progress)
     return true;
 }
 
-bool RotateTextImage(CImage32& image, const TTextStyle& style, long long maxArea)
+namespace {
+
+// How a free turn ended: the box it needs can be too large for a surface,
+// which a drawing may answer by keeping its text unturned, or memory can
+// run out for it, which it must report.
+enum class ETurn { kDone, kTooLarge, kNoMemory };
+
+ETurn TurnText(CImage32& image, const TTextStyle& style, long long maxArea)
 {
     const double angle = style.rotRad;
     if (angle == 0.0 || !std::isfinite(angle))
-        return true;
+        return ETurn::kDone;
     const int w = image.width;
     const int h = image.height;
     double bw = 0.0;
@@ -149,10 +158,10 @@ bool RotateTextImage(CImage32& image, const TTextStyle& style, long long maxArea
     const int W = static_cast<int>(std::ceil(bw - 1e-9));
     const int H = static_cast<int>(std::ceil(bh - 1e-9));
     if (!TextSurfaceFits(W, H, maxArea))
-        return false;
+        return ETurn::kTooLarge;
     CImage32 result;
     if (!result.Resize(std::max(W, 1), std::max(H, 1)) || !SameSize(result, std::max(W, 1), std::max(H, 1)))
-        return false;
+        return ETurn::kNoMemory;
     result.Fill(0);
     const int csx = static_cast<int>(w * 0.5);
     const int csy = static_cast<int>(h * 0.5);
@@ -178,12 +187,25 @@ bool RotateTextImage(CImage32& image, const TTextStyle& style, long long maxArea
             }
         }
     }
-    return image.Assign(result);
+    // Taken over, not copied: a copy that found no memory would leave the
+    // image one pixel, which the drawing would take for its text.
+    image.SwapPixels(result);
+    return ETurn::kDone;
+}
+
+} // namespace
+
+bool RotateTextImage(CImage32& image, const TTextStyle& style, long long maxArea)
+{
+    return TurnText(image, style, maxArea) == ETurn::kDone;
 }
 
 bool TurnDrawnText(CImage32& image, const TTextStyle& style, long long maxArea)
 {
-    return RotateTextImage(image, style, maxArea) || maxArea >= kMaxTextSurfaceArea;
+    // Text kept unturned for want of memory would stand as if it were the
+    // drawing asked for.
+    const ETurn turn = TurnText(image, style, maxArea);
+    return turn == ETurn::kDone || (turn == ETurn::kTooLarge && maxArea >= kMaxTextSurfaceArea);
 }
 
 void OutlineAlphaText(CImage32* image, const TTextStyle* style)

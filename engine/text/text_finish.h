@@ -33,7 +33,8 @@ bool RotateImage1QuarterTurn(CImage1& image, TProgressCallback progress);
 bool RotateTextImage(CImage32& image, const TTextStyle& style, long long maxArea = kMaxTextSurfaceArea);
 // The turn at the end of a drawing limited to maxArea: a drawing held below
 // the surfaces' own limit fails (false) where its turn does not fit; any
-// other keeps its text unturned then.
+// other keeps its text unturned then. False, the text unturned, when memory
+// runs out for the turn.
 bool TurnDrawnText(CImage32& image, const TTextStyle& style, long long maxArea);
 // For an image whose alpha already holds the coverage: colour and outline
 // (hollow outline text when the colour is fully transparent), then the

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -162,13 +163,17 @@ void ReadBitRow(const QImage& picture, const bool (&codeSet)[2], int y, TBpp1* o
 // Fills an empty store of w x h row by row through the row interface;
 // fillRow(y, row) writes row y into a cleared row buffer and says whether it
 // could. The tiles of each finished tile row are compacted at once, so the
-// blank and solid parts of a picture never take tiles.
+// blank and solid parts of a picture never take tiles. False as well when
+// the store could not make a tile: the row write leaves that part of the
+// row as the fill and says so only through the store's missed tiles, and a
+// material short of those pixels would be placed and saved with holes.
 template <class TStore, class TFillRow>
 bool BuildStore(TStore& store, int w, int h, TFillRow&& fillRow)
 {
     using Pixel = typename TStore::Pixel;
     if (!store.Resize(w, h))
         return false;
+    const std::uint32_t missed = store.MissedTiles();
     Pixel* row = store.RowBuffer();
     const std::size_t elements = static_cast<std::size_t>(store.tilesAcross) * TStore::Traits::kSegmentElements;
     for (int y = 0; y < h; ++y) {
@@ -176,6 +181,8 @@ bool BuildStore(TStore& store, int w, int h, TFillRow&& fillRow)
         if (!fillRow(y, row))
             return false;
         (void)store.WriteRow(row, 0, y, w);
+        if (store.MissedTiles() != missed)
+            return false;
         if ((y + 1) % kTileSize == 0 || y + 1 == h)
             store.Compact(TRect(0, y - y % kTileSize, w, 1));
     }

@@ -244,7 +244,12 @@ bool CTextRendererWin::Draw(CImage32& image, const TTextStyle& style)
             return false;
     }
     RotateQuarterTurn(result);
-    return TurnDrawnText(result, style, maxSurfaceArea) && image.Assign(result);
+    if (!TurnDrawnText(result, style, maxSurfaceArea))
+        return false;
+    // Taken over, not copied: a copy that found no memory would leave the
+    // image one pixel instead of as it was.
+    image.SwapPixels(result);
+    return true;
 }
 
 bool CTextRendererWin::DrawMono(CImage1& image, const TTextStyle& style)

@@ -6,6 +6,7 @@
 #include "engine/history/undo_redo_step.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/document/material_list.h"
 #include "engine/history/manga_history.h"
 #include "engine/history/tile_stream.h"
 #include "engine/support/bit_buffer.h"
@@ -57,6 +58,41 @@ const TNeverCase kCases[] = {
     {"copy put back wholly outside the layer",
      [](CMangaDocument& d, CMangaHistory& h) {
          (void)h.RecordSelectionMove(*d.GetLayer(0), 0, TRect(kW + 10, 0, 20, 20), "Copy Selected");
+     }},
+    // The snapshot's copy of the layer holds one material item fewer than
+    // the layer held: an undo would put the layer back without it.
+    {"snapshot short of a material item",
+     [](CMangaDocument& d, CMangaHistory& h) {
+         CMangaMaterialList& items = d.GetLayer(0)->materials;
+         TMaterialState frame;
+         frame.x1 = 120;
+         frame.fw = 3;
+         items.AddFrame(frame, true, true);
+         frame.x0 = 40;
+         items.AddFrame(frame, true, true);
+         ASSERT_TRUE(h.RecordLayer(*d.GetLayer(0), 0, "Layer"));
+         h.undo[h.writeIndex - 1].layer->layer->materials.items.RemoveAt(0);
+         items.Clear();
+     }},
+    // The document copy holds two layers, the snapshot one of them: an
+    // undo would put the second back empty.
+    {"whole document short of a layer",
+     [](CMangaDocument& d, CMangaHistory& h) {
+         int index = 0;
+         ASSERT_NE(d.AddLayer32(&index, false), nullptr);
+         d.GetLayer(1)->store32.FillRect(0, 0, 50, 50, 0xff0000ffu);
+         ASSERT_TRUE(h.RecordDocument(d, "Document"));
+         h.undo[h.writeIndex - 1].document->layers.pop_back();
+     }},
+    // Two layers recorded, one snapshot kept: an undo would put back the
+    // first and leave the second as the command left it.
+    {"range short of a layer",
+     [](CMangaDocument& d, CMangaHistory& h) {
+         int index = 0;
+         ASSERT_NE(d.AddLayer32(&index, false), nullptr);
+         ASSERT_TRUE(h.RecordLayerRange(d, 0, 1, "Layers"));
+         h.undo[h.writeIndex - 1].document->layers.pop_back();
+         d.GetLayer(1)->store32.FillRect(0, 0, 50, 50, 0xff0000ffu);
      }},
 };
 
