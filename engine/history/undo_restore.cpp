@@ -223,22 +223,42 @@ void SetParentIds(CMangaDocument& document, const std::vector<std::int32_t>& par
         document.GetLayer(i)->parentId = parents[i];
 }
 
+// The document's layers in the order of `ids`; false when the ids are not
+// exactly the document's layers, each once, as a reorder by them would drop
+// a layer and leave its place empty.
+bool LayersInOrderOf(const std::vector<std::int32_t>& ids, const CMangaDocument& document,
+                     std::vector<CMangaLayer*>& out)
+{
+    const int n = document.LayerCount();
+    if (static_cast<int>(ids.size()) != n)
+        return false;
+    out.assign(static_cast<std::size_t>(n), nullptr);
+    std::vector<char> taken(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < n && !out[static_cast<std::size_t>(i)]; ++k) {
+            CMangaLayer* layer = document.layers.list.items[k];
+            if (!taken[static_cast<std::size_t>(k)] && layer && layer->id == ids[static_cast<std::size_t>(i)]) {
+                taken[static_cast<std::size_t>(k)] = 1;
+                out[static_cast<std::size_t>(i)] = layer;
+            }
+        }
+        if (!out[static_cast<std::size_t>(i)])
+            return false;
+    }
+    return true;
+}
+
 // False when the record's order or parents do not cover the document's
 // layers; each part is put back only when it does.
 bool RestoreLayerTree(const THistoryRecord& r, CMangaDocument& document)
 {
     const int n = document.LayerCount();
-    const bool ordered = n == static_cast<int>(r.list2.size());
+    std::vector<CMangaLayer*> order;
+    const bool ordered = LayersInOrderOf(r.list2, document, order);
     const bool parented = n != 0 && n == static_cast<int>(r.list.size());
-    if (ordered) {
-        std::vector<CMangaLayer*> kept(document.layers.list.items, document.layers.list.items + n);
+    if (ordered)
         for (int i = 0; i < n; ++i)
-            document.ReplaceLayerAt(i, nullptr);
-        for (int i = 0; i < n; ++i)
-            for (CMangaLayer* layer : kept)
-                if (layer->id == r.list2[i])
-                    document.ReplaceLayerAt(i, layer);
-    }
+            document.ReplaceLayerAt(i, order[static_cast<std::size_t>(i)]);
     if (parented)
         SetParentIds(document, r.list);
     RefreshAfterRestore(document, [&] { document.SetActiveLayer(r.args[0]); });
@@ -458,8 +478,10 @@ bool RecordRestorable(int direction, const THistoryRecord& r, const CMangaDocume
     case kHistoryLayerProperties:
         return layer != nullptr && r.layerName.size() == static_cast<std::size_t>(r.args[1]);
     // The order and the parents are written together, one entry a layer.
-    case kHistoryLayerTree:
-        return r.list.size() == r.list2.size();
+    case kHistoryLayerTree: {
+        std::vector<CMangaLayer*> order;
+        return r.list.size() == r.list2.size() && LayersInOrderOf(r.list2, document, order);
+    }
     case kHistoryLayerFlags:
         return r.list.size() == r.flags.size() && layersThere(r.list);
     case kHistorySelectionCopy:

@@ -94,6 +94,23 @@ const TNeverCase kCases[] = {
          h.undo[h.writeIndex - 1].document->layers.pop_back();
          d.GetLayer(1)->store32.FillRect(0, 0, 50, 50, 0xff0000ffu);
      }},
+    // The recorded order names a layer the document does not hold: a
+    // reorder by it would drop one layer and leave its place empty.
+    {"layer order naming a layer not there",
+     [](CMangaDocument& d, CMangaHistory& h) {
+         int index = 0;
+         ASSERT_NE(d.AddLayer32(&index, false), nullptr);
+         ASSERT_TRUE(h.RecordLayerTree(d, "Layer (Inserts)"));
+         h.undo[h.writeIndex - 1].list2[1] = d.GetLayer(0)->id + d.GetLayer(1)->id + 1000;
+     }},
+    // The recorded order names one layer twice.
+    {"layer order naming a layer twice",
+     [](CMangaDocument& d, CMangaHistory& h) {
+         int index = 0;
+         ASSERT_NE(d.AddLayer32(&index, false), nullptr);
+         ASSERT_TRUE(h.RecordLayerTree(d, "Layer (Inserts)"));
+         h.undo[h.writeIndex - 1].list2[1] = h.undo[h.writeIndex - 1].list2[0];
+     }},
 };
 
 TEST(UndoNeverWhole, ARecordThatCanNeverGoWholeIsPassedAndTheNextUndoReachesTheStepBelow)
@@ -118,6 +135,8 @@ TEST(UndoNeverWhole, ARecordThatCanNeverGoWholeIsPassedAndTheNextUndoReachesTheS
         EXPECT_EQ(kind, kHistoryResolution);
         EXPECT_TRUE(complete);
         EXPECT_FALSE(history.CanUndo());
+        for (int i = 0; i < doc->LayerCount(); ++i)
+            EXPECT_NE(doc->GetLayer(i), nullptr) << "layer " << i;
     }
 }
 
