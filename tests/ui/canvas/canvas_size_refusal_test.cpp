@@ -12,6 +12,7 @@
 #include "engine/history/manga_history.h"
 #include "engine/view/tool_controller.h"
 #include "l10n/uitext.h"
+#include "tests/support/layer_content.h"
 #include "ui/dialogs/dialog_resize.h"
 #include "ui/dialogs/modal_driver.h"
 
@@ -36,21 +37,8 @@ constexpr int kDocW = 120;
 constexpr int kDocH = 80;
 constexpr int kTooFarTextId = 149;
 
-struct Content {
-    QRect at;
-    std::vector<vorn::TBpp32> pixels;
-};
-
-Content contentOf(const vorn::CMangaLayer& layer)
-{
-    Content c;
-    const vorn::TRect b = layer.store32.ContentBounds();
-    c.at = QRect(b.x + layer.ofsx, b.y + layer.ofsy, b.width, b.height);
-    for (int y = b.y; y < b.y + b.height; ++y)
-        for (int x = b.x; x < b.x + b.width; ++x)
-            c.pixels.push_back(layer.store32.GetPixel(x, y));
-    return c;
-}
+using vorn::test::ContentOf;
+using Content = vorn::test::LayerContent;
 
 struct Messages {
     int count = 0;
@@ -111,7 +99,7 @@ TEST(CanvasSizeRefusal, ContentTooFarOutIsToldAndTheDocumentStays)
         (void)vorn::MoveLayersBy(window.editor().Tools()->EditContext(), kFar, 0);
         const vorn::CMangaHistory& history = *window.editor().History();
         const int stepsBefore = history.count;
-        const Content before = contentOf(layer);
+        const Content before = ContentOf(layer);
         ASSERT_GT(before.at.x(), kFar / 2) << "the content lies far right";
 
         test::answerNextModal<DialogResize>([&c](DialogResize* d) {
@@ -128,7 +116,7 @@ TEST(CanvasSizeRefusal, ContentTooFarOutIsToldAndTheDocumentStays)
             EXPECT_EQ(shown.text.toStdString(), expected.toStdString());
             EXPECT_EQ(doc.width, kDocW);
             EXPECT_EQ(history.count, stepsBefore);
-            const Content after = contentOf(*doc.GetLayer(0));
+            const Content after = ContentOf(*doc.GetLayer(0));
             EXPECT_EQ(after.at, before.at);
             EXPECT_EQ(after.pixels, before.pixels);
         } else {

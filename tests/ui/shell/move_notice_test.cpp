@@ -12,6 +12,7 @@
 #include "engine/view/shape_tool.h"
 #include "engine/view/tool_controller.h"
 #include "l10n/uitext.h"
+#include "tests/support/layer_content.h"
 
 #include <QTest>
 
@@ -25,22 +26,8 @@ constexpr int kPartWay = 147;
 constexpr int kNotMoved = 148;
 
 // Where the active layer's content lies on the picture, and its pixels.
-struct Content {
-    QRect at;
-    std::vector<vorn::TBpp32> pixels;
-    bool operator==(const Content& o) const { return at == o.at && pixels == o.pixels; }
-};
-
-Content contentOf(const vorn::CMangaLayer& layer)
-{
-    Content c;
-    const vorn::TRect b = layer.store32.ContentBounds();
-    c.at = QRect(b.x + layer.ofsx, b.y + layer.ofsy, b.width, b.height);
-    for (int y = b.y; y < b.y + b.height; ++y)
-        for (int x = b.x; x < b.x + b.width; ++x)
-            c.pixels.push_back(layer.store32.GetPixel(x, y));
-    return c;
-}
+using vorn::test::ContentOf;
+using Content = vorn::test::LayerContent;
 
 QString notice(int id)
 {
@@ -120,10 +107,10 @@ TEST_F(MoveNoticeTest, ADragThatGoesShortIsToldAndTheLayerEndsWhereTheStepSays)
         ASSERT_NE(child, nullptr);
         const vorn::CMangaHistory& history = *child->editor().History();
         const int stepsBefore = history.count;
-        const Content before = contentOf(*child->document()->ActiveLayer());
+        const Content before = ContentOf(*child->document()->ActiveLayer());
 
         dragBy(*child, c.dx, c.dy);
-        const Content after = contentOf(*child->document()->ActiveLayer());
+        const Content after = ContentOf(*child->document()->ActiveLayer());
         EXPECT_EQ(after.at, before.at.translated(c.movedX, c.movedY));
         EXPECT_EQ(after.pixels, before.pixels);
         EXPECT_EQ(history.count - stepsBefore, c.movedX != 0 || c.movedY != 0 ? 1 : 0);
@@ -147,7 +134,7 @@ TEST_F(MoveNoticeTest, APendingMoveCommittedFromTheWindowIsTold)
 {
     WidgetChild* child = openBlock(true);
     ASSERT_NE(child, nullptr);
-    const Content before = contentOf(*child->document()->ActiveLayer());
+    const Content before = ContentOf(*child->document()->ActiveLayer());
     const int stepsBefore = child->editor().History()->count;
     dragBy(*child, 20, 0, false);
     ASSERT_EQ(child->editor().Tools()->shapeTools->pendingLayerMove, 1);
@@ -155,7 +142,7 @@ TEST_F(MoveNoticeTest, APendingMoveCommittedFromTheWindowIsTold)
 
     window->commitPendingMoves();
     EXPECT_TRUE(statusShows(kNotMoved)) << window->statusText.toStdString();
-    EXPECT_TRUE(contentOf(*child->document()->ActiveLayer()) == before);
+    EXPECT_TRUE(ContentOf(*child->document()->ActiveLayer()) == before);
     EXPECT_EQ(child->editor().History()->count, stepsBefore);
     mouse(child, QEvent::MouseButtonRelease, widgetPoint(*child, 140.5, 120.5));
 }
@@ -191,17 +178,17 @@ TEST_F(MoveNoticeTest, AFolderAlignedPartWayIsTold)
     far.parentId = folder.id;
     doc.SetActiveLayer(2);
     const int stepsBefore = child->editor().History()->count;
-    const Content nearBefore = contentOf(*doc.GetLayer(0));
-    const Content farBefore = contentOf(far);
+    const Content nearBefore = ContentOf(*doc.GetLayer(0));
+    const Content farBefore = ContentOf(far);
     ASSERT_EQ(nearBefore.at.left(), 40 - 600) << "the near layer lies left of the canvas";
     ASSERT_GT(farBefore.at.left(), kFar / 2) << "the far layer lies far right";
 
     window->onLayerAlign5();
     ASSERT_EQ(child->editor().History()->count, stepsBefore + 1);
     EXPECT_TRUE(statusShows(kPartWay)) << window->statusText.toStdString();
-    const QPoint moved = contentOf(*doc.GetLayer(0)).at.topLeft() - nearBefore.at.topLeft();
+    const QPoint moved = ContentOf(*doc.GetLayer(0)).at.topLeft() - nearBefore.at.topLeft();
     EXPECT_LT(moved.x(), 0);
-    EXPECT_EQ(contentOf(far).at, farBefore.at.translated(moved)) << "both layers moved alike";
+    EXPECT_EQ(ContentOf(far).at, farBefore.at.translated(moved)) << "both layers moved alike";
     EXPECT_GT(farBefore.at.right() + moved.x(), doc.width - 1) << "the far layer could not come all the way";
 }
 
