@@ -12,6 +12,7 @@
 #include "engine/support/parallel.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -409,16 +410,72 @@ bool CMangaLayer::CropToRect(const TRect& r, bool resizeStore)
     return whole;
 }
 
+namespace {
+
+// A side of a store scaled by s, false when no store of that side can be had.
+bool ScaledSide(int side, double s, int& out)
+{
+    const double scaled = std::round(side * s);
+    if (!(scaled >= 1.0 && scaled <= kMaxStoreSide))
+        return false;
+    out = static_cast<int>(scaled);
+    return true;
+}
+
+// A text offset v scaled by s, false when it is past what an int holds.
+bool ScaledOffset(int v, double s, int& out)
+{
+    const double scaled = std::trunc(v * s);
+    if (!(scaled >= INT_MIN && scaled <= INT_MAX))
+        return false;
+    out = static_cast<int>(scaled);
+    return true;
+}
+
+// The turned store's size (the turned bounds grown by 4 pixels each way)
+// and how far its origin lies above and left of the layer's; false when no
+// store of that size can be had.
+bool TurnedStore(int w, int h, double angle, int& newW, int& newH, int& kx, int& ky)
+{
+    double turnedW = 0.0;
+    double turnedH = 0.0;
+    RotatedBounds(TRect(0, 0, w, h), angle, turnedW, turnedH);
+    turnedW += 4.0;
+    turnedH += 4.0;
+    if (turnedW > kMaxStoreSide || turnedH > kMaxStoreSide)
+        return false;
+    kx = static_cast<int>((turnedW - w) * 0.5);
+    ky = static_cast<int>((turnedH - h) * 0.5);
+    newW = static_cast<int>(turnedW);
+    newH = static_cast<int>(turnedH);
+    return true;
+}
+
+} // namespace
+
+bool CMangaLayer::ContentScalable(double sx, double sy) const
+{
+    int w = 0;
+    int h = 0;
+    if (kind == kLayerText)
+        return ScaledOffset(tofsx, sx, w) && ScaledOffset(tofsy, sy, h);
+    return !IsRaster() || (ScaledSide(GetWidth(), sx, w) && ScaledSide(GetHeight(), sy, h));
+}
+
+bool CMangaLayer::ContentTurnable(double angle) const
+{
+    int w = 0, h = 0, kx = 0, ky = 0;
+    return kind == kLayerVector || TurnedStore(GetWidth(), GetHeight(), angle, w, h, kx, ky);
+}
+
 bool CMangaLayer::Scale(double sx, double sy, bool resizeStore, TProgressCallback progress)
 {
     bool whole = true;
     if (IsRaster()) {
-        const double scaledW = std::round(GetWidth() * sx);
-        const double scaledH = std::round(GetHeight() * sy);
-        if (!(scaledW >= 1.0 && scaledH >= 1.0 && scaledW <= kMaxStoreSide && scaledH <= kMaxStoreSide))
+        int newW = 0;
+        int newH = 0;
+        if (!ScaledSide(GetWidth(), sx, newW) || !ScaledSide(GetHeight(), sy, newH))
             return true;
-        const int newW = static_cast<int>(scaledW);
-        const int newH = static_cast<int>(scaledH);
         if (kind == kLayer32bpp)
             whole = ScaleStore(store32, newW, newH, resizeStore, progress);
         else if (kind == kLayer8bpp)
@@ -429,9 +486,11 @@ bool CMangaLayer::Scale(double sx, double sy, bool resizeStore, TProgressCallbac
         ofsy = static_cast<int>(ofsy * sy);
         SetCanvasSize(GetWidth(), GetHeight());
     } else {
-        if (kind == kLayerText) {
-            tofsx = static_cast<int>(tofsx * sx);
-            tofsy = static_cast<int>(tofsy * sy);
+        int x = 0;
+        int y = 0;
+        if (kind == kLayerText && ScaledOffset(tofsx, sx, x) && ScaledOffset(tofsy, sy, y)) {
+            tofsx = x;
+            tofsy = y;
         }
         for (int i = 0; i < objects.Count(); ++i)
             objects.Get(i)->Scale(sx, sy, false);
@@ -454,19 +513,9 @@ bool CMangaLayer::Rotate(double angle, bool interpolate, TProgressCallback progr
     constexpr double kPi = 3.14159265358979323846;
     if (angle == kPi / 2 || angle == -kPi / 2 || angle == kPi || angle == -kPi)
         interpolate = false;
-    const int w = GetWidth();
-    const int h = GetHeight();
-    double turnedW = 0.0;
-    double turnedH = 0.0;
-    RotatedBounds(TRect(0, 0, w, h), angle, turnedW, turnedH);
-    turnedW += 4.0;
-    turnedH += 4.0;
-    const int kx = static_cast<int>((turnedW - w) * 0.5);
-    const int ky = static_cast<int>((turnedH - h) * 0.5);
-    if (turnedW > kMaxStoreSide || turnedH > kMaxStoreSide)
+    int newW = 0, newH = 0, kx = 0, ky = 0;
+    if (!TurnedStore(GetWidth(), GetHeight(), angle, newW, newH, kx, ky))
         return true;
-    const int newW = static_cast<int>(turnedW);
-    const int newH = static_cast<int>(turnedH);
     bool turned = true;
     switch (kind) {
     case kLayer32bpp:

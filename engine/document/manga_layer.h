@@ -270,13 +270,24 @@ public:
     bool CropToRect(const TRect& r, bool resizeStore);
     // Content scaled by (sx, sy) (area average where it shrinks); the store
     // becomes the scaled size with resizeStore, else it grows to hold it.
-    // False when memory ran out and the pixels are not scaled whole.
+    // False when memory ran out and the pixels are not scaled whole. A store
+    // whose scaled size no store can have, or a text offset no int holds,
+    // stays as it is: callers ask ContentScalable first.
     bool Scale(double sx, double sy, bool resizeStore, TProgressCallback progress);
+    // Whether Scale(sx, sy) scales this layer's pixels: false for a raster
+    // store (content far off the canvas makes a large one) whose scaled
+    // size is past the largest side a store may have, and for text whose
+    // scaled offset is past what an int holds.
+    [[nodiscard]] bool ContentScalable(double sx, double sy) const;
     // Turns the pixels by angle radians about the store's centre; vector
     // layers stay as they are. The quarter and half turns never interpolate.
     // The turned store is made aside: false, the layer as it was, when memory
-    // ran out.
+    // ran out. A store whose turned bounds no store can hold stays as it is:
+    // callers ask ContentTurnable first.
     [[nodiscard]] bool Rotate(double angle, bool interpolate, TProgressCallback progress);
+    // Whether Rotate(angle) turns this layer: false when the store's turned
+    // bounds are past the largest side a store may have.
+    [[nodiscard]] bool ContentTurnable(double angle) const;
 
     // --- Halftone settings and watercolour edge (halftone.cpp, watercolour_edge_layer.cpp)
     // Kind 1 only: density clamped to 1..100, lines at least 5, the "fixed"

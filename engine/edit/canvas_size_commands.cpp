@@ -24,6 +24,17 @@ bool CanvasShiftKeepsContent(const CMangaDocument& document, int width, int heig
     return true;
 }
 
+bool ImageScaleKeepsContent(const CMangaDocument& document, int width, int height)
+{
+    // The factors the resize takes: from the size the canvas can have.
+    const double sx = static_cast<double>(std::clamp(width, 1, kMaxDocumentSide)) / document.width;
+    const double sy = static_cast<double>(std::clamp(height, 1, kMaxDocumentSide)) / document.height;
+    for (int i = 0; i < document.LayerCount(); ++i)
+        if (!document.GetLayer(i)->ContentScalable(sx, sy))
+            return false;
+    return true;
+}
+
 bool ResizeCanvasCommand(const TEditContext& context, int width, int height, int anchor, bool deleteOutside,
                          TProgressCallback progress)
 {
@@ -51,6 +62,8 @@ bool ResampleImageCommand(const TEditContext& context, int width, int height, in
     if (width < 1 || height < 1)
         return false;
     if (width == document.width && height == document.height && dpi == document.GetResolution())
+        return false;
+    if (!ImageScaleKeepsContent(document, width, height))
         return false;
     const CWaitCursorScope wait;
     ChangeDocumentWholeOrTakeBack(context, "", [&] { return document.ResizeImage(width, height, progress); });

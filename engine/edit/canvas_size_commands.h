@@ -27,8 +27,15 @@ bool ResizeCanvasCommand(const TEditContext& context, int width, int height, int
 // canvas's shift, and it would stay where it was while the rest of the
 // picture moved. Reads every layer's content bounds.
 bool CanvasShiftKeepsContent(const CMangaDocument& document, int width, int height, int anchor);
+// Whether every layer scales with the picture when the image is resampled
+// to width x height: false when some raster layer's store (content far off
+// the canvas makes a large one) would scale past the largest side a store
+// may have, or some text's scaled offset past what an int holds, and that
+// layer would keep its size and place while the rest of the picture scaled.
+bool ImageScaleKeepsContent(const CMangaDocument& document, int width, int height);
 // The image resampled to width x height and given the resolution. Refused
-// for a side below 1, and when size and resolution both stay.
+// for a side below 1, when size and resolution both stay, and when some
+// layer cannot scale with the picture (ImageScaleKeepsContent).
 bool ResampleImageCommand(const TEditContext& context, int width, int height, int dpi, TProgressCallback progress);
 // Refused when the resolution stays.
 bool ChangeResolutionCommand(const TEditContext& context, int dpi);

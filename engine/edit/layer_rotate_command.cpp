@@ -18,12 +18,15 @@ bool RotateActiveLayer(const TEditContext& context, double degrees)
     CMangaLayer* layer = document.ActiveLayer();
     if (degrees == 0.0 || !layer)
         return false;
+    const double angle = -DegToRad(degrees);
+    if (!layer->ContentTurnable(angle))
+        return false;
     // A layer that cannot be recorded or turned whole is left as it was.
     WriteWholeOrTakeBack(context, [&] {
         if (!RecordedOrWithdrawn(*context.history,
                                  [&] { return context.history->RecordLayer(*layer, document.ActiveIndex(), ""); }))
             return false;
-        return layer->Rotate(-DegToRad(degrees), true, nullptr);
+        return layer->Rotate(angle, true, nullptr);
     });
     document.SnapshotActiveLayer();
     if (context.view)
