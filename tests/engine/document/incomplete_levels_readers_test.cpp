@@ -4,6 +4,8 @@
 // it is now, as levels rebuilt with all their memory show it: a layer's
 // histogram, its thumbnail, a copy of the layer or of the selection, and a
 // vector object's picture drawn scaled down, alone or in a flattened page.
+// Levels that an update left stale carry the mark, so that readers know to
+// mend them.
 #include "engine/document/flatten.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <vector>
 
 namespace vorn::test {
 namespace incomplete_levels_readers_test {
@@ -218,6 +221,51 @@ TEST(IncompleteSelectionCopy, NeverHidesStaleLevels)
                 differ += level.GetPixel(x, y) != whole.GetPixel(x, y);
         EXPECT_TRUE(copy.levels.incomplete || differ == 0) << differ << " pixels of level " << n << " differ";
     }
+}
+
+// The selection's levels where a stroke's preview puts back a rectangle of
+// the saved mask, with memory refused from every point on: they show the
+// mask as it then is, or carry the mark so that the canvas mends them.
+TEST(IncompleteSelectionLevels, RestoredRectangleNeverHidesStaleLevels)
+{
+    CMangaDocument doc(nullptr, nullptr);
+    BuildLayers(doc, {{kLayer32bpp, 1, -1}}, kW, kH);
+    CMangaSelection& selection = *doc.CurrentSelectionMask();
+    selection.mask.FillRect(kChange.x, kChange.y, kChange.width, kChange.height, 200);
+    doc.SaveSelectionCopyAll();
+    int stale = 0;
+    int restoredRuns = 0;
+    for (int allowed = 0; allowed < 80; ++allowed) {
+        SCOPED_TRACE(::testing::Message() << allowed << " allocations allowed");
+        selection.mask.Clear();
+        selection.RebuildLevels();
+        {
+            const TFailingAllocations refused(allowed, -1, EAllocations::kChecked);
+            doc.RestoreSelectionRect(kChange);
+        }
+        restoredRuns += selection.mask.GetPixel(kChange.x, kChange.y) == 200;
+        std::vector<std::vector<TBpp8>> restored(kReducedLevelCount);
+        for (int n = 1; n <= kReducedLevelCount; ++n) {
+            const TiledImage8& level = *selection.levels.levels[n - 1];
+            for (int y = 0; y < level.height; ++y)
+                for (int x = 0; x < level.width; ++x)
+                    restored[n - 1].push_back(level.GetPixel(x, y));
+        }
+        const bool marked = selection.levels.incomplete;
+        selection.RebuildLevels();
+        ASSERT_FALSE(selection.levels.incomplete);
+        int differ = 0;
+        for (int n = 1; n <= kReducedLevelCount; ++n) {
+            const TiledImage8& whole = *selection.levels.levels[n - 1];
+            std::size_t i = 0;
+            for (int y = 0; y < whole.height; ++y)
+                for (int x = 0; x < whole.width; ++x)
+                    differ += restored[n - 1][i++] != whole.GetPixel(x, y);
+        }
+        stale += !marked && differ != 0;
+    }
+    EXPECT_GT(restoredRuns, 0) << "some run must restore the mask";
+    EXPECT_EQ(stale, 0) << "runs whose levels were stale without the mark";
 }
 
 // --- A vector object's picture --------------------------------------------------
