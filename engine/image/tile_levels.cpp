@@ -423,11 +423,15 @@ bool Rebuild(TTilePyramid<TBase, TLevel>& p, ERounding rounding, bool ignoreAbse
     const auto ignore = [ignoreAbsentFills](int w, int h) {
         return ignoreAbsentFills && w >= kTileSize && h >= kTileSize;
     };
+    // A level tile made a fill would read as 0 to a level below that
+    // ignores absent fills, where its pixels read as they are: with that
+    // reading every quadrant counts.
+    const auto reach = [&](int n) { return ignoreAbsentFills ? TReach{} : LevelReach(p, n); };
     Whole(p, rounding, [&] {
-        HalveWhole(p.levels[0], p.base, ignore(p.base->width, p.base->height), LevelReach(p, 1));
+        HalveWhole(p.levels[0], p.base, ignore(p.base->width, p.base->height), reach(1));
         for (int n = 1; n < kReducedLevelCount; ++n)
             HalveWhole(p.levels[n], p.levels[n - 1], ignore(p.levels[n - 1]->width, p.levels[n - 1]->height),
-                       LevelReach(p, n + 1));
+                       reach(n + 1));
     });
     return true;
 }

@@ -19,8 +19,9 @@
 // pixels beyond a level's edge that a smaller level reads), when a block of
 // the value reduces to the value itself, so that every shown pixel keeps its
 // bytes and a uniform store makes no level tile along its edges. This holds
-// for the pyramids below, whose levels are known; a lone reduction
-// (HalveTiled8 and the like) keeps every quadrant. A destination tile
+// for the pyramids below, whose levels are known, except the alternative
+// rebuild, which reads absent tiles as 0; a lone reduction (HalveTiled8 and
+// the like) keeps every quadrant too. A destination tile
 // therefore depends on four source tiles only, and the rectangle update
 // recomputes exactly the destination tiles over the changed source tiles,
 // level after level, so it always equals a full rebuild.

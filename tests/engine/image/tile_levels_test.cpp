@@ -573,6 +573,28 @@ TEST(TileLevels, UniformStoresMakeLevelsOfFillValues)
     CheckUniformStore<H1>(777, 1300, 1, true);
 }
 
+// The alternative rebuild reads a level's absent tiles as 0 whatever their
+// fill: a level tile whose quadrants differ only past the reach stays a tile
+// there, since as a fill it would read as 0 to the level below.
+TEST(TileLevels, AlternativeRebuildKeepsTilesThatReadAsTheirPixels)
+{
+    Holder8 h;
+    ASSERT_TRUE(h.store.Resize(300, 300));
+    for (int row = 0; row < h.store.tilesDown; ++row)
+        for (int col = 0; col < h.store.tilesAcross; ++col) {
+            CImage8* tile = h.store.GetTile(col, row);
+            ASSERT_NE(tile, nullptr);
+            TTiledTraits<CImage8>::FillTile(*tile, 200);
+        }
+    ASSERT_TRUE(RebuildLevels8Alt(h.pyramid));
+    // Level 1 is 150 wide: its tile column 1 takes the uniform tiles of
+    // column 2 and nothing from beyond the grid. Level 2 reads the tile.
+    const TiledImage8& level2 = *h.pyramid.levels[1];
+    ASSERT_EQ(level2.width, 74);
+    EXPECT_EQ(level2.GetPixel(10, 10), 0) << "from level 1's fill, read as 0";
+    EXPECT_EQ(level2.GetPixel(70, 10), 200) << "from level 1's tile";
+}
+
 TEST(TileLevels, AlternativeRebuildIgnoresFillsOfWholeTileSources)
 {
     Holder8 h;
