@@ -469,6 +469,9 @@ void CMangaCompositor::MendEdgeResults()
         CMangaLayer& layer = *document->GetLayer(i);
         if (layer.effect != 0 && layer.edgeLevels.incomplete)
             layer.RenderEdgeEffect(nullptr);
+        // Band tasks draw a scaled picture from its levels all at once.
+        if (layer.kind == kLayerVector)
+            (void)MendVectorObjectLevels(layer.objects);
     }
 }
 

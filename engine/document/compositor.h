@@ -138,8 +138,9 @@ public:
     void RenderFolderToTiled(TiledImage32& target, CMangaLayer& layer);
 
     // The layers' watercolour-edge results that an update could not make
-    // whole are drawn again, so that a page read for a save, an export or a
-    // copy holds them whole. A composite that still reads one that is not
+    // whole are drawn again, and the levels of vector objects' pictures
+    // made again, so that a page read for a save, an export or a copy holds
+    // them whole. A composite that still reads an edge result that is not
     // counts as short (below). On the thread that owns the document, before
     // a render and never while one runs.
     void MendEdgeResults();

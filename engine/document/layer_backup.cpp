@@ -213,21 +213,9 @@ void CMangaDocument::RestoreSelectionRect(const TRect& r)
     if (!selection)
         return;
     RestoreStoreRect(selection->mask, savedSelection, r);
-    TTilePyramid8& levels = selection->levels;
-    if (!levels.base)
-        return;
-    TRect clipped = r;
-    clipped.ClipToSize(levels.base->width, levels.base->height);
-    if (clipped.width <= 0 || clipped.height <= 0)
-        return;
-    const TiledImage8* above = levels.base;
-    for (int i = 0; i < kReducedLevelCount; ++i) {
-        TRect step = clipped;
-        step.AlignToGridSquare(2 << i);
-        step.Divide(1 << i);
-        HalveTiled8Rect(levels.levels[i], above, step.x, step.y, step.width, step.height);
-        above = levels.levels[i];
-    }
+    // Through the pyramid's own update, which marks levels it could not
+    // make whole, so that the canvas mends them.
+    UpdateLevelsInRect8(selection->levels, r.x, r.y, r.width, r.height);
 }
 
 void CMangaDocument::OnActiveLayerChanged(int index, CMangaLayer* previous)

@@ -282,10 +282,14 @@ bool CMangaLayer::CopyProperties(const CMangaLayer& other, CMangaDocument* doc)
 bool CMangaLayer::Assign(const CMangaLayer& other, CMangaDocument* doc)
 {
     bool ok = CopyProperties(other, doc);
+    // Levels that were stale in the source, or could not be copied whole,
+    // are stale in the copy too: marked, so that its readers mend them.
     const auto copyPyramid = [&ok](auto& dst, const auto& src) {
-        ok = dst.base->Assign(*src.base) && ok;
+        bool whole = dst.base->Assign(*src.base);
         for (int n = 0; n < kReducedLevelCount; ++n)
-            ok = dst.levels[n]->Assign(*src.levels[n]) && ok;
+            whole = dst.levels[n]->Assign(*src.levels[n]) && whole;
+        dst.incomplete = src.incomplete || !whole;
+        ok = whole && ok;
     };
     switch (kind) {
     case kLayer32bpp:

@@ -209,6 +209,14 @@ std::int64_t CMangaLayer::MemoryUseKiB() const
 
 void CMangaLayer::ComputeHistogram()
 {
+    // A level that memory left incomplete counts the pixels from before a
+    // change, or the fill where a tile is missing: it is made again through
+    // the layer's own rebuild, as the canvas mends it, which also draws the
+    // thumbnail again.
+    const bool fromLevel32 = kind == kLayer32bpp && HistogramLevel(store32.width, store32.height) > 0;
+    const bool fromLevel8 = kind == kLayer8bpp && HistogramLevel(store8.width, store8.height) > 0;
+    if ((fromLevel32 && levels32.incomplete) || (fromLevel8 && levels8.incomplete))
+        RebuildLevels();
     for (std::vector<std::int32_t>& h : histograms)
         std::fill(h.begin(), h.end(), 0);
     histogramDirty = 0;
@@ -391,26 +399,29 @@ void CMangaLayer::DrawThumbnailRect(CImage32& image, CImage8& coverage, int x, i
     constexpr int kLevel2 = 1;
     TRect quarter(x, y, w, h);
     quarter.Divide(4);
+    // A level that memory left incomplete shows the picture from before a
+    // change; the store shows it as it is until the levels are mended (this
+    // draw cannot mend them).
     switch (kind) {
     case kLayerText:
         (void)ScaleTiled32ToImage32Rect(image, store32, x, y, w, h, kScaleBoxAverage, nullptr);
         break;
     case kLayer32bpp:
-        if (image.width >= levels32.levels[kLevel2]->width)
+        if (image.width >= levels32.levels[kLevel2]->width || levels32.incomplete)
             (void)ScaleTiled32ToImage32Rect(image, store32, x, y, w, h, kScaleBoxAverage, nullptr);
         else
             (void)ScaleTiled32ToImage32Rect(image, *levels32.levels[kLevel2], quarter.x, quarter.y, quarter.width,
                                             quarter.height, kScaleBoxAverage, nullptr);
         break;
     case kLayer8bpp:
-        if (coverage.width < levels8.levels[kLevel2]->width)
+        if (coverage.width < levels8.levels[kLevel2]->width && !levels8.incomplete)
             (void)ScaleTiled8ToImage8Rect(coverage, *levels8.levels[kLevel2], quarter.x, quarter.y, quarter.width,
                                           quarter.height, kScaleBoxAverage, nullptr);
         else
             (void)ScaleTiled8ToImage8Rect(coverage, store8, x, y, w, h, kScaleBoxAverage, nullptr);
         break;
     case kLayer1bpp:
-        if (coverage.width < levels1.levels[kLevel2]->width) {
+        if (coverage.width < levels1.levels[kLevel2]->width && !levels1.incomplete) {
             (void)ScaleTiled8ToImage8Rect(coverage, *levels1.levels[kLevel2], quarter.x, quarter.y, quarter.width,
                                           quarter.height, kScaleBoxAverage, nullptr);
         } else if (store1.width > 0 && store1.height > 0) {

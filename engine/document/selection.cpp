@@ -172,12 +172,17 @@ bool CMangaSelection::Assign(const CMangaSelection& other)
     outline.edges = other.outline.edges;
     outline.width = other.outline.width;
     outline.height = other.outline.height;
+    bool levelsWhole = true;
     for (int n = 0; n < kReducedLevelCount; ++n) {
         TiledImage8* level = levels.levels[n];
         const TiledImage8* from = other.levels.levels[n];
         if (level && from)
-            complete = level->Assign(*from) && complete;
+            levelsWhole = level->Assign(*from) && levelsWhole;
     }
+    // Levels that were stale in the source, or could not be copied whole,
+    // are stale in the copy too: marked, so that its readers mend them.
+    levels.incomplete = other.levels.incomplete || !levelsWhole;
+    complete = levelsWhole && complete;
     complete = thumbnail.Assign(other.thumbnail) && complete;
     shape = other.shape;
     return complete;

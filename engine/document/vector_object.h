@@ -215,6 +215,12 @@ public:
     [[nodiscard]] bool SetImageFrom1(const CImage1& source, int newKind);
     // Levels of the store of depth bpp rebuilt, then the preview redrawn.
     [[nodiscard]] bool Update();
+    // The levels of the store of depth bpp made again where memory left them
+    // incomplete (MendLevels32 and its kin); true when they are whole. A
+    // scaled picture is drawn from them, so Draw mends them first; renders
+    // that run on many threads at once need them mended beforehand, on the
+    // thread that owns the document.
+    bool MendLevels();
     void UpdateIcon();
     [[nodiscard]] bool RenderImage() { return RenderPreview(preview, preview8); }
     [[nodiscard]] bool RenderPreview(CImage32& image, CImage8& image8);

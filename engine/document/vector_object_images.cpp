@@ -45,6 +45,20 @@ bool CMangaVectorObject::RebuildPixelLevels()
     }
 }
 
+bool CMangaVectorObject::MendLevels()
+{
+    switch (bpp) {
+    case 32:
+        return MendLevels32(levels32);
+    case 8:
+        return MendLevels8(levels8);
+    case 1:
+        return MendLevels1(levels1);
+    default:
+        return true;
+    }
+}
+
 bool CMangaVectorObject::SetImage32(const TiledImage32& source, int newKind)
 {
     bpp = 32;

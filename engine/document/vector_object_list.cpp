@@ -41,6 +41,14 @@ CMangaVectorObject* CMangaDocument::GetVectorObject(int layerIndex, int objectIn
     return layer ? layer->objects.Get(objectIndex) : nullptr;
 }
 
+bool MendVectorObjectLevels(TVectorObjectList& objects)
+{
+    bool whole = true;
+    for (int i = 0; i < objects.Count(); ++i)
+        whole = objects.Get(i)->MendLevels() && whole;
+    return whole;
+}
+
 bool TurnVectorObjects(TVectorObjectList& objects, EStoreTurn turn)
 {
     std::vector<TVectorObjectTurn> turned;

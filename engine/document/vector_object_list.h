@@ -35,4 +35,8 @@ inline void TSelectableList<CMangaVectorObject>::SelectOnly(int i)
 // (false).
 [[nodiscard]] bool TurnVectorObjects(TVectorObjectList& objects, EStoreTurn turn);
 
+// The levels of every object's picture mended (CMangaVectorObject::
+// MendLevels); true when all are whole.
+bool MendVectorObjectLevels(TVectorObjectList& objects);
+
 } // namespace vorn

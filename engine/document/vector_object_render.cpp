@@ -316,6 +316,9 @@ bool CMangaVectorObject::RenderSceneArea(CImage32& target, const TVectorRenderPa
 
 int CMangaVectorObject::Draw(CImage32& target, const TVectorRenderParams& params)
 {
+    // A level that memory left incomplete holds the picture from before a
+    // change, or nothing where a tile is missing.
+    (void)MendLevels();
     (void)BuildOutline(outline, target.width, target.height, params);
     return Render(target, params, outline, -1);
 }

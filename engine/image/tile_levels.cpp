@@ -61,6 +61,58 @@ struct TReduction<CImage1, CImage8> {
     static void Halve(const CImage1& tile, TBpp8* quadrant) { HalveTile1To8(tile.Data(), quadrant, 0); }
 };
 
+// Whether a 2 x 2 block of v reduces to v itself, so that a level may read
+// a fill of v where it would have reduced a tile holding v.
+bool BlockKeeps(TBpp8 v)
+{
+    const TBpp8 block[4] = {v, v, v, v};
+    return Average2x2_8(block, 2) == v;
+}
+
+bool BlockKeeps(TBpp32 v)
+{
+    const TBpp32 block[4] = {v, v, v, v};
+    return Average2x2Weighted32(block, 2) == v;
+}
+
+// How far into a level, in its own pixels, anything shown reads: its own
+// pixels, and those beyond its edge that a smaller level reduces into one
+// of its own (a level may be more than half as wide as the level above).
+// Pixels past the reach never show on any level, so what a destination
+// tile holds there does not matter. The default reaches everywhere.
+struct TReach {
+    std::int64_t x = INT64_MAX;
+    std::int64_t y = INT64_MAX;
+};
+
+// The reach of level n (1..7) from the sides of levels n..7; sides(m) gives
+// level m's, or false when it has none (the reach is then everywhere).
+template <class TSides>
+TReach ReachOf(int n, TSides&& sides)
+{
+    TReach reach{0, 0};
+    for (int m = kReducedLevelCount; m >= n; --m) {
+        TSize side;
+        if (!sides(m, side))
+            return TReach{};
+        reach.x = std::max<std::int64_t>(side.width, 2 * reach.x);
+        reach.y = std::max<std::int64_t>(side.height, 2 * reach.y);
+    }
+    return reach;
+}
+
+template <class TBase, class TLevel>
+TReach LevelReach(const TTilePyramid<TBase, TLevel>& p, int n)
+{
+    return ReachOf(n, [&p](int m, TSize& out) {
+        const TiledImage<TLevel>* level = p.levels[m - 1];
+        if (!level)
+            return false;
+        out = TSize{level->width, level->height};
+        return true;
+    });
+}
+
 template <class TPixel>
 void FillQuadrant(TPixel* quadrant, TPixel value)
 {
@@ -143,24 +195,38 @@ struct TQuadSources {
                 Quad(src, 2 * c, 2 * r + 1, ignoreAbsentFills), Quad(src, 2 * c + 1, 2 * r + 1, ignoreAbsentFills)}
     {
     }
-    bool OneValue() const
+    // Whether destination tile (c, r) may be one fill value: its quadrants
+    // within the reach hold one value, and those past it hold the same, or
+    // the value survives the block reduction, which a level below would
+    // have applied to the tile's pixels where it now reads the fill.
+    bool OneValue(int c, int r, const TReach& reach) const
     {
         bool one = true;
-        for (const Quad& q : quads)
-            one = one && !q.tile && q.value == quads[0].value;
-        return one;
+        bool past = false;
+        for (int k = 0; k < 4; ++k) {
+            const Quad& q = quads[k];
+            const bool same = !q.tile && q.value == quads[0].value;
+            const std::int64_t x = std::int64_t{kTileSize} * c + kQuadrant * (k & 1);
+            const std::int64_t y = std::int64_t{kTileSize} * r + kQuadrant * (k >> 1);
+            if (k != 0 && (x >= reach.x || y >= reach.y))
+                past = past || !same;
+            else
+                one = one && same;
+        }
+        return one && (!past || BlockKeeps(quads[0].value));
     }
 };
 
-// Recomputes destination tile (c, r) from its four source tiles; four
-// quadrants of one value become that fill value without a tile. A tile the
+// Recomputes destination tile (c, r) from its four source tiles; quadrants
+// of one value (OneValue) become that fill value without a tile. A tile the
 // position lacks is made without its fill, since all four quadrants are
 // written over it.
 template <class TSrc, class TDst>
-void ReduceTile(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int c, int r, bool ignoreAbsentFills)
+void ReduceTile(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int c, int r, bool ignoreAbsentFills,
+                const TReach& reach)
 {
     const TQuadSources<TSrc, TDst> sources(src, c, r, ignoreAbsentFills);
-    if (sources.OneValue()) {
+    if (sources.OneValue(c, r, reach)) {
         dst.SetTileFill(c, r, sources.quads[0].value);
         return;
     }
@@ -183,7 +249,7 @@ constexpr int kParallelTiles = 32;
 // and reads only the source level, so rows are shared out over the cores.
 template <class TSrc, class TDst>
 void ReduceTiles(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col0, int row0, int col1, int row1,
-                 bool ignoreAbsentFills)
+                 bool ignoreAbsentFills, const TReach& reach)
 {
     col0 = std::max(col0, 0);
     row0 = std::max(row0, 0);
@@ -196,7 +262,7 @@ void ReduceTiles(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col0, i
     const int workers = std::int64_t{rows} * cols >= kParallelTiles ? ParallelThreadCount() : 1;
     ParallelForIndices(rows, workers, [&](int, int k) {
         for (int c = col0; c <= col1; ++c)
-            ReduceTile(dst, src, c, row0 + k, ignoreAbsentFills);
+            ReduceTile(dst, src, c, row0 + k, ignoreAbsentFills, reach);
     });
 }
 
@@ -208,7 +274,8 @@ void ReduceTiles(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col0, i
 // destination row go to one task, so the rows are shared out over the cores
 // as in ReduceTiles.
 template <class TSrc, class TDst>
-void ReduceQuadrants(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col0, int row0, int col1, int row1)
+void ReduceQuadrants(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col0, int row0, int col1, int row1,
+                     const TReach& reach = TReach{})
 {
     if (row0 > row1 || col0 > col1)
         return;
@@ -222,7 +289,7 @@ void ReduceQuadrants(TiledImage<TDst>& dst, const TiledImage<TSrc>& src, int col
         for (int dc = col0 >> 1; dc <= col1 >> 1; ++dc) {
             if (inside(2 * dc, 2 * dr) && inside(2 * dc + 1, 2 * dr + 1)) {
                 if (dst.IsInGrid(dc, dr))
-                    ReduceTile(dst, src, dc, dr, false);
+                    ReduceTile(dst, src, dc, dr, false, reach);
                 continue;
             }
             for (int q = 0; q < 4; ++q) {
@@ -255,18 +322,19 @@ void HalveRect(TiledImage<TDst>* dst, const TiledImage<TSrc>* src, int x, int y,
 }
 
 template <class TSrc, class TDst>
-void HalveWhole(TiledImage<TDst>* dst, const TiledImage<TSrc>* src, bool ignoreAbsentFills = false)
+void HalveWhole(TiledImage<TDst>* dst, const TiledImage<TSrc>* src, bool ignoreAbsentFills = false,
+                const TReach& reach = TReach{})
 {
     if (!dst || !src)
         return;
-    ReduceTiles(*dst, *src, 0, 0, dst->tilesAcross - 1, dst->tilesDown - 1, ignoreAbsentFills);
+    ReduceTiles(*dst, *src, 0, 0, dst->tilesAcross - 1, dst->tilesDown - 1, ignoreAbsentFills, reach);
 }
 
 template <class TBase, class TLevel>
 void RecomputeBelow(TTilePyramid<TBase, TLevel>& p, int first)
 {
     for (int n = std::max(first, 1); n < kReducedLevelCount; ++n)
-        HalveWhole(p.levels[n], p.levels[n - 1]);
+        HalveWhole(p.levels[n], p.levels[n - 1], false, LevelReach(p, n + 1));
 }
 
 // Whether every level is present and of the size the rule gives it for
@@ -316,7 +384,7 @@ bool Recompute(TTilePyramid<TBase, TLevel>& p)
     if (!p.base)
         return false;
     Whole(p, ERounding::Up, [&] {
-        HalveWhole(p.levels[0], p.base);
+        HalveWhole(p.levels[0], p.base, false, LevelReach(p, 1));
         RecomputeBelow(p, 1);
     });
     return true;
@@ -355,10 +423,15 @@ bool Rebuild(TTilePyramid<TBase, TLevel>& p, ERounding rounding, bool ignoreAbse
     const auto ignore = [ignoreAbsentFills](int w, int h) {
         return ignoreAbsentFills && w >= kTileSize && h >= kTileSize;
     };
+    // A level tile made a fill would read as 0 to a level below that
+    // ignores absent fills, where its pixels read as they are: with that
+    // reading every quadrant counts.
+    const auto reach = [&](int n) { return ignoreAbsentFills ? TReach{} : LevelReach(p, n); };
     Whole(p, rounding, [&] {
-        HalveWhole(p.levels[0], p.base, ignore(p.base->width, p.base->height));
+        HalveWhole(p.levels[0], p.base, ignore(p.base->width, p.base->height), reach(1));
         for (int n = 1; n < kReducedLevelCount; ++n)
-            HalveWhole(p.levels[n], p.levels[n - 1], ignore(p.levels[n - 1]->width, p.levels[n - 1]->height));
+            HalveWhole(p.levels[n], p.levels[n - 1], ignore(p.levels[n - 1]->width, p.levels[n - 1]->height),
+                       reach(n + 1));
     });
     return true;
 }
@@ -411,7 +484,7 @@ void UpdateRect(TTilePyramid<TBase, TLevel>& p, int x, int y, int width, int hei
     int row1 = (changed.y + changed.height - 1) / kTileSize;
     if (!p.levels[0])
         return;
-    ReduceQuadrants(*p.levels[0], *p.base, col0, row0, col1, row1);
+    ReduceQuadrants(*p.levels[0], *p.base, col0, row0, col1, row1, LevelReach(p, 1));
     for (int n = 1; n < kReducedLevelCount; ++n) {
         col0 >>= 1;
         row0 >>= 1;
@@ -419,7 +492,7 @@ void UpdateRect(TTilePyramid<TBase, TLevel>& p, int x, int y, int width, int hei
         row1 = std::min(row1 >> 1, p.levels[n - 1]->tilesDown - 1);
         if (col0 > col1 || row0 > row1 || !p.levels[n])
             return;
-        ReduceQuadrants(*p.levels[n], *p.levels[n - 1], col0, row0, col1, row1);
+        ReduceQuadrants(*p.levels[n], *p.levels[n - 1], col0, row0, col1, row1, LevelReach(p, n + 1));
     }
 }
 
@@ -669,6 +742,12 @@ bool PrepareHalfLevel32(TiledImage32& level1, const TiledImage32& base, const st
     const auto arriving = [&](int sc, int sr) {
         return base.IsInGrid(sc, sr) && incoming[static_cast<std::size_t>(sr) * base.tilesAcross + sc] != 0;
     };
+    // Level 1 of a pyramid whose levels below it take the sides of the rule.
+    const bool ruled = level1.width == LevelSide(base.width, 1) && level1.height == LevelSide(base.height, 1);
+    const TReach reach = !ruled ? TReach{} : ReachOf(1, [&base](int m, TSize& out) {
+        out = TSize{LevelSide(base.width, m), LevelSide(base.height, m)};
+        return true;
+    });
     std::atomic<bool> ok{true};
     // Each task makes the tiles of its own rows of level 1, as ReduceTiles.
     ParallelForIndices(level1.tilesDown, ParallelThreadCount(), [&](int, int r) {
@@ -677,7 +756,7 @@ bool PrepareHalfLevel32(TiledImage32& level1, const TiledImage32& base, const st
             for (int k = 0; k < 4; ++k)
                 fed = fed || arriving(2 * c + (k & 1), 2 * r + (k >> 1));
             if (!fed) {
-                ReduceTile(level1, base, c, r, false);
+                ReduceTile(level1, base, c, r, false, reach);
                 continue;
             }
             CImage32* tile = level1.tiles[static_cast<std::size_t>(r) * level1.tilesAcross + c];

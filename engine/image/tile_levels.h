@@ -14,7 +14,14 @@
 // tile takes the tile's fill value, of a uniform tile its value (not a mean),
 // of any other tile the block reductions of all its pixels, those beyond the
 // store's edge included. A destination tile whose four quadrants come out as
-// one value becomes that fill value without a tile. A destination tile
+// one value becomes that fill value without a tile; so does one whose
+// quadrants differ only past what any level shows or reduces from (the
+// pixels beyond a level's edge that a smaller level reads), when a block of
+// the value reduces to the value itself, so that every shown pixel keeps its
+// bytes and a uniform store makes no level tile along its edges. This holds
+// for the pyramids below, whose levels are known, except the alternative
+// rebuild, which reads absent tiles as 0; a lone reduction (HalveTiled8 and
+// the like) keeps every quadrant too. A destination tile
 // therefore depends on four source tiles only, and the rectangle update
 // recomputes exactly the destination tiles over the changed source tiles,
 // level after level, so it always equals a full rebuild.
@@ -190,8 +197,9 @@ void UpdateLevelsInRect1(TTilePyramid1& pyramid, int x, int y, int width, int he
 // writes the quadrant of one incoming tile; it may run on any thread, for
 // distinct positions at once. When every incoming position got exactly the
 // tile that level 0 then holds there (or reads as, once compacted), level 1
-// equals HalveTiled32 of level 0. False when a tile cannot be had or the
-// sizes disagree; level 1 must then be recomputed.
+// reads as HalveTiled32 of level 0 wherever a level shows or reduces from.
+// False when a tile cannot be had or the sizes disagree; level 1 must then
+// be recomputed.
 [[nodiscard]] bool PrepareHalfLevel32(TiledImage32& level1, const TiledImage32& base,
                                       const std::vector<std::uint8_t>& incoming);
 void WriteHalfQuadrant32(TiledImage32& level1, int col, int row, const CImage32& tile);

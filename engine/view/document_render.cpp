@@ -221,6 +221,9 @@ void ShowLayerPreview(CMangaView& view, int index)
     const CMangaLayer* layer = doc && index >= 0 && index < doc->LayerCount() ? doc->GetLayer(index) : nullptr;
     if (!layer)
         return;
+    // The card shows one of the layer's levels, which memory may have left
+    // stale since the canvas last mended them.
+    (void)MendShownLevels(*doc);
     DrawLayerCard(picture, *layer, index == doc->ActiveIndex());
     view.QueueImagePatch(&picture);
 }

@@ -423,15 +423,15 @@ TEST(TileLevels, FillsAndUniformTilesPassTheirValue)
     EXPECT_EQ(h.pyramid.levels[1]->GetPixel(32, 0), 0xff336699u);
     // Four uniform quadrants of one value make no tile. From level 3 on the
     // level's single tile also takes quadrants from beyond the grid of the
-    // level above, which read as 0, so it is a tile; inside the level every
-    // pixel is 255.
+    // level above, which read as 0; no level shows or reduces from them, so
+    // it is no tile either, and every pixel inside the level is 255.
     Holder8 filled;
     ASSERT_TRUE(filled.store.Resize(512, 512));
     filled.store.Fill(255);
     ASSERT_TRUE(RebuildLevels8(filled.pyramid));
     for (int n = 0; n < 7; ++n) {
         const TiledImage8& level = *filled.pyramid.levels[n];
-        EXPECT_EQ(level.HasTiles(), n >= 2) << "level " << n + 1;
+        EXPECT_FALSE(level.HasTiles()) << "level " << n + 1;
         for (int y = 0; y < level.height; ++y)
             for (int x = 0; x < level.width; ++x)
                 ASSERT_EQ(level.GetPixel(x, y), 255) << "level " << n + 1;
@@ -443,6 +443,156 @@ TEST(TileLevels, FillsAndUniformTilesPassTheirValue)
     EXPECT_EQ(ones.pyramid.levels[0]->GetPixel(63, 63), 255);
     EXPECT_EQ(ones.pyramid.levels[0]->GetPixel(64, 63), 0);
     EXPECT_EQ(ones.pyramid.levels[1]->GetPixel(31, 31), 255);
+}
+
+// --- A store of one fill value --------------------------------------------------
+
+bool RebuildOf(TTilePyramid8& p) { return RebuildLevels8(p); }
+bool RebuildOf(TTilePyramid32& p) { return RebuildLevels32(p); }
+bool RebuildOf(TTilePyramid1& p) { return RebuildLevels1(p); }
+void HalveWhole(TiledImage8* d, const TiledImage8* s) { HalveTiled8(d, s); }
+void HalveWhole(TiledImage32* d, const TiledImage32* s) { HalveTiled32(d, s); }
+void HalveWhole(TiledImage8* d, const TiledImage1* s) { HalveTiled1To8(d, s); }
+
+template <class T>
+std::int64_t TileCount(const TiledImage<T>& store)
+{
+    std::int64_t n = 0;
+    for (int i = 0; i < store.tileCount; ++i)
+        n += store.tiles[i] != nullptr;
+    return n;
+}
+
+// Whether two stores of one size read alike inside it; two absent
+// positions compare by fill value, so that large stores are quick.
+template <class T>
+::testing::AssertionResult SameInside(const TiledImage<T>& a, const TiledImage<T>& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return ::testing::AssertionFailure() << "sizes differ";
+    for (int row = 0; row < a.tilesDown; ++row)
+        for (int col = 0; col < a.tilesAcross; ++col) {
+            if (!a.FindTile(col, row) && !b.FindTile(col, row)) {
+                if (a.TileFill(col, row) != b.TileFill(col, row))
+                    return ::testing::AssertionFailure() << "fills of tile (" << col << ", " << row << ") differ";
+                continue;
+            }
+            for (int y = row * 128; y < std::min(a.height, row * 128 + 128); ++y)
+                for (int x = col * 128; x < std::min(a.width, col * 128 + 128); ++x)
+                    if (a.GetPixel(x, y) != b.GetPixel(x, y))
+                        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << "): "
+                                                             << +a.GetPixel(x, y) << " against " << +b.GetPixel(x, y);
+        }
+    return ::testing::AssertionSuccess();
+}
+
+// A store that reads as one fill value everywhere: its levels read as the
+// lone reductions chained level by level read (every quadrant kept, the
+// zeros from beyond a grid included), and make no tile at all when no shown
+// pixel of any level takes one of those zeros and a block of the value
+// reduces to the value; else no more tiles than the chain, and some.
+template <class H>
+void CheckUniformStore(int w, int h, typename TiledImage<typename H::Base>::Pixel fill, bool noTile)
+{
+    SCOPED_TRACE(::testing::Message() << w << " x " << h << ", fill " << std::hex << +fill);
+    H holder;
+    ASSERT_TRUE(holder.store.Resize(w, h));
+    holder.store.Fill(fill);
+    ASSERT_TRUE(RebuildOf(holder.pyramid));
+    std::unique_ptr<TiledImage<typename H::Level>> chain[7];
+    std::int64_t made = 0, chained = 0;
+    for (int n = 0; n < 7; ++n) {
+        chain[n] = std::make_unique<TiledImage<typename H::Level>>();
+        ASSERT_TRUE(chain[n]->Resize(LevelSide(w, n + 1), LevelSide(h, n + 1)));
+        if (n == 0)
+            HalveWhole(chain[0].get(), &holder.store);
+        else
+            HalveWhole(chain[n].get(), chain[n - 1].get());
+        ASSERT_TRUE(SameInside(*holder.pyramid.levels[n], *chain[n])) << "level " << n + 1;
+        made += TileCount(*holder.pyramid.levels[n]);
+        chained += TileCount(*chain[n]);
+    }
+    EXPECT_LE(made, chained);
+    if (noTile)
+        EXPECT_EQ(made, 0) << chained << " tiles when every quadrant is kept";
+    else
+        EXPECT_GT(made, 0);
+}
+
+template <class TBase, class TLevel>
+struct TypedHolder : Holder<TBase, TLevel> {
+    using Base = TBase;
+    using Level = TLevel;
+};
+
+// Random stores over a background of one fill value, at sides where the
+// zeros from beyond a grid reach shown pixels and where they do not: the
+// pyramid shows what the lone reductions chained show.
+TEST(TileLevels, PyramidsShowWhatChainedReductionsShow)
+{
+    std::mt19937 rng(31);
+    for (const TSize size : {TSize{384, 640}, TSize{1000, 700}, TSize{128, 1}, TSize{700, 130}, TSize{1280, 256}}) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height << ", round " << round);
+            TypedHolder<CImage32, CImage32> h;
+            ASSERT_TRUE(h.store.Resize(size.width, size.height));
+            h.store.Fill(round == 2 ? 0x00ffffffu : 0xff000000u | rng());
+            PaintRandomly(rng, h.store, TRect(0, 0, size.width, size.height));
+            ASSERT_TRUE(RebuildOf(h.pyramid));
+            TiledImage32 chain[7];
+            for (int n = 0; n < 7; ++n) {
+                ASSERT_TRUE(chain[n].Resize(LevelSide(size.width, n + 1), LevelSide(size.height, n + 1)));
+                HalveTiled32(&chain[n], n == 0 ? &h.store : &chain[n - 1]);
+                ASSERT_TRUE(SameInside(*h.pyramid.levels[n], chain[n])) << "level " << n + 1;
+            }
+        }
+    }
+}
+
+TEST(TileLevels, UniformStoresMakeLevelsOfFillValues)
+{
+    using H32 = TypedHolder<CImage32, CImage32>;
+    // A page-sized overlay of one colour; the page once made 465 level
+    // tiles along its right and bottom edges.
+    CheckUniformStore<H32>(30000, 30000, 0xff336699u, true);
+    CheckUniformStore<H32>(30000, 30000, 0x80406080u, true);
+    CheckUniformStore<H32>(1000, 700, 0xff336699u, true);
+    CheckUniformStore<H32>(130, 2000, 0x01020304u, true);
+    CheckUniformStore<H32>(1, 1, 0xff336699u, true);
+    // 3 tiles across: level 7 is 4 pixels wide, and its last pixel reduces
+    // from beyond the grid of level 0, where the zeros show.
+    CheckUniformStore<H32>(384, 200, 0xff336699u, false);
+    // A transparent colour reduces to 0 in a block: a level below may not
+    // read a fill of it where it read a tile.
+    CheckUniformStore<H32>(1000, 700, 0x00ffffffu, false);
+    using H8 = TypedHolder<CImage8, CImage8>;
+    CheckUniformStore<H8>(30000, 30000, 200, true);
+    CheckUniformStore<H8>(384, 384, 200, false);
+    using H1 = TypedHolder<CImage1, CImage8>;
+    CheckUniformStore<H1>(30000, 30000, 1, true);
+    CheckUniformStore<H1>(777, 1300, 1, true);
+}
+
+// The alternative rebuild reads a level's absent tiles as 0 whatever their
+// fill: a level tile whose quadrants differ only past the reach stays a tile
+// there, since as a fill it would read as 0 to the level below.
+TEST(TileLevels, AlternativeRebuildKeepsTilesThatReadAsTheirPixels)
+{
+    Holder8 h;
+    ASSERT_TRUE(h.store.Resize(300, 300));
+    for (int row = 0; row < h.store.tilesDown; ++row)
+        for (int col = 0; col < h.store.tilesAcross; ++col) {
+            CImage8* tile = h.store.GetTile(col, row);
+            ASSERT_NE(tile, nullptr);
+            TTiledTraits<CImage8>::FillTile(*tile, 200);
+        }
+    ASSERT_TRUE(RebuildLevels8Alt(h.pyramid));
+    // Level 1 is 150 wide: its tile column 1 takes the uniform tiles of
+    // column 2 and nothing from beyond the grid. Level 2 reads the tile.
+    const TiledImage8& level2 = *h.pyramid.levels[1];
+    ASSERT_EQ(level2.width, 74);
+    EXPECT_EQ(level2.GetPixel(10, 10), 0) << "from level 1's fill, read as 0";
+    EXPECT_EQ(level2.GetPixel(70, 10), 200) << "from level 1's tile";
 }
 
 TEST(TileLevels, AlternativeRebuildIgnoresFillsOfWholeTileSources)
