@@ -7,6 +7,7 @@
 #include "engine/document/manga_layer.h"
 #include "engine/document/selection.h"
 #include "engine/document/snap_settings.h"
+#include "engine/edit/canvas_size_commands.h"
 #include "engine/edit/edit_context.h"
 #include "engine/edit/edit_frame.h"
 #include "engine/edit/layer_order_commands.h"
@@ -186,6 +187,9 @@ bool CHeadlessEngine::ResizeCanvas(int width, int height, int anchor)
 bool CHeadlessEngine::ResizeImage(int width, int height)
 {
     FinishStoppedStep(controller->EditContext());
+    // A layer that cannot scale would stay as it was under a recorded step.
+    if (!ImageScaleKeepsContent(*document, width, height))
+        return false;
     return WrittenWholeOrTakenBack(controller->EditContext(), [&] {
         if (!RecordedOrWithdrawn(*history, [&] { return history->RecordDocument(*document, ""); }))
             return false;

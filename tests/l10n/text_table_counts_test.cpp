@@ -58,7 +58,7 @@ TEST(TextTables_Shape, IdCountsAndRanges)
         int count, first, last;
     };
     const Case cases[] = {
-        {"engine", 35, 0, 34}, {"documentWindow", 60, 0, 149}, {"autoSave", 7, 0, 103}, {"general", 174, 0, 2024},
+        {"engine", 35, 0, 34}, {"documentWindow", 62, 0, 151}, {"autoSave", 7, 0, 103}, {"general", 174, 0, 2024},
         {"brushEdit", 49, 0, 48}, {"brushBottom", 20, 0, 19}, {"brushFolder", 2, 0, 1}, {"brushList", 26, 0, 32},
         {"environment", 43, 0, 63}, {"perspective3d", 28, 0, 41}, {"selectBorder", 4, 0, 3},
         {"filterBase", 49, 0, 553}, {"gauss", 3, 0, 2}, {"hue", 4, 0, 3}, {"level", 4, 0, 3},
@@ -90,8 +90,9 @@ TEST(TextTables_Shape, IdCountsAndRanges)
     // that was left out, which layers of a native file did not open whole,
     // and the questions before saving over either; the three notices of a
     // layer move that went short and of a canvas size refused for content
-    // lying too far out.
-    EXPECT_EQ(total, 639 + 453 + 8 + 47 + 3);
+    // lying too far out; the two warnings of an image size and a layer
+    // rotate refused for the same.
+    EXPECT_EQ(total, 639 + 453 + 8 + 47 + 3 + 2);
 }
 
 TEST(TextTables_Shape, GapsStayGaps)

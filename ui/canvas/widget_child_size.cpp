@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int kContentTooFarTextId = 149;
+constexpr int kScaleTooFarTextId = 150;
 
 // Resampling a large document takes a while: the busy indicator shows its
 // progress and the window keeps painting. The engine counts as busy
@@ -35,6 +36,14 @@ void withBusyIndicator(Work work)
     const vorn::CEngineBusyScope busy;
     const ProcessingScope processing;
     work();
+}
+
+// The painter's warning for a change refused whole, over the window.
+void warnRefused(QWidget* parent, int textId)
+{
+    QMessageBox box(QMessageBox::Warning, QString(), UiText::documentWindow(AppContext::instance(), textId),
+                    QMessageBox::Ok, parent);
+    box.exec();
 }
 
 } // namespace
@@ -59,12 +68,8 @@ void WidgetChild::resizeCanvas()
         // out for the canvas's shift. The others are values that change
         // nothing, which the painter sees.
         if (!dialog->deleteOutside() &&
-            !vorn::CanvasShiftKeepsContent(doc, dialog->newWidth(), dialog->newHeight(), dialog->anchor())) {
-            QMessageBox box(QMessageBox::Warning, QString(),
-                            UiText::documentWindow(AppContext::instance(), kContentTooFarTextId), QMessageBox::Ok,
-                            this);
-            box.exec();
-        }
+            !vorn::CanvasShiftKeepsContent(doc, dialog->newWidth(), dialog->newHeight(), dialog->anchor()))
+            warnRefused(this, kContentTooFarTextId);
         return;
     }
     canvasEditor.View()->CenterDocument();
@@ -93,8 +98,17 @@ void WidgetChild::changeResolution()
             mainWindow->updateStatusBar();
         return;
     }
-    withBusyIndicator(
-        [&] { (void)vorn::ResampleImageCommand(canvasEditor.Tools()->EditContext(), w, h, dpi, processingProgress); });
+    bool changed = false;
+    withBusyIndicator([&] {
+        changed = vorn::ResampleImageCommand(canvasEditor.Tools()->EditContext(), w, h, dpi, processingProgress);
+    });
+    if (!changed) {
+        // Sizes below 1 and an unchanged size are sorted out above: what is
+        // left is content lying too far out to scale with the picture.
+        if (!vorn::ImageScaleKeepsContent(doc, w, h))
+            warnRefused(this, kScaleTooFarTextId);
+        return;
+    }
     canvasEditor.View()->CenterDocument();
     updateLayout();
     if (mainWindow) {

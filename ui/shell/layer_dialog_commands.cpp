@@ -23,6 +23,7 @@
 #include "engine/edit/merge_all_layers.h"
 #include "engine/support/comic_frame_rects.h"
 #include "engine/support/dialog_wait.h"
+#include "engine/support/numeric.h"
 #include "engine/view/editor.h"
 
 #include <QCheckBox>
@@ -35,6 +36,7 @@ namespace {
 // halftone screens, so it asks only once.
 constexpr char kHalftoneWarnedProperty[] = "halftoneResolutionWarned";
 constexpr int kHalftoneLowestDpi = 300;
+constexpr int kTurnTooFarTextId = 151;
 
 bool hasDocumentAndHistory(DocumentWindow& window)
 {
@@ -74,9 +76,24 @@ void rotateActiveLayerByDialog(DocumentWindow& window, WindowServices& services)
     DialogLayerRotate dialog(window.editor().Document()->ActiveLayer());
     if (dialog.exec() != QDialog::Accepted || dialog.angle() == 0.0)
         return;
-    const vorn::CDialogWaitScope wait;
-    if (!vorn::RotateActiveLayer(editContextOf(window), dialog.angle()))
+    bool turned = false;
+    {
+        const vorn::CDialogWaitScope wait;
+        turned = vorn::RotateActiveLayer(editContextOf(window), dialog.angle());
+    }
+    if (!turned) {
+        // A zero angle is sorted out above; the layer's content lying too
+        // far out for its turned store (asked with the angle as the command
+        // turns by it) is the refusal the painter is told.
+        const vorn::CMangaLayer* layer = window.editor().Document()->ActiveLayer();
+        if (layer && !layer->ContentTurnable(-vorn::DegToRad(dialog.angle()))) {
+            QMessageBox box(QMessageBox::Warning, QString(),
+                            UiText::documentWindow(AppContext::instance(), kTurnTooFarTextId), QMessageBox::Ok,
+                            window.widget());
+            box.exec();
+        }
         return;
+    }
     window.invalidateView();
     services.updatePanels(UpdateFlags::LAYER_R | UpdateFlags::NAVI_R);
 }

@@ -5,9 +5,11 @@
 #include "engine/document/engine_settings.h"
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/edit/layer_move_commands.h"
 #include "engine/history/manga_history.h"
 #include "engine/image/image32.h"
 #include "engine/view/canvas_view.h"
+#include "engine/view/tool_controller.h"
 #include "engine/view/view_transform.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +116,53 @@ TEST(HeadlessEngine, RotationsAndCanvasChanges)
     EXPECT_EQ(engine.document->width, 300);
     engine.Undo(nullptr);
     EXPECT_EQ(engine.document->width, 500);
+}
+
+// A layer whose content lies too far out to scale with the image refuses
+// the resize whole: a step recorded while that layer alone stayed unscaled
+// undid to a page the step never made.
+TEST(HeadlessEngine, ResizeImageScalesEveryLayerOrRefusesWhole)
+{
+    constexpr int kFar = 1 << 24;
+    struct Case {
+        const char* what;
+        bool far;
+        int width;
+        int height;
+        bool resized;
+    };
+    const Case cases[] = {
+        {"near content, doubled", false, 1000, 700, true},
+        {"far content, halved", true, 250, 175, true},
+        {"far content, doubled", true, 1000, 700, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHeadlessEngine engine;
+        CMangaLayer& layer = *engine.document->GetLayer(0);
+        ASSERT_TRUE(layer.store32.FillRect(30, 20, 12, 8, 0xff102030u));
+        layer.RebuildLevels();
+        if (c.far)
+            (void)MoveLayersBy(engine.controller->EditContext(), kFar, 0);
+        const int width = engine.document->width;
+        const int height = engine.document->height;
+        const int steps = engine.history->count;
+        const int ofsx = layer.ofsx;
+        const TRect bounds = layer.store32.ContentBounds();
+
+        EXPECT_EQ(engine.ResizeImage(c.width, c.height), c.resized);
+        if (c.resized) {
+            EXPECT_EQ(engine.document->width, c.width);
+            EXPECT_EQ(engine.history->count, steps + 1);
+            continue;
+        }
+        EXPECT_EQ(engine.document->width, width);
+        EXPECT_EQ(engine.document->height, height);
+        EXPECT_EQ(engine.history->count, steps);
+        const CMangaLayer& after = *engine.document->GetLayer(0);
+        EXPECT_EQ(after.ofsx, ofsx);
+        EXPECT_EQ(after.store32.ContentBounds(), bounds);
+    }
 }
 
 TEST(HeadlessEngine, FiltersTakeTheirLayerKindsAsOneUndoStep)
