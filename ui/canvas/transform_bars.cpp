@@ -5,6 +5,7 @@
 #include "ui/kit/window_services.h"
 #include "app/config_file.h"
 #include "engine/edit/free_transform.h"
+#include "engine/support/numeric.h"
 #include "engine/view/canvas_view.h"
 #include "engine/view/display_compositor.h"
 #include "l10n/uitext.h"
@@ -25,7 +26,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using vorn::kPi;
+
 constexpr int kMeshDivisions = 12;
 
 // Text ids of the transform table.

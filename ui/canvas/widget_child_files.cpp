@@ -8,6 +8,7 @@
 
 #include "app/app_context.h"
 #include "app/config_file.h"
+#include "ui/kit/warning_box.h"
 #include "ui/kit/window_services.h"
 #include "engine/compose/colour_manager.h"
 #include "engine/document/manga_document.h"
@@ -80,8 +81,7 @@ void WidgetChild::showFileError(int textIndex, const QString& path)
     QString text = UiText::documentWindow(AppContext::instance(), textIndex);
     if (!path.isEmpty())
         text += QStringLiteral("\n\n") + path;
-    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, this);
-    box.exec();
+    showWarningBox(this, text);
 }
 
 bool WidgetChild::save()

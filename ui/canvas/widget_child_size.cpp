@@ -5,6 +5,7 @@
 #include "app/app_context.h"
 #include "app/update_flags.h"
 #include "l10n/uitext.h"
+#include "ui/kit/warning_box.h"
 #include "ui/kit/window_services.h"
 #include "engine/document/manga_document.h"
 #include "engine/edit/canvas_size_commands.h"
@@ -17,7 +18,6 @@
 #include "ui/dialogs/dialog_resize.h"
 #include "ui/kit/widget_processing.h"
 
-#include <QMessageBox>
 
 #include <algorithm>
 #include <memory>
@@ -41,9 +41,7 @@ void withBusyIndicator(Work work)
 // The painter's warning for a change refused whole, over the window.
 void warnRefused(QWidget* parent, int textId)
 {
-    QMessageBox box(QMessageBox::Warning, QString(), UiText::documentWindow(AppContext::instance(), textId),
-                    QMessageBox::Ok, parent);
-    box.exec();
+    showWarningBox(parent, UiText::documentWindow(AppContext::instance(), textId));
 }
 
 } // namespace

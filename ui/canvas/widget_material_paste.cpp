@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/update_flags.h"
 #include "ui/kit/window_services.h"
+#include "engine/support/numeric.h"
 #include "engine/view/material_paste.h"
 #include "engine/edit/engine_context.h"
 #include "engine/support/dialog_wait.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using vorn::kPi;
 
 WidgetChild *mainWindowActiveChild() {
   WindowServices *main = windowServices();

@@ -44,7 +44,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using vorn::kPi;
+
 // How long the active layer stays untouched before the miniature is drawn
 // again (a vector layer re-renders its preview meanwhile), and the least wait
 // before trying again while the document is busy.

@@ -7,6 +7,7 @@
 #include "ui/canvas/widget_child.h"
 #include "ui/kit/file_dialogs.h"
 #include "ui/kit/file_replace.h"
+#include "ui/kit/warning_box.h"
 
 #include "engine/document/banded_composite.h"
 #include "engine/document/compositor.h"
@@ -119,9 +120,7 @@ void exportNumberedFrames(WidgetChild& window, QWidget* parent)
     for (int k = 0; k < frames.Count(); ++k) {
         const QString name = numberedFrameFileName(folder, k);
         if (QFileInfo::exists(name)) {
-            QMessageBox box(QMessageBox::Warning, QString(), UiText::common(context, 93) + QLatin1Char('\n') + name,
-                            QMessageBox::Ok, parent);
-            box.exec();
+            showWarningBox(parent, UiText::common(context, 93) + QLatin1Char('\n') + name);
             return;
         }
     }

@@ -9,6 +9,7 @@
 #include "ui/dialogs/layer_rotate_merge_dialogs.h"
 #include "ui/kit/document_edit_context.h"
 #include "ui/kit/document_window.h"
+#include "ui/kit/warning_box.h"
 #include "ui/kit/window_services.h"
 #include "ui/shell/layer_menu_commands.h"
 
@@ -87,10 +88,7 @@ void rotateActiveLayerByDialog(DocumentWindow& window, WindowServices& services)
         // turns by it) is the refusal the painter is told.
         const vorn::CMangaLayer* layer = window.editor().Document()->ActiveLayer();
         if (layer && !layer->ContentTurnable(-vorn::DegToRad(dialog.angle()))) {
-            QMessageBox box(QMessageBox::Warning, QString(),
-                            UiText::documentWindow(AppContext::instance(), kTurnTooFarTextId), QMessageBox::Ok,
-                            window.widget());
-            box.exec();
+            showWarningBox(window.widget(), UiText::documentWindow(AppContext::instance(), kTurnTooFarTextId));
         }
         return;
     }

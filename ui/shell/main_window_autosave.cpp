@@ -3,6 +3,7 @@
 #include "ui/shell/main_window.h"
 
 #include "ui/kit/document_window.h"
+#include "ui/kit/warning_box.h"
 #include "engine/document/manga_document.h"
 #include "engine/file/autosave_controller.h"
 #include "engine/history/manga_history.h"
@@ -11,8 +12,6 @@
 #include "engine/view/filter_preview.h"
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/auto_save_messages.h"
-
-#include <QMessageBox>
 
 void MainWindow::autoSaveTick()
 {
@@ -43,8 +42,7 @@ void MainWindow::autoSaveTick()
         setStatusMessage(status);
     const QString failure = AutoSaveFailureText(tick);
     if (!failure.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, QString(), failure, QMessageBox::Ok, this);
-        box.exec();
+        showWarningBox(this, failure);
     }
 }
 

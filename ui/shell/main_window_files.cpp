@@ -18,6 +18,7 @@
 #include "ui/canvas/widget_child.h"
 #include "ui/dialogs/dialog_new.h"
 #include "ui/kit/file_dialogs.h"
+#include "ui/kit/warning_box.h"
 #include "ui/dialogs/new_canvas_request.h"
 #include "ui/shell/file_menu_commands.h"
 #include "ui_main_window.h"
@@ -27,16 +28,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-
-namespace {
-
-void warn(QWidget* parent, const QString& text)
-{
-    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
-} // namespace
 
 // --- File > New ----------------------------------------------------------------------------
 
@@ -58,7 +49,7 @@ WidgetChild* MainWindow::onFileNew()
             if (!window->newDocument(request.width, request.height, request.dpi, request.layerKind)) {
                 delete window;
                 window = nullptr;
-                warn(this, UiText::documentWindow(AppContext::instance(), 5));
+                showWarningBox(this, UiText::documentWindow(AppContext::instance(), 5));
             } else {
                 (void)finishNewCanvasDocument(request, *window->document());
                 if (config)
@@ -113,13 +104,13 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
 {
     const QString path = QDir::toNativeSeparators(given);
     if (!QFileInfo(path).isFile()) {
-        warn(this, commonText(51) + QStringLiteral("\n\n") + path);
+        showWarningBox(this, commonText(51) + QStringLiteral("\n\n") + path);
         return nullptr;
     }
     if (DocumentWindow* active = currentChild()) {
         const vorn::CMangaView* view = active->editor().View();
         if (view && view->filterPreview && view->filterPreview->IsActive()) {
-            warn(this, commonText(121));
+            showWarningBox(this, commonText(121));
             return nullptr;
         }
     }
@@ -151,7 +142,7 @@ WidgetChild* MainWindow::openDocument(const QString& given, bool rememberFolder)
         QString message = commonText(67) + QStringLiteral("\n\n") + path;
         if (!read.reason.isEmpty())
             message += QStringLiteral("\n\n") + read.reason;
-        warn(this, message);
+        showWarningBox(this, message);
         return nullptr;
     }
     addDocumentWindow(window, vorn::WidePath(path));
