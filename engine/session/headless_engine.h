@@ -68,6 +68,8 @@ public:
     // out.
     bool RotateOrFlip(int code);
     bool ResizeCanvas(int width, int height, int anchor);
+    // False, nothing recorded, when a layer's content lies too far out to
+    // scale with the picture.
     bool ResizeImage(int width, int height);
 
     // --- Layers --------------------------------------------------------------------
