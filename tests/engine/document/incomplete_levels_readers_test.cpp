@@ -15,6 +15,7 @@
 #include "tests/engine/document/document_fixture.h"
 #include "tests/support/failing_allocations.h"
 #include "tests/support/multithreading_switch.h"
+#include "tests/support/varied_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -35,30 +36,6 @@ constexpr int kH = 1600;
 // need new tiles for the change, which memory refuses.
 const TRect kBefore(0, 0, 700, 500);
 const TRect kChange(1100, 900, 700, 600);
-
-std::uint32_t ValueAt(int x, int y, int seed)
-{
-    return static_cast<std::uint32_t>(x * 7 + y * 13 + seed) * 2654435761u >> 8;
-}
-
-void Paint(CMangaLayer& layer, const TRect& r, int seed)
-{
-    for (int y = r.y; y < r.y + r.height; ++y)
-        for (int x = r.x; x < r.x + r.width; ++x) {
-            const std::uint32_t v = ValueAt(x, y, seed);
-            if (layer.kind == kLayer32bpp)
-                layer.store32.SetPixel(x, y, 0xff000000u | v);
-            else if (layer.kind == kLayer8bpp)
-                layer.store8.SetPixel(x, y, static_cast<TBpp8>(v));
-            else
-                layer.store1.SetPixel(x, y, static_cast<TBpp1>(v & 1));
-        }
-}
-
-bool Incomplete(const CMangaLayer& layer)
-{
-    return layer.levels32.incomplete || layer.levels8.incomplete || layer.levels1.incomplete;
-}
 
 // The level pixels of the layer's kind against another layer's, level n.
 ::testing::AssertionResult SameLevel(const CMangaLayer& a, const CMangaLayer& b, int n)
@@ -117,9 +94,9 @@ protected:
             layer->kind = GetParam();
             ASSERT_TRUE(layer->SetSize(kW, kH));
             layer->ResizeThumbnail();
-            Paint(*layer, kBefore, 1);
+            PaintVaried(*layer, kBefore, 1);
             layer->RebuildLevels();
-            Paint(*layer, kChange, 2);
+            PaintVaried(*layer, kChange, 2);
         }
         // The change's level update refused every checked allocation, as
         // when memory runs out; the other layer's made with all its memory.
@@ -128,8 +105,8 @@ protected:
             layer_.UpdateLevelsInRect(kChange.x, kChange.y, kChange.width, kChange.height);
         }
         rebuilt_.RebuildLevels();
-        ASSERT_TRUE(Incomplete(layer_)) << "the refused update must leave the levels marked";
-        ASSERT_FALSE(Incomplete(rebuilt_));
+        ASSERT_TRUE(LevelsIncomplete(layer_)) << "the refused update must leave the levels marked";
+        ASSERT_FALSE(LevelsIncomplete(rebuilt_));
         ASSERT_FALSE(SameLevel(layer_, rebuilt_, 1)) << "the refused update must leave the levels stale";
     }
 
@@ -146,7 +123,7 @@ TEST_P(IncompleteLayerHistogram, CountsThePixelsOfNow)
     rebuilt_.ComputeHistogram();
     for (std::size_t i = 0; i < std::size(layer_.histograms); ++i)
         EXPECT_EQ(layer_.histograms[i], rebuilt_.histograms[i]) << "histogram " << i;
-    EXPECT_FALSE(Incomplete(layer_));
+    EXPECT_FALSE(LevelsIncomplete(layer_));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, IncompleteLayerHistogram, ::testing::Values(kLayer32bpp, kLayer8bpp));
@@ -188,7 +165,7 @@ TEST_P(IncompleteLayerCopy, NeverHidesStaleLevels)
     CMangaLayer copy;
     ASSERT_TRUE(copy.Assign(layer_, nullptr));
     for (int n = 1; n <= kReducedLevelCount; ++n)
-        EXPECT_TRUE(Incomplete(copy) || SameLevel(copy, rebuilt_, n)) << "level " << n;
+        EXPECT_TRUE(LevelsIncomplete(copy) || SameLevel(copy, rebuilt_, n)) << "level " << n;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, IncompleteLayerCopy, ::testing::Values(kLayer32bpp, kLayer8bpp, kLayer1bpp));
@@ -286,7 +263,7 @@ TEST(IncompleteVectorObjectLevels, ScaledPictureShowsThePixelsOfNow)
         CMangaLayer pixels;
         pixels.kind = c.bpp == 32 ? kLayer32bpp : c.bpp == 8 ? kLayer8bpp : kLayer1bpp;
         ASSERT_TRUE(pixels.SetSize(kW, kH));
-        Paint(pixels, kBefore, 1);
+        PaintVaried(pixels, kBefore, 1);
         for (CMangaVectorObject* o : {&object, &rebuilt}) {
             if (c.bpp == 32)
                 ASSERT_TRUE(o->SetImage32(pixels.store32, kVectorImage));
@@ -297,7 +274,7 @@ TEST(IncompleteVectorObjectLevels, ScaledPictureShowsThePixelsOfNow)
             o->zoomx = 0.25;
             o->zoomy = 0.25;
         }
-        Paint(pixels, kChange, 2);
+        PaintVaried(pixels, kChange, 2);
         for (CMangaVectorObject* o : {&object, &rebuilt}) {
             if (c.bpp == 32)
                 ASSERT_TRUE(o->image32.Assign(pixels.store32));
@@ -341,11 +318,11 @@ TEST(IncompleteVectorObjectLevels, FlattenedPageShowsThePixelsOfNow)
     CMangaLayer pixels;
     pixels.kind = kLayer32bpp;
     ASSERT_TRUE(pixels.SetSize(kW, kH));
-    Paint(pixels, kBefore, 1);
+    PaintVaried(pixels, kBefore, 1);
     ASSERT_TRUE(object->SetImage32(pixels.store32, kVectorImage));
     object->zoomx = 0.25;
     object->zoomy = 0.25;
-    Paint(pixels, kChange, 2);
+    PaintVaried(pixels, kChange, 2);
     ASSERT_TRUE(object->image32.Assign(pixels.store32));
     {
         const TFailingAllocations refused(0, -1, EAllocations::kChecked);

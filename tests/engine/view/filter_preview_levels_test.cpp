@@ -12,6 +12,7 @@
 #include "tests/engine/document/document_fixture.h"
 #include "tests/support/failing_allocations.h"
 #include "tests/support/multithreading_switch.h"
+#include "tests/support/varied_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,30 +29,6 @@ constexpr int kDocH = 512;
 // need new tiles for the change, which memory refuses.
 const TRect kBefore(0, 0, 300, 200);
 const TRect kChange(600, 250, 300, 200);
-
-std::uint32_t ValueAt(int x, int y, int seed)
-{
-    return static_cast<std::uint32_t>(x * 7 + y * 13 + seed) * 2654435761u >> 8;
-}
-
-void Paint(CMangaLayer& layer, const TRect& r, int seed)
-{
-    for (int y = r.y; y < r.y + r.height; ++y)
-        for (int x = r.x; x < r.x + r.width; ++x) {
-            const std::uint32_t v = ValueAt(x, y, seed);
-            if (layer.kind == kLayer32bpp)
-                layer.store32.SetPixel(x, y, 0xff000000u | v);
-            else if (layer.kind == kLayer8bpp)
-                layer.store8.SetPixel(x, y, static_cast<TBpp8>(v));
-            else
-                layer.store1.SetPixel(x, y, static_cast<TBpp1>(v & 1));
-        }
-}
-
-bool Incomplete(const CMangaLayer& layer)
-{
-    return layer.levels32.incomplete || layer.levels8.incomplete || layer.levels1.incomplete;
-}
 
 // Whether a and b agree over r clipped to both.
 template <class T>
@@ -77,7 +54,7 @@ protected:
     {
         BuildLayers(doc, {{kind, 1, -1}}, kDocW, kDocH);
         doc.SetActiveLayer(0);
-        Paint(Layer(), kBefore, 1);
+        PaintVaried(Layer(), kBefore, 1);
         Layer().RebuildLevels();
         view.SetDocument(&doc);
         view.Resize(400, 300);
@@ -91,7 +68,7 @@ protected:
     // allocation, as when memory runs out.
     void ChangeWithLevelsRefused()
     {
-        Paint(Layer(), kChange, 2);
+        PaintVaried(Layer(), kChange, 2);
         {
             const TFailingAllocations refused(0, -1, EAllocations::kChecked);
             Layer().UpdateLevelsInRect(kChange.x, kChange.y, kChange.width, kChange.height);
@@ -106,7 +83,7 @@ protected:
         TRect rect = preview.ComputeVisibleRect();
         rect.Inflate(margin, margin);
         Layer().RebuildLevels();
-        if (Incomplete(Layer()))
+        if (LevelsIncomplete(Layer()))
             return ::testing::AssertionFailure() << "the levels could not be rebuilt";
         switch (kind) {
         case kLayer32bpp:
@@ -138,7 +115,7 @@ protected:
 TEST_P(FilterPreviewLevels, PreviewOfIncompleteLevelsShowsTheCurrentPixels)
 {
     ChangeWithLevelsRefused();
-    ASSERT_TRUE(Incomplete(Layer())) << "the refused update must leave the levels marked";
+    ASSERT_TRUE(LevelsIncomplete(Layer())) << "the refused update must leave the levels marked";
     CFilterPreview& preview = *view.filterPreview;
     preview.Refresh(32);
     ASSERT_TRUE(preview.IsActive());
