@@ -6,6 +6,7 @@
 // after its change, redone) with all the memory it wants.
 #include "edit_fixture.h"
 #include "record_kind_fixtures.h"
+#include "writer_case.h"
 
 #include "engine/document/material_list.h"
 #include "engine/history/layer_props.h"
@@ -21,19 +22,7 @@
 namespace vorn::test {
 namespace short_payload_undo_test {
 
-struct TShortCase {
-    const char* what;
-    std::function<bool(CMangaHistory&, const CMangaDocument&)> record;
-    std::function<void(CMangaDocument&)> change = [](CMangaDocument&) {};
-    std::function<void(CMangaDocument&)> prepare = [](CMangaDocument&) {};
-    // Recorded after its change: what the redo puts back.
-    bool recordedAfter = false;
-};
-
-void PrintTo(const TShortCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
+using TShortCase = TWriterCase;
 
 // Pixels that differ in every tile, so that a tile missing from a copy
 // reads as other pixels.

@@ -4,6 +4,7 @@
 // does not. Commands trust the answer to decide whether they may go on.
 #include "edit_fixture.h"
 #include "record_kind_fixtures.h"
+#include "writer_case.h"
 
 #include "engine/document/material_list.h"
 #include "engine/history/layer_props.h"
@@ -19,26 +20,6 @@
 
 namespace vorn::test {
 namespace writer_payload_sweep_test {
-
-struct TWriterCase {
-    const char* what;
-    // Records one step of the fixture's document; whether it holds its
-    // payload.
-    std::function<bool(CMangaHistory&, const CMangaDocument&)> record;
-    // The change the step was recorded for, where its undo needs one.
-    std::function<void(CMangaDocument&)> change = [](CMangaDocument&) {};
-    // Readies the fixture's document for the writer.
-    std::function<void(CMangaDocument&)> prepare = [](CMangaDocument&) {};
-    // Recorded after its change, as the "added" kinds are: its payload is
-    // what the redo puts back, so an undo and a redo must give the
-    // document back as it was recorded.
-    bool recordedAfter = false;
-};
-
-void PrintTo(const TWriterCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
 
 const std::vector<TWriterCase>& Writers()
 {
