@@ -261,6 +261,8 @@ public:
     void RollerColorize(int i, CImage32& stamp, const TStrokeDrawParams& params, const CBrushInfo& brush) const;
     void BlurSpread(const CBrushInfo& brush, double r, double& spread, int& taps, bool& renderScriptResult,
                     bool& scriptErase) const;
+    // The blur's Gaussian spread and the taps it reaches, for a dab of radius r.
+    static void BlurReach(const CBrushInfo& brush, double r, double& spread, int& taps);
     // The script brush's result as coverage or as an erase: the part of
     // BlurSpread that the stroke composites need.
     void ScriptResultModes(bool& renderScriptResult, bool& scriptErase) const;
@@ -457,6 +459,13 @@ private:
     };
     bool MakeStamp(const TDabState& state, const CBrushInfo& brush, TBrushTip& tip, double relative, double length,
                    bool useMask, double baseAngle, int followSlot, TStampShape& out);
+    // The scatter types' particles owed at this dab (their carry taken in),
+    // with the particles' size and the base angle of their stamps.
+    int ScatterCount(TDabState& state, CBrushInfo& brush, int i, double t, double& particle, double& base);
+    // Stamps one particle of the tip at a random place within the dab and
+    // widens the dirty area by it; false when the stamp could not be made.
+    bool PlaceParticle(TDabState& state, const CBrushInfo& brush, TBrushTip& tip, double relative, double particle,
+                       bool useMask, double base, TStampShape& shape, int& left, int& top);
     TBpp32 StampColour(const TDabState& state, const CBrushInfo& brush, int jitterSlot, int hueSlot) const;
     void PaintStamp(const TDabState& state, TBrushTip& tip, bool useMask, TBpp32 colour, int left, int top);
     void PaintWatercolourStamp(const TDabState& state, TBrushTip& tip, bool viaImage, int left, int top,

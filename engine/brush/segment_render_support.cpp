@@ -115,11 +115,16 @@ void CBrushRenderer::RollerColorize(int i, CImage32& stamp, const TStrokeDrawPar
     }
 }
 
-void CBrushRenderer::BlurSpread(const CBrushInfo& brush, double r, double& spread, int& taps,
-                                bool& renderScriptResult, bool& scriptErase) const
+void CBrushRenderer::BlurReach(const CBrushInfo& brush, double r, double& spread, int& taps)
 {
     spread = r / 32.0 + (r / 6.0 - r / 32.0) * brush.options.value[0] / 100.0;
     taps = static_cast<int>(3.0 * spread + 2.0);
+}
+
+void CBrushRenderer::BlurSpread(const CBrushInfo& brush, double r, double& spread, int& taps,
+                                bool& renderScriptResult, bool& scriptErase) const
+{
+    BlurReach(brush, r, spread, taps);
     ScriptResultModes(renderScriptResult, scriptErase);
 }
 

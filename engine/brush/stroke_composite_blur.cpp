@@ -90,6 +90,22 @@ bool NewPieces(const TRect& area, const TRect& previous, std::vector<TRect>& pie
     return SubtractRect(area, previous, pieces);
 }
 
+// Blurs into the plane the pieces of the stroke's area that earlier calls
+// left; false when the area holds nothing new.
+template <class T>
+bool BlurNewPieces(const TRect& area, const TRect& previousDirty, int margin, double spread,
+                   const TiledImage<T>& saved, TiledImage<T>& plane)
+{
+    std::vector<TRect> pieces;
+    if (!NewPieces(area, previousDirty, pieces))
+        return false;
+    for (const TRect& piece : pieces) {
+        if (piece.width > 0 && piece.height > 0)
+            BlurPieceInto(saved, plane, piece, margin, spread);
+    }
+    return true;
+}
+
 std::uint32_t MixChannel(std::uint32_t blur, std::uint32_t saved, std::uint32_t m)
 {
     const std::uint32_t v = blur * m + saved * (255 - m);
@@ -104,16 +120,9 @@ void CBrushRenderer::CompositeBlur32(const CBrushInfo& brush, const TStrokeDrawP
         return;
     double spread = 0.0;
     int margin = 0;
-    bool cover = false;
-    bool erase = false;
-    BlurSpread(brush, brush.PressureSizeOf(params.size, 1.0) * 0.5, spread, margin, cover, erase);
-    std::vector<TRect> pieces;
-    if (!NewPieces(area, previousDirty, pieces))
+    BlurReach(brush, brush.PressureSizeOf(params.size, 1.0) * 0.5, spread, margin);
+    if (!BlurNewPieces(area, previousDirty, margin, spread, *saved32, *plane32b))
         return;
-    for (const TRect& piece : pieces) {
-        if (piece.width > 0 && piece.height > 0)
-            BlurPieceInto(*saved32, *plane32b, piece, margin, spread);
-    }
     const TiledImage8& coverage = work32->plane8A;
     ForEachStoreRow(*store32, area, [&](TBpp32* row, int x0, int y, int count) {
         for (int i = 0; i < count; ++i) {
@@ -139,16 +148,9 @@ void CBrushRenderer::CompositeBlur8(const CBrushInfo& brush, const TStrokeDrawPa
         return;
     double spread = 0.0;
     int margin = 0;
-    bool cover = false;
-    bool erase = false;
-    BlurSpread(brush, brush.PressureSizeOf(params.size, 1.0) * 0.5, spread, margin, cover, erase);
-    std::vector<TRect> pieces;
-    if (!NewPieces(area, previousDirty, pieces))
+    BlurReach(brush, brush.PressureSizeOf(params.size, 1.0) * 0.5, spread, margin);
+    if (!BlurNewPieces(area, previousDirty, margin, spread, *saved8, *plane8c))
         return;
-    for (const TRect& piece : pieces) {
-        if (piece.width > 0 && piece.height > 0)
-            BlurPieceInto(*saved8, *plane8c, piece, margin, spread);
-    }
     const TiledImage8& coverage = work8->plane8A;
     ForEachStoreRow(*store8, area, [&](TBpp8* row, int x0, int y, int count) {
         for (int i = 0; i < count; ++i) {

@@ -329,6 +329,36 @@ double ScatterRate(int g)
 
 } // namespace
 
+int CBrushRenderer::ScatterCount(TDabState& state, CBrushInfo& brush, int i, double t, double& particle,
+                                 double& base)
+{
+    const double r = state.radius;
+    const TBrushOptions& o = brush.options;
+    if (r > 0.0)
+        brush.stampCarry += state.distance / (2.0 * r) * ScatterRate(o.value[0]);
+    particle = 2.0 * r * o.value[1] / 100.0;
+    if (o.value[2] > 0)
+        particle *= 1.0 - Random01() * o.value[2] / 100.0;
+    base = BaseAngle(*state.path, i, t);
+    return static_cast<int>(std::min(brush.stampCarry, 1.0e6));
+}
+
+bool CBrushRenderer::PlaceParticle(TDabState& state, const CBrushInfo& brush, TBrushTip& tip, double relative,
+                                   double particle, bool useMask, double base, TStampShape& shape, int& left,
+                                   int& top)
+{
+    if (!MakeStamp(state, brush, tip, relative, particle, useMask, base, 3, shape))
+        return false;
+    const double e = Random01() * state.radius;
+    const double phi = Random01() * 2.0 * kTurn;
+    const double cx = state.x + e * std::cos(phi);
+    const double cy = state.y + e * std::sin(phi);
+    left = TruncToward(cx - shape.width * 0.5);
+    top = TruncToward(cy - shape.height * 0.5);
+    state.dirty.Unite(TRect(left, top, shape.width, shape.height));
+    return true;
+}
+
 void CBrushRenderer::RenderScatter(TDabState& state, int i, double d, double t, bool& dabDrawn)
 {
     CBrushInfo* brush = state.path->GetBrush();
@@ -336,31 +366,18 @@ void CBrushRenderer::RenderScatter(TDabState& state, int i, double d, double t, 
         return;
     if (!firstDab && d < 0.02)
         return;
-    const double r = state.radius;
-    const TBrushOptions& o = brush->options;
-    if (r > 0.0)
-        brush->stampCarry += state.distance / (2.0 * r) * ScatterRate(o.value[0]);
-    double particle = 2.0 * r * o.value[1] / 100.0;
-    if (o.value[2] > 0)
-        particle *= 1.0 - Random01() * o.value[2] / 100.0;
-    const double base = BaseAngle(*state.path, i, t);
-    const int count = static_cast<int>(std::min(brush->stampCarry, 1.0e6));
-    const bool useMask = o.value[6] == 1;
+    double particle = 0.0;
+    double base = 0.0;
+    const int count = ScatterCount(state, *brush, i, t, particle, base);
+    const bool useMask = brush->options.value[6] == 1;
     for (int k = 0; k < count; ++k) {
         double relative = 1.0;
         TBrushTip* tip = brush->tips ? brush->RandomTip(&relative) : nullptr;
-        if (!tip)
-            continue;
         TStampShape shape;
-        if (!MakeStamp(state, *brush, *tip, relative, particle, useMask, base, 3, shape))
+        int left = 0;
+        int top = 0;
+        if (!tip || !PlaceParticle(state, *brush, *tip, relative, particle, useMask, base, shape, left, top))
             continue;
-        const double e = Random01() * r;
-        const double phi = Random01() * 2.0 * kTurn;
-        const double cx = state.x + e * std::cos(phi);
-        const double cy = state.y + e * std::sin(phi);
-        const int left = TruncToward(cx - shape.width * 0.5);
-        const int top = TruncToward(cy - shape.height * 0.5);
-        state.dirty.Unite(TRect(left, top, shape.width, shape.height));
         const TBpp32 colour = useMask ? StampColour(state, *brush, 7, 8) : state.params->colour;
         PaintStamp(state, *tip, useMask, colour, left, top);
         dabDrawn = true;
@@ -375,30 +392,17 @@ void CBrushRenderer::RenderScatterWc(TDabState& state, int i, double d, double t
         return;
     if (!firstDab && d < 0.02)
         return;
-    const double r = state.radius;
-    const TBrushOptions& o = brush->options;
-    if (r > 0.0)
-        brush->stampCarry += state.distance / (2.0 * r) * ScatterRate(o.value[0]);
-    double particle = 2.0 * r * o.value[1] / 100.0;
-    if (o.value[2] > 0)
-        particle *= 1.0 - Random01() * o.value[2] / 100.0;
-    const double base = BaseAngle(*state.path, i, t);
-    const int count = static_cast<int>(std::min(brush->stampCarry, 1.0e6));
+    double particle = 0.0;
+    double base = 0.0;
+    const int count = ScatterCount(state, *brush, i, t, particle, base);
     for (int k = 0; k < count; ++k) {
         double relative = 1.0;
         TBrushTip* tip = brush->RandomTip(&relative);
-        if (!tip)
-            continue;
         TStampShape shape;
-        if (!MakeStamp(state, *brush, *tip, relative, particle, true, base, 3, shape))
+        int left = 0;
+        int top = 0;
+        if (!tip || !PlaceParticle(state, *brush, *tip, relative, particle, true, base, shape, left, top))
             continue;
-        const double e = Random01() * r;
-        const double phi = Random01() * 2.0 * kTurn;
-        const double cx = state.x + e * std::cos(phi);
-        const double cy = state.y + e * std::sin(phi);
-        const int left = TruncToward(cx - shape.width * 0.5);
-        const int top = TruncToward(cy - shape.height * 0.5);
-        state.dirty.Unite(TRect(left, top, shape.width, shape.height));
         PickUpStampColour(state, *brush, 6, 7);
         PaintWatercolourStamp(state, *tip, true, left, top, shape);
         dabDrawn = true;
