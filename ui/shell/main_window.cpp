@@ -110,6 +110,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     central->addBar(central->materialPasteBar, false);
     // Closing the last sub-window activates none, which is reported too.
     connect(central->mdiArea, &QMdiArea::subWindowActivated, this, [this] { followActiveDocument(); });
+    // The status line shows the view's zoom and flip: every change of the
+    // view reaches it this way, also those made with the pointer off the
+    // canvas (menus, keys, the navigator, the fit of a newly opened page).
+    connect(&changes, &DocumentChanges::changed, this, [this](DocumentChanges::Changes changed) {
+        if (changed & (DocumentChanges::Navigator | DocumentChanges::NavigatorControls | DocumentChanges::Document))
+            updateStatusBar();
+    });
 
     createToolActions();
     installEditDialogs();
