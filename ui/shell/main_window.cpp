@@ -110,13 +110,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     central->addBar(central->materialPasteBar, false);
     // Closing the last sub-window activates none, which is reported too.
     connect(central->mdiArea, &QMdiArea::subWindowActivated, this, [this] { followActiveDocument(); });
-    // The status line shows the view's zoom and flip: every change of the
-    // view reaches it this way, also those made with the pointer off the
-    // canvas (menus, keys, the navigator, the fit of a newly opened page).
-    connect(&changes, &DocumentChanges::changed, this, [this](DocumentChanges::Changes changed) {
-        if (changed & (DocumentChanges::Navigator | DocumentChanges::NavigatorControls | DocumentChanges::Document))
-            updateStatusBar();
-    });
+    // The status line names the page's size and resolution and the view's
+    // zoom and flip, which commands change with the pointer off the canvas
+    // (menus, keys, undo and redo, the navigator, the fit of a newly opened
+    // page): it is built again after every change set, which costs a few
+    // strings and shows only when the text differs.
+    connect(&changes, &DocumentChanges::changed, this, [this] { updateStatusBar(); });
 
     createToolActions();
     installEditDialogs();

@@ -63,4 +63,35 @@ TEST_F(CanvasWindowTest, TheStatusLineFollowsEveryViewChangeMadeOffTheCanvas)
     closeDocumentsUnasked();
 }
 
+// The line also names the page's size, which a turn of the whole page and
+// its undo and redo change from the menus.
+TEST_F(CanvasWindowTest, TheStatusLineFollowsThePageSizeThroughTurnsUndoAndRedo)
+{
+    activateMaximised();
+    WidgetChild* canvas = addCanvas(300, 200, 72, L"page");
+    ASSERT_NE(canvas, nullptr);
+    QCoreApplication::processEvents();
+    auto& ui = *window->ui;
+    const struct {
+        const char* name;
+        QAction* action;
+        const char* size;
+    } kSteps[] = {
+        {"Edit > Rotate Right", ui.action_EditRotateRight, "200 * 300 pixel"},
+        {"Edit > Undo", ui.action_EditUndo, "300 * 200 pixel"},
+        {"Edit > Redo", ui.action_EditRedo, "200 * 300 pixel"},
+        {"Edit > Rotate Left", ui.action_EditRotateLeft, "300 * 200 pixel"},
+        {"Edit > Undo again", ui.action_EditUndo, "200 * 300 pixel"},
+    };
+    for (const auto& step : kSteps) {
+        step.action->trigger();
+        QCoreApplication::processEvents();
+        const QString size = QString::number(canvas->document()->width) + QStringLiteral(" * ") +
+                             QString::number(canvas->document()->height) + QStringLiteral(" pixel");
+        ASSERT_EQ(size.toStdString(), step.size) << step.name << ": the page did not turn";
+        EXPECT_TRUE(window->statusText.startsWith(size)) << step.name << ": " << window->statusText.toStdString();
+    }
+    closeDocumentsUnasked();
+}
+
 } // namespace status_line_view_test
