@@ -20,6 +20,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -170,7 +171,14 @@ bool renderExportImage(vorn::CMangaDocument& document, const ExportChoice& choic
     options.forceBlackOrWhite = choice.forceBlackWhite;
     options.applyColorTransform = true;
     options.folderId = -1;
+    // A composite that ran short, or a tile it could not make, would be
+    // written as a whole picture with holes or stale parts in it.
+    document.compositor->MendEdgeResults();
+    const std::uint32_t shortBefore = document.compositor->ShortComposites();
+    const std::uint32_t missedBefore = out.MissedTiles();
     document.compositor->CompositeToTiled(out, options);
+    if (document.compositor->ShortComposites() != shortBefore || out.MissedTiles() != missedBefore)
+        return false;
     if (!choice.keepAlpha && transparentBackground)
         compositeOverWhite(out);
 
