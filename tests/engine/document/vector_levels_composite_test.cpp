@@ -1,9 +1,9 @@
-// A page read for a save, an export, a copy or a merge while a vector picture's
-// reduced levels are stale (memory stopped their rebuild) and memory is
-// refused again while the page's reader mends them: the band tasks draw
-// the picture from its levels and cannot mend them, so the reader either
-// hands out the page as levels made whole give it, or reports that it could
-// not; never a page built from the stale levels as if whole.
+// A page read for a save, an export, a copy or a merge while a vector
+// picture's reduced levels are stale (memory stopped their rebuild) or a
+// material overlay has holes, and memory is refused again while the page's
+// reader mends them: the band tasks cannot mend them, so the reader either
+// hands out the page as the page made whole gives it, or reports that it
+// could not; never a page built from the stale pixels as if whole.
 #include "engine/document/banded_composite.h"
 #include "engine/document/flatten.h"
 #include "engine/document/flatten_export.h"
@@ -11,7 +11,7 @@
 #include "engine/document/vector_object.h"
 #include "engine/edit/merge_all_layers.h"
 #include "engine/image/image32.h"
-#include "tests/engine/document/stale_picture_page.h"
+#include "tests/engine/document/stale_pages.h"
 #include "tests/support/failing_allocations.h"
 #include "tests/support/multithreading_switch.h"
 
@@ -100,13 +100,13 @@ const std::vector<TReader>& Readers()
 }
 
 struct TCase {
-    int bpp;
+    std::size_t kind;
     std::size_t reader;
 };
 
 void PrintTo(const TCase& c, std::ostream* os)
 {
-    *os << Readers()[c.reader].name << c.bpp;
+    *os << Readers()[c.reader].name << StaleKinds()[c.kind].name;
 }
 
 class VectorLevelsComposite : public ::testing::TestWithParam<TCase> {};
@@ -115,7 +115,7 @@ TEST_P(VectorLevelsComposite, PageIsWholeOrReportedShort)
 {
     const TMultithreading parallel(true);
     const TCase& c = GetParam();
-    ExpectPageWholeOrReportedShort(c.bpp, Readers()[c.reader].read);
+    ExpectPageWholeOrReportedShort(StaleKinds()[c.kind], Readers()[c.reader].read);
 }
 
 // The composite on every core, which mends nothing, counts itself short
@@ -142,14 +142,15 @@ std::vector<TCase> Cases()
 {
     std::vector<TCase> cases;
     for (std::size_t reader = 0; reader < Readers().size(); ++reader)
-        for (const int bpp : {32, 8, 1})
-            cases.push_back({bpp, reader});
+        for (std::size_t kind = 0; kind < StaleKinds().size(); ++kind)
+            cases.push_back({kind, reader});
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadersAndDepths, VectorLevelsComposite, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(ReadersAndStores, VectorLevelsComposite, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<TCase>& info) {
-                             return std::string(Readers()[info.param.reader].name) + std::to_string(info.param.bpp);
+                             return std::string(Readers()[info.param.reader].name)
+                                    + StaleKinds()[info.param.kind].name;
                          });
 
 } // namespace vector_levels_composite_test

@@ -1,21 +1,21 @@
 // The picture File > Export writes, made while a vector picture's reduced
-// levels are stale and memory is refused again while the export mends them:
-// the export's composite cannot mend them on its bands, so the picture is
-// the one that levels made whole give, or the export reports the memory
-// error; never a picture of the stale levels written as whole.
+// levels are stale or a material overlay has holes, and memory is refused
+// again while the export mends them: the export's composite cannot mend
+// them on its bands, so the picture is the one the page made whole gives,
+// or the export reports the memory error; never a picture of the stale
+// pixels written as whole.
 #include "ui/dialogs/export_image.h"
 
-#include "tests/engine/document/stale_picture_page.h"
+#include "tests/engine/document/stale_pages.h"
 #include "tests/support/multithreading_switch.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 namespace export_image_stale_levels_test {
 
-class ExportImageStaleLevels : public ::testing::TestWithParam<int> {};
+class ExportImageStaleLevels : public ::testing::TestWithParam<vorn::test::TStaleKind> {};
 
 TEST_P(ExportImageStaleLevels, PictureIsWholeOrTheExportFails)
 {
@@ -34,7 +34,7 @@ TEST_P(ExportImageStaleLevels, PictureIsWholeOrTheExportFails)
         });
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, ExportImageStaleLevels, ::testing::Values(32, 8, 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Bit"; });
+INSTANTIATE_TEST_SUITE_P(Stores, ExportImageStaleLevels, ::testing::ValuesIn(vorn::test::StaleKinds()),
+                         [](const ::testing::TestParamInfo<vorn::test::TStaleKind>& info) { return info.param.name; });
 
 } // namespace export_image_stale_levels_test

@@ -1,13 +1,15 @@
 #pragma once
-// A page whose one vector layer holds a picture drawn at a quarter of its
-// size (from its level 2), changed after its levels were built and with the
-// levels' rebuild refused: the levels keep the picture from before the
-// change and carry the mark, as when memory ran out. And the check that a
-// reader of such a page (a save, an export, a copy) never hands out a page
-// built from the stale levels as whole.
+// Pages with a store that memory left stale and marked: a vector layer's
+// picture drawn at a quarter of its size (from its level 2), changed after
+// its levels were built and with the levels' rebuild refused, or a material
+// overlay drawn with its tiles refused. And the check that a reader of such
+// a page (a save, an export, a copy, a merge) never hands out a page built
+// from the stale pixels as whole.
 #include "engine/document/compositor.h"
 #include "engine/document/manga_document.h"
+#include "engine/document/material_list.h"
 #include "engine/document/vector_object.h"
+#include "engine/image/image32.h"
 #include "tests/engine/document/document_fixture.h"
 #include "tests/support/failing_allocations.h"
 #include "tests/support/varied_layer.h"
@@ -17,6 +19,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace vorn::test {
@@ -81,66 +84,119 @@ inline CMangaVectorObject& StalePicture(CMangaDocument& doc)
     return *doc.GetLayer(0)->objects.Get(0);
 }
 
+// A page whose 32-bit layer holds a scaled material picture, its overlay
+// drawn with every tile refused: the overlay has holes and carries the mark.
+inline std::unique_ptr<CMangaDocument> StaleOverlayPage()
+{
+    auto doc = std::make_unique<CMangaDocument>(nullptr, nullptr);
+    BuildLayers(*doc, {{kLayer32bpp, 1, -1}}, kStalePageW, kStalePageH);
+    CMangaLayer& layer = *doc->GetLayer(0);
+    PaintVaried(layer, TRect(0, 0, kStalePageW, 40), 3);
+    CImage32 picture(300, 200);
+    EXPECT_EQ(picture.width, 300);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.SetPixel(x, y, 0xff000000u | VariedValue(x, y, 4));
+    TMaterialState placed;
+    placed.x = 130;
+    placed.y = 100;
+    placed.mulx = 0.5;
+    placed.muly = 0.5;
+    EXPECT_TRUE(layer.materials.AddBitmap(picture, placed, false));
+    {
+        const TFailingAllocations refused(0, -1, EAllocations::kChecked);
+        layer.materials.Render();
+    }
+    EXPECT_TRUE(layer.materials.overlayIncomplete);
+    return doc;
+}
+
+// What memory left stale on a page, how such a page is made, whether it is
+// still marked stale (false too when it is gone, as after a merge) and what
+// makes it whole with all memory.
+struct TStaleKind {
+    const char* name;
+    std::function<std::unique_ptr<CMangaDocument>()> make;
+    std::function<bool(CMangaDocument&)> marked;
+    std::function<bool(CMangaDocument&)> mend;
+};
+
+inline void PrintTo(const TStaleKind& kind, std::ostream* os)
+{
+    *os << kind.name;
+}
+
+inline std::vector<TStaleKind> StaleKinds()
+{
+    const auto picture = [](const char* name, int bpp) {
+        return TStaleKind{name, [bpp] { return StalePage(bpp); },
+                          [](CMangaDocument& doc) {
+                              const CMangaLayer* layer = doc.LayerCount() > 0 ? doc.GetLayer(0) : nullptr;
+                              return layer && layer->kind == kLayerVector && layer->objects.Count() > 0
+                                     && PictureLevelsMarked(StalePicture(doc));
+                          },
+                          [](CMangaDocument& doc) { return StalePicture(doc).Update(); }};
+    };
+    return {picture("Picture32", 32), picture("Picture8", 8), picture("Picture1", 1),
+            {"MaterialOverlay", StaleOverlayPage,
+             [](CMangaDocument& doc) { return doc.LayerCount() > 0 && doc.GetLayer(0)->materials.overlayIncomplete; },
+             [](CMangaDocument& doc) { return doc.GetLayer(0)->materials.MendOverlay(); }}};
+}
+
 // A reader of the whole page: true with its pixels, row after row, or false
 // when it reports that it could not read the page whole.
 using TPageRead = std::function<bool(CMangaDocument&, std::vector<TBpp32>&)>;
 
 // The reader run on stale pages with memory refused from each point of the
 // mend it makes first (CMangaCompositor::MendEdgeResults) on, and back for
-// the composite after it: it must hand out the page as levels made whole
-// give it, or report that it could not, never a page of stale levels. The
-// mend's reductions are few enough to run on the calling thread, where
+// the composite after it: it must hand out the page as the page made whole
+// gives it, or report that it could not, never a page of stale pixels. The
+// mend's work is small enough to run on the calling thread, where
 // allocations are refused.
-inline void ExpectPageWholeOrReportedShort(int bpp, const TPageRead& read)
+inline void ExpectPageWholeOrReportedShort(const TStaleKind& kind, const TPageRead& read)
 {
     std::vector<TBpp32> expected;
     {
-        const std::unique_ptr<CMangaDocument> doc = StalePage(bpp);
-        ASSERT_TRUE(StalePicture(*doc).Update());
+        const std::unique_ptr<CMangaDocument> doc = kind.make();
+        ASSERT_TRUE(kind.mend(*doc));
         ASSERT_TRUE(read(*doc, expected));
         ASSERT_EQ(expected.size(), static_cast<std::size_t>(kStalePageW) * kStalePageH);
     }
     int used = 0;
     {
-        const std::unique_ptr<CMangaDocument> doc = StalePage(bpp);
+        const std::unique_ptr<CMangaDocument> doc = kind.make();
         used = CountAllocations([&] { doc->compositor->MendEdgeResults(); }, EAllocations::kChecked);
-        ASSERT_FALSE(PictureLevelsMarked(StalePicture(*doc)));
+        EXPECT_FALSE(kind.marked(*doc)) << "the mend must make the page whole";
     }
-    ASSERT_GT(used, 0);
 
     int stale = 0;
     int stillMarked = 0;
     for (const int at : RefusalPoints(used, 30)) {
-        // As many refusals as the mend alone meets from `at` on.
+        // As many refusals as the mend alone meets from `at` on: none at
+        // the end, where the reader has all its memory.
         int refusals = 0;
         {
-            const std::unique_ptr<CMangaDocument> doc = StalePage(bpp);
+            const std::unique_ptr<CMangaDocument> doc = kind.make();
             refusals = RunRefusing(at, -1, EAllocations::kChecked, [&] {
                            doc->compositor->MendEdgeResults();
                        }).refused;
         }
-        if (refusals == 0)
-            continue;
-        const std::unique_ptr<CMangaDocument> doc = StalePage(bpp);
+        const std::unique_ptr<CMangaDocument> doc = kind.make();
         std::vector<TBpp32> page;
         bool whole = false;
         (void)RunRefusing(at, refusals, EAllocations::kChecked, [&] { whole = read(*doc, page); });
         if (!whole) {
-            // A merge that failed after its composite may have left no
-            // picture to ask.
-            const CMangaLayer* layer = doc->LayerCount() > 0 ? doc->GetLayer(0) : nullptr;
-            if (layer && layer->kind == kLayerVector && layer->objects.Count() > 0)
-                stillMarked += PictureLevelsMarked(StalePicture(*doc));
+            stillMarked += kind.marked(*doc);
             continue;
         }
         if (page != expected) {
             ++stale;
             ADD_FAILURE() << "refused from " << at << " of " << used << " for " << refusals
-                          << ": the page was handed out as whole with pixels other than the levels made whole give";
+                          << ": the page was handed out as whole with pixels other than the page made whole gives";
         }
     }
     EXPECT_EQ(stale, 0) << "runs that handed out a stale page as whole";
-    EXPECT_GT(stillMarked, 0) << "no run left the levels stale for the composite";
+    EXPECT_GT(stillMarked, 0) << "no run left the page stale for the composite";
 }
 
 } // namespace vorn::test
