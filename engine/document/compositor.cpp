@@ -481,8 +481,8 @@ void CMangaCompositor::MendEdgeResults()
         // Band tasks draw a scaled picture from its levels all at once.
         if (layer.kind == kLayerVector)
             (void)MendVectorObjectLevels(layer.objects);
-        // Still short of memory, the overlay keeps its mark and a composite
-        // that reads it counts as short.
+        // An overlay with holes is drawn again; still short of memory, it
+        // keeps its mark and a composite that reads it counts as short.
         if (layer.materials.overlayIncomplete) {
             try {
                 (void)layer.materials.MendOverlay();

@@ -171,13 +171,13 @@ bool renderExportImage(vorn::CMangaDocument& document, const ExportChoice& choic
     options.forceBlackOrWhite = choice.forceBlackWhite;
     options.applyColorTransform = true;
     options.folderId = -1;
-    // A composite that ran short, or a tile it could not make, would be
-    // written as a whole picture with holes or stale parts in it.
+    // What memory left stale is made again first; a composite that still
+    // ran short (a tile or a buffer it could not have, pixels still stale)
+    // would be written as a whole picture with holes or stale parts.
     document.compositor->MendEdgeResults();
     const std::uint32_t shortBefore = document.compositor->ShortComposites();
-    const std::uint32_t missedBefore = out.MissedTiles();
     document.compositor->CompositeToTiled(out, options);
-    if (document.compositor->ShortComposites() != shortBefore || out.MissedTiles() != missedBefore)
+    if (document.compositor->ShortComposites() != shortBefore)
         return false;
     if (!choice.keepAlpha && transparentBackground)
         compositeOverWhite(out);
