@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace vorn {
@@ -256,7 +257,10 @@ TPaintOp32 RoleOp(const CMangaLayer& layer, int role, int alpha, TBpp32 colour, 
 // The visible objects drawn into a transparent scratch of the target's
 // size at document positions (the layer's offset does not apply), then laid
 // onto the destination with the layer's operation. Each call has its own
-// outline, so band tasks may draw one object at once.
+// outline, so band tasks may draw one object at once. False when the
+// scratch could not be had, or when a picture was drawn from reduced
+// levels that memory left incomplete: band tasks cannot mend them, and a
+// render that must be whole mends them first (MendEdgeResults).
 bool DrawVectorObjects(CMangaLayer& layer, CImage32& dest, TPaintOp32& op, const TCompositeOptions& options,
                        int xOffset, int yOrigin, int slot, const CImage32& target)
 {
@@ -271,15 +275,17 @@ bool DrawVectorObjects(CMangaLayer& layer, CImage32& dest, TPaintOp32& op, const
     params.plain = !options.screenVectors;
     params.skipText = options.excludeText;
     TVectorOutline outline;
+    bool whole = true;
     for (int k = 0; k < layer.objects.Count(); ++k) {
         CMangaVectorObject& object = *layer.objects.Get(k);
         if (!object.visible)
             continue;
+        whole = !object.RendersFromIncompleteLevels(params) && whole;
         (void)object.BuildOutline(outline, scratch.width, scratch.height, params);
         (void)object.Render(scratch, params, outline, slot);
     }
     (void)dest.Blit(op, 0, 0, scratch);
-    return true;
+    return whole;
 }
 
 } // namespace
@@ -415,8 +421,11 @@ void CMangaCompositor::Composite(CImage32& target, const TCompositeOptions& opti
                     if (!DrawVectorObjects(layer, *roleDest, op, options, xOffset, yOrigin, slot, target))
                         NoteShortComposite();
                 // Material items keep their document place whatever the layer offset.
-                if (layer.materials.HasItems())
+                if (layer.materials.HasItems()) {
+                    if (layer.materials.overlayIncomplete)
+                        NoteShortComposite();
                     blit32(xOffset, yOrigin, layer.materials.overlay);
+                }
                 // A folder's overlay lies under its members, as the view shows it.
                 if (source == kLayerFolder && !layer.IsFolderSlotDirty(slot)) {
                     clears.Settle(layer.GetFolderBuffer(slot));
@@ -472,6 +481,14 @@ void CMangaCompositor::MendEdgeResults()
         // Band tasks draw a scaled picture from its levels all at once.
         if (layer.kind == kLayerVector)
             (void)MendVectorObjectLevels(layer.objects);
+        // An overlay with holes is drawn again; still short of memory, it
+        // keeps its mark and a composite that reads it counts as short.
+        if (layer.materials.overlayIncomplete) {
+            try {
+                (void)layer.materials.MendOverlay();
+            } catch (const std::bad_alloc&) {
+            }
+        }
     }
 }
 

@@ -138,17 +138,19 @@ public:
     void RenderFolderToTiled(TiledImage32& target, CMangaLayer& layer);
 
     // The layers' watercolour-edge results that an update could not make
-    // whole are drawn again, and the levels of vector objects' pictures
-    // made again, so that a page read for a save, an export or a copy holds
-    // them whole. A composite that still reads an edge result that is not
-    // counts as short (below). On the thread that owns the document, before
-    // a render and never while one runs.
+    // whole are drawn again, the levels of vector objects' pictures made
+    // again and material overlays with holes rendered again, so that a page
+    // read for a save, an export or a copy holds them whole. A composite
+    // that still reads an edge result, a picture's level or an overlay that
+    // is not counts as short (below). On the thread that owns the document,
+    // before a render and never while one runs.
     void MendEdgeResults();
 
     // Composites that left part of their result out, since the compositor
     // was made, because a buffer they needed (a chunk, a folder's or a
     // clipping group's buffer, a vector layer's scratch) could not be had,
-    // or because a layer's edge result they read was not whole.
+    // or because a layer's edge result, a vector picture's reduced level or
+    // a material overlay they read was not whole.
     // Such a composite says so only here; a caller that must not take gaps
     // for the result compares the count before and after. Any thread.
     std::uint32_t ShortComposites() const { return shortComposites_.load(std::memory_order_relaxed); }

@@ -30,7 +30,8 @@ public:
     // Level 0 is `overlay` once it was sized, null before.
     TTilePyramid32 levels;
     // The last drawing could not make an overlay tile or read an item's
-    // levels whole: the overlay has holes until it is drawn again
+    // levels whole, or a quick redraw of one level (RenderForZoom) ran
+    // short: the overlay or its levels have holes until it is drawn again
     // (MendOverlay).
     bool overlayIncomplete = false;
     TMaterialItems items{kMaterialCapacity};
@@ -123,7 +124,8 @@ public:
     std::int64_t DrawnArea(const CMangaMaterial& item) const;
     // The overlay level that serves the view zoom redrawn with the bitmaps
     // only (those Render draws), quickly, then the level below it; for live
-    // dragging.
+    // dragging. Levels that memory leaves short (or a bad_alloc leaves
+    // half drawn) mark the overlay incomplete.
     void RenderForZoom(double zoom);
     // False when the drawing's own buffers could not be had (the item then
     // drawn in part or not at all).

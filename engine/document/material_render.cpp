@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace vorn {
@@ -175,6 +176,17 @@ void CMangaMaterialList::RenderForZoom(double zoom)
     TiledImage32* level = LevelOf(levels, n);
     if (!level)
         return;
+    // A level that memory leaves half drawn or half halved would show as it
+    // is until the next full render: the overlay stays marked, so that
+    // whatever shows it renders it whole first (MendOverlay), unless the
+    // levels come out whole. Marked from the start, as a bad_alloc may
+    // leave the drawing anywhere.
+    const bool wasIncomplete = overlayIncomplete;
+    overlayIncomplete = true;
+    // The level is either the overlay or one of its levels.
+    const auto missed = [this] { return overlay.MissedTiles() + MissedLevelTiles(levels); };
+    const std::uint64_t missedBefore = missed();
+    bool drawnWhole = true;
     level->Clear();
     const TQuadDrawOp op{0xff000000, 255, 0, false};
     // Every item is charged as Render charges it, so that the same ones show.
@@ -184,14 +196,16 @@ void CMangaMaterialList::RenderForZoom(double zoom)
         if (!charge(DrawnArea(item)) || item.type != kMaterialBitmap)
             continue;
         const TMaterialState& s = item.state;
-        (void)DrawMaterialBitmapTiled32(*level, std::trunc(b * s.x), std::trunc(b * s.y), s.rot, b * s.mulx,
-                                        b * s.muly, item.image, op);
+        drawnWhole = DrawMaterialBitmapTiled32(*level, std::trunc(b * s.x), std::trunc(b * s.y), s.rot, b * s.mulx,
+                                               b * s.muly, item.image, op)
+                     && drawnWhole;
     }
-    if (n == kReducedLevelCount || !levels.base)
-        return;
-    TiledImage32* next = levels.levels[n];
-    next->Clear();
-    HalveTiled32(next, level);
+    if (n < kReducedLevelCount && levels.base) {
+        TiledImage32* next = levels.levels[n];
+        next->Clear();
+        HalveTiled32(next, level);
+    }
+    overlayIncomplete = wasIncomplete || !drawnWhole || missed() != missedBefore;
 }
 
 bool CMangaMaterialList::DrawBitmap(TiledImage32& target, const CMangaMaterial& item)

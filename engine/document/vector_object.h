@@ -204,6 +204,11 @@ public:
     // --- Outline and drawing (vector_object_render.cpp) ----------------------------
     int BuildOutline(TVectorOutline& out, int targetWidth, int targetHeight, const TVectorRenderParams& params) const;
     int Render(CImage32& target, const TVectorRenderParams& params, TVectorOutline& out, int slot);
+    // Whether Render with these params would draw the picture from a
+    // reduced level while its levels are incomplete (MendLevels failed or
+    // was not asked): the drawing then shows the picture from before a
+    // change, or holes.
+    bool RendersFromIncompleteLevels(const TVectorRenderParams& params) const;
     int Draw(CImage32& target, const TVectorRenderParams& params);
 
     // --- Pixels and previews (vector_object_images.cpp) -----------------------------
@@ -234,6 +239,11 @@ public:
 
 private:
     void RenderImageCopies(CImage32& target, const TVectorRenderParams& params, TVectorOutline& out, int slot) const;
+    // The reduced level RenderImageCopies draws from: 0 for the picture
+    // itself, -1 for none (the picture stretched).
+    int CopyLevel(const TVectorRenderParams& params) const;
+    // The scale a copy of the picture is drawn at along one axis.
+    double CopyScale(double zoom, double viewScale) const;
     void RenderComicGuide(CImage32& target, const TVectorRenderParams& params) const;
     bool PreviewFollowsTurns() const;
     // The target area of a 3D scene; false when it lies wholly outside.

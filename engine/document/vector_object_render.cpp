@@ -383,6 +383,40 @@ void CMangaVectorObject::DrawFrameGuides(CImage32& target, const TVectorRenderPa
     (void)FillPolygonPoints32(target, gap, kGuideRed, kGapOpacity, fill);
 }
 
+double CMangaVectorObject::CopyScale(double zoom, double viewScale) const
+{
+    return zoom * (kind == kVectorImage ? ResolutionRatio() : 1.0) * viewScale;
+}
+
+int CMangaVectorObject::CopyLevel(const TVectorRenderParams& params) const
+{
+    // The smallest reduced level that still has the pixels the scale needs.
+    const double zx = CopyScale(zoomx, params.scaleX);
+    if (zx > 0.5)
+        return 0;
+    for (int n = 1; n <= 6; ++n)
+        if (zx > std::ldexp(1.0, -(n + 1)))
+            return n;
+    return -1;
+}
+
+bool CMangaVectorObject::RendersFromIncompleteLevels(const TVectorRenderParams& params) const
+{
+    const bool copies = kind == kVectorImage || (kind == kVectorText && !params.skipText);
+    if (!copies || CopyLevel(params) <= 0)
+        return false;
+    switch (bpp) {
+    case 32:
+        return levels32.base && levels32.incomplete;
+    case 8:
+        return levels8.base && levels8.incomplete;
+    case 1:
+        return levels1.base && levels1.incomplete;
+    default:
+        return false;
+    }
+}
+
 void CMangaVectorObject::RenderImageCopies(CImage32& target, const TVectorRenderParams& params, TVectorOutline& out,
                                            int slot) const
 {
@@ -394,14 +428,8 @@ void CMangaVectorObject::RenderImageCopies(CImage32& target, const TVectorRender
 
     const int nx = kind == kVectorText ? 1 : std::max(1, static_cast<int>(repeatx));
     const int ny = kind == kVectorText ? 1 : std::max(1, static_cast<int>(repeaty));
-    double zx = zoomx;
-    double zy = zoomy;
-    if (kind == kVectorImage) {
-        zx *= ResolutionRatio();
-        zy *= ResolutionRatio();
-    }
-    zx *= params.scaleX;
-    zy *= params.scaleY;
+    const double zx = CopyScale(zoomx, params.scaleX);
+    const double zy = CopyScale(zoomy, params.scaleY);
 
     int w = 0;
     int h = 0;
@@ -416,18 +444,7 @@ void CMangaVectorObject::RenderImageCopies(CImage32& target, const TVectorRender
         h = image1.height;
     }
 
-    // The smallest reduced level that still has the pixels the scale needs.
-    int level = -1;
-    if (zx > 0.5) {
-        level = 0;
-    } else {
-        for (int n = 1; n <= 6; ++n) {
-            if (zx > std::ldexp(1.0, -(n + 1))) {
-                level = n;
-                break;
-            }
-        }
-    }
+    const int level = CopyLevel(params);
     const TiledImage32* l32 = nullptr;
     const TiledImage8* l8 = nullptr;
     if (level == 0 && bpp == 32 && levels32.base) {

@@ -85,6 +85,9 @@ bool MergeAllLayers(CMangaDocument& document, CMangaHistory* history, const TFla
     TiledImage32 merged;
     if (!merged.Resize(document.width, document.height))
         return false;
+    // What memory left stale is made again first: a composite that reads it
+    // stale counts as short.
+    document.compositor->MendEdgeResults();
     const std::uint32_t shortBefore = document.compositor->ShortComposites();
     (void)document.compositor->CompositeToTiledWithProgress(merged, options.composite, 0, document.height, nullptr);
     // A tile the composite could not make, or a band it composited without

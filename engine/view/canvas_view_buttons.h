@@ -23,7 +23,8 @@ struct TViewButton {
     std::uint8_t visible = 0;
     int reserved = 0;
 
-    // The image copied, centred on (cx, cy) with integer halves.
+    // The image copied, centred on (cx, cy) with integer halves; the
+    // button left as it was when the copy cannot be had.
     void SetImage(int cx, int cy, const CImage32& source);
     bool HasAction() const { return action.memberCallback || action.plainCallback; }
     // The member callback when set, else the plain one.

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace vorn {
@@ -105,9 +106,10 @@ public:
         return row_.data();
     }
 
-    // Every pixel is grey (a picture of codes: every code it uses). False
-    // too when a band cannot be converted.
-    bool AllGrey()
+    // Every pixel is grey (a picture of codes: every code it uses); empty
+    // when a band cannot be converted, so that nothing is told of the
+    // picture's colours.
+    std::optional<bool> AllGrey()
     {
         if (!codeColours_.empty()) {
             bool used[256] = {};
@@ -123,7 +125,9 @@ public:
         }
         for (int y = 0; y < picture_.height(); ++y) {
             const QRgb* row = Read(y);
-            if (!row || !std::all_of(row, row + picture_.width(), IsGrey))
+            if (!row)
+                return std::nullopt;
+            if (!std::all_of(row, row + picture_.width(), IsGrey))
                 return false;
         }
         return true;
@@ -266,7 +270,15 @@ bool CMangaMaterialPaste::LoadImage(const QImage& source, const std::wstring& na
     const int w = source.width();
     const int h = source.height();
     CMaterialRows rows(source);
-    const int depth = IsMono(source.format()) ? 1 : (rows.AllGrey() ? 8 : 32);
+    int depth = 1;
+    if (!IsMono(source.format())) {
+        // A picture whose colours could not all be read fails as one whose
+        // pixels could not: any depth taken for it would be a guess.
+        const std::optional<bool> grey = rows.AllGrey();
+        if (!grey)
+            return false;
+        depth = *grey ? 8 : 32;
+    }
     // Everything is read before the material held so far is let go.
     TiledImage32 new32;
     TiledImage8 new8;

@@ -20,6 +20,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -170,7 +171,14 @@ bool renderExportImage(vorn::CMangaDocument& document, const ExportChoice& choic
     options.forceBlackOrWhite = choice.forceBlackWhite;
     options.applyColorTransform = true;
     options.folderId = -1;
+    // What memory left stale is made again first; a composite that still
+    // ran short (a tile or a buffer it could not have, pixels still stale)
+    // would be written as a whole picture with holes or stale parts.
+    document.compositor->MendEdgeResults();
+    const std::uint32_t shortBefore = document.compositor->ShortComposites();
     document.compositor->CompositeToTiled(out, options);
+    if (document.compositor->ShortComposites() != shortBefore)
+        return false;
     if (!choice.keepAlpha && transparentBackground)
         compositeOverWhite(out);
 
