@@ -5,12 +5,12 @@
 #include "engine/document/manga_document.h"
 #include "tests/engine/document/document_fixture.h"
 #include "tests/support/failing_allocations.h"
+#include "tests/support/layer_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ostream>
-#include <vector>
 
 namespace vorn::test {
 namespace restore_active_layer_test {
@@ -26,28 +26,6 @@ struct TKindCase {
 std::ostream& operator<<(std::ostream& os, const TKindCase& c)
 {
     return os << c.what;
-}
-
-template <class TStore>
-std::vector<std::uint32_t> PixelsOf(const TStore& store)
-{
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < store.height; ++y)
-        for (int x = 0; x < store.width; ++x)
-            pixels.push_back(static_cast<std::uint32_t>(store.GetPixel(x, y)));
-    return pixels;
-}
-
-std::vector<std::uint32_t> PixelsOf(const CMangaLayer& layer)
-{
-    switch (layer.kind) {
-    case kLayer8bpp:
-        return PixelsOf(layer.store8);
-    case kLayer1bpp:
-        return PixelsOf(layer.store1);
-    default:
-        return PixelsOf(layer.store32);
-    }
 }
 
 // Paints a rectangle of the layer's store with a value its depth holds.
@@ -70,16 +48,16 @@ class RestoreActiveLayer : public ::testing::TestWithParam<TKindCase> {
 protected:
     // A layer whose backup holds one rectangle and whose store another;
     // the pixels of each.
-    void Build(CMangaDocument& doc, std::vector<std::uint32_t>& backup, std::vector<std::uint32_t>& painted)
+    void Build(CMangaDocument& doc, TLayerBytes& backup, TLayerBytes& painted)
     {
         BuildLayers(doc, {{GetParam().kind, 1, -1}}, kW, kH);
         CMangaLayer& layer = *doc.ActiveLayer();
         Paint(layer, 10, 10, 200, 120);
         doc.SnapshotActiveLayer();
-        backup = PixelsOf(layer);
+        backup = BytesOf(layer);
         Paint(layer, 100, 60, 190, 130);
-        painted = PixelsOf(layer);
-        ASSERT_NE(backup, painted);
+        painted = BytesOf(layer);
+        ASSERT_FALSE(backup == painted);
     }
 };
 
@@ -88,28 +66,28 @@ TEST_P(RestoreActiveLayer, HoldsTheBackupWholeOrStaysAsItWasAndSaysWhich)
     int allocations = 0;
     {
         CMangaDocument doc(nullptr, nullptr);
-        std::vector<std::uint32_t> backup;
-        std::vector<std::uint32_t> painted;
+        TLayerBytes backup;
+        TLayerBytes painted;
         Build(doc, backup, painted);
         allocations = CountAllocations([&] { ASSERT_TRUE(doc.RestoreActiveLayer()); });
-        EXPECT_EQ(PixelsOf(*doc.ActiveLayer()), backup);
+        EXPECT_TRUE(BytesOf(*doc.ActiveLayer()) == backup);
     }
     ASSERT_GT(allocations, 0);
     int failed = 0;
     for (int allowed = 0; allowed <= allocations; ++allowed) {
         CMangaDocument doc(nullptr, nullptr);
-        std::vector<std::uint32_t> backup;
-        std::vector<std::uint32_t> painted;
+        TLayerBytes backup;
+        TLayerBytes painted;
         Build(doc, backup, painted);
         bool restored = false;
         const TRefusedRun run = RunRefusingFrom(allowed, [&] { restored = doc.RestoreActiveLayer(); });
         ASSERT_FALSE(run.threw) << "refused from allocation " << allowed;
-        const std::vector<std::uint32_t> now = PixelsOf(*doc.ActiveLayer());
+        const TLayerBytes now = BytesOf(*doc.ActiveLayer());
         if (restored) {
-            EXPECT_EQ(now, backup) << "said restored, refused from allocation " << allowed;
+            EXPECT_TRUE(now == backup) << "said restored, refused from allocation " << allowed;
         } else {
             ++failed;
-            EXPECT_EQ(now, painted) << "said failed, refused from allocation " << allowed;
+            EXPECT_TRUE(now == painted) << "said failed, refused from allocation " << allowed;
         }
     }
     EXPECT_GT(failed, 0) << "some refusal made the restore fail";

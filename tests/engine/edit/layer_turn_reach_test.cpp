@@ -9,6 +9,7 @@
 #include "engine/edit/layer_move_commands.h"
 #include "engine/edit/layer_rotate_command.h"
 #include "support/capped_child.h"
+#include "support/layer_bytes.h"
 
 #include <cstdint>
 #include <ostream>
@@ -22,43 +23,6 @@ namespace layer_turn_reach_test {
 // far case, more than a turn of near content needs.
 constexpr std::int64_t kAllowance = std::int64_t{256} << 20;
 constexpr int kTimeoutMs = 20000;
-
-// A layer's store on the page and a checksum of its painted part.
-struct TLayerBytes {
-    TRect store;
-    TRect content;
-    std::uint64_t sum = 0;
-
-    bool operator==(const TLayerBytes& o) const
-    {
-        return store == o.store && content == o.content && sum == o.sum;
-    }
-};
-
-template <class TStore>
-TLayerBytes BytesOf(const CMangaLayer& layer, const TStore& store)
-{
-    TLayerBytes b;
-    b.store = TRect(layer.ofsx, layer.ofsy, store.width, store.height);
-    b.content = store.ContentBounds();
-    const TRect& c = b.content;
-    for (int y = c.y; y < c.y + c.height; ++y)
-        for (int x = c.x; x < c.x + c.width; ++x)
-            b.sum = b.sum * 1099511628211ull + static_cast<std::uint64_t>(store.GetPixel(x, y)) + 1;
-    return b;
-}
-
-TLayerBytes BytesOf(const CMangaLayer& layer)
-{
-    switch (layer.kind) {
-    case kLayer8bpp:
-        return BytesOf(layer, layer.store8);
-    case kLayer1bpp:
-        return BytesOf(layer, layer.store1);
-    default:
-        return BytesOf(layer, layer.store32);
-    }
-}
 
 struct TKind {
     const char* what;
