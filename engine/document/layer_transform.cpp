@@ -27,6 +27,26 @@ namespace {
 // move or turn that would need a larger store leaves the layer as it is.
 constexpr std::int64_t kMaxStoreSide = std::int64_t{1} << 24;
 
+constexpr std::int64_t TilesAlong(std::int64_t side)
+{
+    return (side + kTileSize - 1) / kTileSize;
+}
+
+// The grid of the largest store a move makes: the largest side along the
+// axis the content went, the largest canvas across. A turn or a scale makes
+// the whole grid of its store before it draws, however little content it
+// holds, and a turn then walks every pixel of it: a grid of more tile
+// positions takes gigabytes and a turn over it hours, or memory runs out
+// after the painter waited.
+constexpr std::int64_t kMaxStoreTiles = TilesAlong(kMaxStoreSide) * TilesAlong(kMaxDocumentSide);
+
+// Whether a store of w x h may be made for a turned or scaled layer.
+bool StoreWithinReach(double w, double h)
+{
+    return w >= 1.0 && h >= 1.0 && w <= kMaxStoreSide && h <= kMaxStoreSide
+        && TilesAlong(static_cast<std::int64_t>(w)) * TilesAlong(static_cast<std::int64_t>(h)) <= kMaxStoreTiles;
+}
+
 // One axis of the offset rule: where the content of extent `size` starting
 // at document position c lands, for a canvas side `side`.
 struct TOffsetAxis {
@@ -412,13 +432,16 @@ bool CMangaLayer::CropToRect(const TRect& r, bool resizeStore)
 
 namespace {
 
-// A side of a store scaled by s, false when no store of that side can be had.
-bool ScaledSide(int side, double s, int& out)
+// The size of a w x h store scaled by (sx, sy), false when no such store may
+// be made.
+bool ScaledStore(int w, int h, double sx, double sy, int& newW, int& newH)
 {
-    const double scaled = std::round(side * s);
-    if (!(scaled >= 1.0 && scaled <= kMaxStoreSide))
+    const double scaledW = std::round(w * sx);
+    const double scaledH = std::round(h * sy);
+    if (!StoreWithinReach(scaledW, scaledH))
         return false;
-    out = static_cast<int>(scaled);
+    newW = static_cast<int>(scaledW);
+    newH = static_cast<int>(scaledH);
     return true;
 }
 
@@ -442,7 +465,7 @@ bool TurnedStore(int w, int h, double angle, int& newW, int& newH, int& kx, int&
     RotatedBounds(TRect(0, 0, w, h), angle, turnedW, turnedH);
     turnedW += 4.0;
     turnedH += 4.0;
-    if (turnedW > kMaxStoreSide || turnedH > kMaxStoreSide)
+    if (!StoreWithinReach(turnedW, turnedH))
         return false;
     kx = static_cast<int>((turnedW - w) * 0.5);
     ky = static_cast<int>((turnedH - h) * 0.5);
@@ -459,7 +482,7 @@ bool CMangaLayer::ContentScalable(double sx, double sy) const
     int h = 0;
     if (kind == kLayerText)
         return ScaledOffset(tofsx, sx, w) && ScaledOffset(tofsy, sy, h);
-    return !IsRaster() || (ScaledSide(GetWidth(), sx, w) && ScaledSide(GetHeight(), sy, h));
+    return !IsRaster() || ScaledStore(GetWidth(), GetHeight(), sx, sy, w, h);
 }
 
 bool CMangaLayer::ContentTurnable(double angle) const
@@ -474,7 +497,7 @@ bool CMangaLayer::Scale(double sx, double sy, bool resizeStore, TProgressCallbac
     if (IsRaster()) {
         int newW = 0;
         int newH = 0;
-        if (!ScaledSide(GetWidth(), sx, newW) || !ScaledSide(GetHeight(), sy, newH))
+        if (!ScaledStore(GetWidth(), GetHeight(), sx, sy, newW, newH))
             return true;
         if (kind == kLayer32bpp)
             whole = ScaleStore(store32, newW, newH, resizeStore, progress);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace vorn {
 
@@ -446,28 +447,33 @@ void CMangaDocument::ResetLayerLevels(CMangaLayer* layer)
     }
 }
 
-void CMangaDocument::RestoreActiveLayer()
+bool CMangaDocument::RestoreActiveLayer()
 {
     CMangaLayer* layer = ActiveLayer();
-    if (!layer)
-        return;
-    BringBackupUpToDate();
+    if (!layer || !layer->IsRaster())
+        return true;
+    // A backup with holes, or a copy of it that found no memory, would
+    // leave the layer part restored: the copy is made aside first.
+    if (!BackupUpToDate())
+        return false;
+    const auto restore = [](auto& store, const auto& backup) {
+        std::remove_reference_t<decltype(store)> copy;
+        copy.defaultFill = store.defaultFill;
+        if (!copy.Assign(backup))
+            return false;
+        store.SwapContent(copy);
+        return true;
+    };
     bool restored = false;
-    switch (layer->kind) {
-    case kLayer32bpp:
-        restored = layer->store32.Assign(backup32);
-        break;
-    case kLayer8bpp:
-        restored = layer->store8.Assign(backup8);
-        break;
-    case kLayer1bpp:
-        restored = layer->store1.Assign(backup1);
-        break;
-    default:
-        break;
-    }
+    if (layer->kind == kLayer32bpp)
+        restored = restore(layer->store32, backup32);
+    else if (layer->kind == kLayer8bpp)
+        restored = restore(layer->store8, backup8);
+    else
+        restored = restore(layer->store1, backup1);
     if (restored)
         layer->RebuildLevels();
+    return restored;
 }
 
 std::int64_t CMangaDocument::MemoryUse() const

@@ -208,7 +208,11 @@ public:
     void ClearWorkBuffer();
     void ResizeWorkBuffer();
     void ResetLayerLevels(CMangaLayer* layer);
-    void RestoreActiveLayer();
+    // The active raster layer's store becomes a copy of the backup, levels
+    // rebuilt. False when the backup could not be brought up to date or
+    // the copy found no memory: the layer is then as it was. True, nothing
+    // done, without an active raster layer.
+    [[nodiscard]] bool RestoreActiveLayer();
 
     // --- Layer depth conversion (layer_depth.cpp) --------------------------------
     // The store of the target depth computed from the layer's current one,

@@ -276,8 +276,9 @@ public:
     bool Scale(double sx, double sy, bool resizeStore, TProgressCallback progress);
     // Whether Scale(sx, sy) scales this layer's pixels: false for a raster
     // store (content far off the canvas makes a large one) whose scaled
-    // size is past the largest side a store may have, and for text whose
-    // scaled offset is past what an int holds.
+    // size is past the largest side a store may have or holds more tiles
+    // than the largest store a move makes, and for text whose scaled offset
+    // is past what an int holds.
     [[nodiscard]] bool ContentScalable(double sx, double sy) const;
     // Turns the pixels by angle radians about the store's centre; vector
     // layers stay as they are. The quarter and half turns never interpolate.
@@ -286,7 +287,9 @@ public:
     // callers ask ContentTurnable first.
     [[nodiscard]] bool Rotate(double angle, bool interpolate, TProgressCallback progress);
     // Whether Rotate(angle) turns this layer: false when the store's turned
-    // bounds are past the largest side a store may have.
+    // bounds are past the largest side a store may have or hold more tiles
+    // than the largest store a move makes (a free turn of content lying far
+    // out turns a long store into a wide and tall one).
     [[nodiscard]] bool ContentTurnable(double angle) const;
 
     // --- Halftone settings and watercolour edge (halftone.cpp, watercolour_edge_layer.cpp)

@@ -11,16 +11,31 @@
 
 namespace vorn {
 
+namespace {
+
+// The layer's turn is clockwise as the canvas shows it; its store's y runs
+// down, so the store turns by the negative angle.
+double StoreAngle(double degrees)
+{
+    return -DegToRad(degrees);
+}
+
+} // namespace
+
+bool LayerTurnable(const CMangaDocument& document, double degrees)
+{
+    const CMangaLayer* layer = document.ActiveLayer();
+    return degrees != 0.0 && layer && layer->ContentTurnable(StoreAngle(degrees));
+}
+
 bool RotateActiveLayer(const TEditContext& context, double degrees)
 {
     FinishStoppedStep(context);
     CMangaDocument& document = *context.document;
+    if (!LayerTurnable(document, degrees))
+        return false;
     CMangaLayer* layer = document.ActiveLayer();
-    if (degrees == 0.0 || !layer)
-        return false;
-    const double angle = -DegToRad(degrees);
-    if (!layer->ContentTurnable(angle))
-        return false;
+    const double angle = StoreAngle(degrees);
     // A layer that cannot be recorded or turned whole is left as it was.
     WriteWholeOrTakeBack(context, [&] {
         if (!RecordedOrWithdrawn(*context.history,

@@ -24,7 +24,6 @@
 #include "engine/edit/merge_all_layers.h"
 #include "engine/support/comic_frame_rects.h"
 #include "engine/support/dialog_wait.h"
-#include "engine/support/numeric.h"
 #include "engine/view/editor.h"
 
 #include <QCheckBox>
@@ -84,12 +83,10 @@ void rotateActiveLayerByDialog(DocumentWindow& window, WindowServices& services)
     }
     if (!turned) {
         // A zero angle is sorted out above; the layer's content lying too
-        // far out for its turned store (asked with the angle as the command
-        // turns by it) is the refusal the painter is told.
-        const vorn::CMangaLayer* layer = window.editor().Document()->ActiveLayer();
-        if (layer && !layer->ContentTurnable(-vorn::DegToRad(dialog.angle()))) {
+        // far out for its turned store is the refusal the painter is told.
+        const vorn::CMangaDocument& document = *window.editor().Document();
+        if (document.ActiveLayer() && !vorn::LayerTurnable(document, dialog.angle()))
             showWarningBox(window.widget(), UiText::documentWindow(AppContext::instance(), kTurnTooFarTextId));
-        }
         return;
     }
     window.invalidateView();

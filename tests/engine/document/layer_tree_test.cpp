@@ -213,7 +213,7 @@ TEST(LayerTreeEmpty, SetActiveLayerOnAnEmptyTableDoesNothing)
     EXPECT_FALSE(doc.ActiveHasContent());
     EXPECT_FALSE(doc.ActiveHasEditableContent());
     EXPECT_FALSE(doc.ActiveIsLeafOrEmptyFolder());
-    doc.RestoreActiveLayer();
+    EXPECT_TRUE(doc.RestoreActiveLayer());
 }
 
 TEST(LayerIds, NextIdAndUniqueness)

@@ -151,7 +151,8 @@ TEST(CanvasSizeRefusal, ImageSizeAndLayerRotateTooFarOutAreToldAndTheDocumentSta
         int refusedTextId; // 0: not refused
     };
     // Halving brings far content nearer, so its store still scales; doubling
-    // or turning it needs a store past the largest side.
+    // or turning it needs a store past the largest side, and a free turn a
+    // store of more tiles than any store may hold.
     const Case cases[] = {
         {"image doubled, content far", Command::ImageSize, 2 * kDocW, true, false, kScaleTooFarTextId},
         {"image doubled, content near", Command::ImageSize, 2 * kDocW, false, false, 0},
@@ -159,6 +160,7 @@ TEST(CanvasSizeRefusal, ImageSizeAndLayerRotateTooFarOutAreToldAndTheDocumentSta
         {"image size cancelled, content far", Command::ImageSize, 2 * kDocW, true, true, 0},
         {"layer turned a quarter, content far", Command::Rotate, 90, true, false, kTurnTooFarTextId},
         {"layer turned half, content far", Command::Rotate, 180, true, false, kTurnTooFarTextId},
+        {"layer turned freely, content far", Command::Rotate, 30, true, false, kTurnTooFarTextId},
         {"layer turned a quarter, content near", Command::Rotate, 90, false, false, 0},
         {"layer rotate cancelled, content far", Command::Rotate, 90, true, true, 0},
     };
