@@ -1,6 +1,7 @@
 #include "engine/file/layer_xml.h"
 
 #include "engine/document/manga_document.h"
+#include "engine/document/store_reach.h"
 #include "engine/file/blend_mode_names.h"
 #include "engine/file/document_xml_values.h"
 #include "engine/file/layer_image_entry.h"
@@ -347,6 +348,15 @@ CMangaLayer* ReadKindPart(CMangaDocument& doc, std::uint32_t kind, int id, const
     return layer;
 }
 
+// A store wider or taller than any canvas holds content moved far off it;
+// its grid is granted from what the read allows such stores.
+bool FarStoreGranted(int width, int height, CReadBudget* budget)
+{
+    if (width <= kMaxDocumentSide && height <= kMaxDocumentSide)
+        return true;
+    return budget && budget->TakeFarTiles(TilesAlong(width) * TilesAlong(height));
+}
+
 bool ReadOffset(const TiXmlElement* e, const char* name, int& out)
 {
     int v = 0;
@@ -529,8 +539,8 @@ void ReadKvxLayerElement(CMangaDocument& document, const TiXmlElement* element, 
         if (!info.matchById)
             info.droppedLayers.push_back(XmlAttributeWide(element, "name"));
     };
-    if (!ReadXmlInt(element, "width", r.width) || !ReadXmlInt(element, "height", r.height) || r.width < 1 ||
-        r.height < 1 || r.width > kMaxDocumentSide || r.height > kMaxDocumentSide) {
+    if (!ReadXmlInt(element, "width", r.width) || !ReadXmlInt(element, "height", r.height) ||
+        !StoreWithinReach(r.width, r.height) || !FarStoreGranted(r.width, r.height, pack.budget)) {
         drop();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/document/manga_document.h"
 #include "engine/document/manga_layer.h"
+#include "engine/document/store_reach.h"
 #include "engine/file/document_xml_values.h"
 #include "engine/support/xml.h"
 
@@ -63,6 +64,14 @@ bool DeclaredSize(const TiXmlElement* e, int& outWidth, int& outHeight)
            outHeight >= 1 && outWidth <= kMaxDocumentSide && outHeight <= kMaxDocumentSide;
 }
 
+// A layer's store size as the reader accepts it (content moved far off the
+// canvas makes stores larger than any canvas); false otherwise.
+bool DeclaredStoreSize(const TiXmlElement* e, int& outWidth, int& outHeight)
+{
+    return ReadXmlInt(e, "width", outWidth) && ReadXmlInt(e, "height", outHeight) &&
+           StoreWithinReach(outWidth, outHeight);
+}
+
 // A picture as 32-bit row blocks: each row its index and the width rounded
 // up to 64 pixels.
 std::int64_t RowBlockBytes(int width, int height)
@@ -77,7 +86,18 @@ std::int64_t Add(std::int64_t a, std::int64_t b)
 
 } // namespace
 
-CReadBudget::CReadBudget(std::int64_t limit, TProgressCallback progress) : limit_(limit), progress_(progress) {}
+CReadBudget::CReadBudget(std::int64_t limit, TProgressCallback progress)
+    : limit_(limit), progress_(progress), farTilesLeft_(kMaxStoreTiles)
+{
+}
+
+bool CReadBudget::TakeFarTiles(std::int64_t tiles)
+{
+    if (tiles < 0 || tiles > farTilesLeft_)
+        return false;
+    farTilesLeft_ -= tiles;
+    return true;
+}
 
 bool CReadBudget::Charge(std::int64_t bytes)
 {
@@ -133,7 +153,7 @@ std::int64_t KvxReadAllowance(const TiXmlElement* layers)
         int w = 0;
         int h = 0;
         std::uint32_t kind = 0;
-        if (DeclaredSize(e, w, h) && KindOfType(XmlAttributeString(e, "type"), kind)) {
+        if (DeclaredStoreSize(e, w, h) && KindOfType(XmlAttributeString(e, "type"), kind)) {
             // The store's tiles, or its row blocks with their row indices.
             const std::int64_t tiles = Tiles(w) * Tiles(h) * TileBytesOfKind(kind);
             total = Add(total, tiles + Tiles(h) * kBudgetTile * 4 + 8);

@@ -53,6 +53,11 @@ public:
     void AllowDrawing(std::int64_t pixels) { drawing_.left = std::max<std::int64_t>(pixels, 0); }
     // Charges pixels about to be drawn (TMaterialDrawAllowance::Take).
     [[nodiscard]] bool ChargeDrawing(std::int64_t pixels) { return drawing_.Take(pixels); }
+    // Takes the tile positions of a layer store wider or taller than the
+    // largest canvas (content moved far off it): the program makes such
+    // stores, but their grid costs memory however little they hold, so one
+    // read grants the grid of the largest store a move makes, no more.
+    [[nodiscard]] bool TakeFarTiles(std::int64_t tiles);
 
 private:
     std::int64_t limit_;
@@ -63,6 +68,7 @@ private:
     int stepA_ = 0;
     int stepB_ = 0;
     TMaterialDrawAllowance drawing_;
+    std::int64_t farTilesLeft_;
     std::unordered_set<std::int64_t> claimed_;
 };
 

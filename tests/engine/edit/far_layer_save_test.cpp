@@ -1,0 +1,82 @@
+// A layer moved far off the canvas keeps its content in a store larger than
+// any canvas. Saved, the file must open again with that layer as it was: the
+// reader once left out every layer wider or taller than the largest canvas,
+// so the painter's layer was gone from the reopened file (and from an
+// auto-save's recovery, which writes the same format).
+#include "edit_fixture.h"
+
+#include "engine/document/store_reach.h"
+#include "engine/edit/layer_move_commands.h"
+#include "engine/file/kvx_container.h"
+#include "engine/file/native_save_options.h"
+#include "engine/file/read_budget.h"
+#include "tests/support/layer_bytes.h"
+
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace vorn::test {
+namespace far_layer_save_test {
+
+struct TFarSave {
+    const char* what;
+    int layer;
+    int dx, dy;
+};
+
+const TFarSave kCases[] = {
+    {"32-bit layer 40,000 right", 0, 40000, 0},
+    {"8-bit layer 50,000 up", 1, 0, -50000},
+    {"1-bit layer 33,000 left", 2, -33000, 0},
+    {"text layer 1,000,000 right", 3, 1000000, 0},
+    {"32-bit layer 70,000 down and right", 0, 70000, 70000},
+    {"32-bit layer on the canvas", 0, 25, 30},
+};
+
+class FarLayerSave : public EditFixture, public ::testing::WithParamInterface<TFarSave> {};
+
+TEST_P(FarLayerSave, TheMovedLayerOpensAgainAsItWas)
+{
+    const TFarSave& c = GetParam();
+    doc->SetActiveLayer(c.layer);
+    const TMoveReach reach = MoveLayersBy(context, c.dx, c.dy);
+    ASSERT_FALSE(reach.CutShort()) << c.what;
+    const int count = doc->LayerCount();
+    const TLayerBytes moved = BytesOf(*doc->GetLayer(c.layer));
+
+    QTemporaryDir folder;
+    const std::wstring path = (folder.path() + QStringLiteral("/far.kvx")).toStdWString();
+    ASSERT_TRUE(SaveKvxDocument(*doc, path, TKvxSaveOptions())) << c.what;
+    CMangaDocument back(nullptr, nullptr);
+    TKvxReadInfo info;
+    ASSERT_TRUE(LoadKvxDocument(back, path, nullptr, info, nullptr)) << c.what;
+    EXPECT_TRUE(info.droppedLayers.empty()) << c.what;
+    ASSERT_EQ(back.LayerCount(), count) << c.what;
+    const CMangaLayer& layer = *back.GetLayer(c.layer);
+    EXPECT_EQ(layer.name, doc->GetLayer(c.layer)->name) << c.what;
+    EXPECT_TRUE(BytesOf(layer) == moved) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, FarLayerSave, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TFarSave>& info) { return std::to_string(info.index); });
+
+// The grid of a far store costs memory however little it holds; one read
+// grants at most the grid of the largest store a move makes, so a file
+// whose layers claim many such stores is read without them instead of
+// running the machine out of memory.
+TEST(FarStoreGrant, OneReadGrantsTheGridOfTheLargestStoreAMoveMakes)
+{
+    CReadBudget budget(0);
+    const std::int64_t largest = TilesAlong(kMaxStoreSide) * TilesAlong(kMaxDocumentSide);
+    EXPECT_TRUE(budget.TakeFarTiles(largest / 2));
+    EXPECT_TRUE(budget.TakeFarTiles(largest / 2));
+    EXPECT_FALSE(budget.TakeFarTiles(1));
+    EXPECT_FALSE(CReadBudget(0).TakeFarTiles(largest + 1));
+    EXPECT_TRUE(StoreWithinReach(kMaxStoreSide, kMaxDocumentSide));
+    EXPECT_FALSE(StoreWithinReach(kMaxStoreSide, kMaxDocumentSide + kTileSize));
+    EXPECT_FALSE(StoreWithinReach(kMaxStoreSide + 1, 1));
+}
+
+} // namespace far_layer_save_test
+} // namespace vorn::test
