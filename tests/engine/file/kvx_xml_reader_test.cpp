@@ -51,7 +51,7 @@ TEST_F(KvxXmlReaderTest, LayerElementsWithoutSizeOrKnownTypeAreSkipped)
                           "<Layer width=\"0\" height=\"10\" name=\"zero\" type=\"folder\" />"
                           "<Layer width=\"x\" height=\"10\" name=\"bad\" type=\"folder\" />"
                           "<Layer height=\"10\" name=\"absent\" type=\"folder\" />"
-                          "<Layer width=\"40000\" height=\"10\" name=\"huge\" type=\"folder\" />"
+                          "<Layer width=\"16777217\" height=\"10\" name=\"huge\" type=\"folder\" />"
                           "<Layer width=\"10\" height=\"10\" name=\"odd\" type=\"64bpp\" />"
                           "<Layer width=\"10\" height=\"10\" name=\"b\" id=\"2\" type=\"vector\" />"),
                      info));
