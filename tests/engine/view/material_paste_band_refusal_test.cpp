@@ -5,6 +5,7 @@
 // the picture's depth and go on once memory is back. The load either holds
 // what a load with all its memory holds, depth included, or fails.
 #include "engine/view/material_paste.h"
+#include "material_paste_held.h"
 
 #include "tests/support/failing_malloc.h"
 #include "tests/support/multithreading_switch.h"
@@ -26,40 +27,6 @@ namespace material_paste_band_refusal_test {
 constexpr int kW = 600;
 constexpr int kH = 150;
 constexpr std::size_t kLarge = 100 * 1024;
-
-struct THeld {
-    int bpp = 0;
-    std::wstring path;
-    std::vector<std::uint32_t> pixels;
-
-    bool operator==(const THeld& other) const
-    {
-        return bpp == other.bpp && path == other.path && pixels == other.pixels;
-    }
-};
-
-THeld HeldBy(const CMangaMaterialPaste& paste)
-{
-    THeld held{paste.bpp, paste.path, {}};
-    const auto add = [&](const auto& store) {
-        for (int y = 0; y < store.height; ++y)
-            for (int x = 0; x < store.width; ++x)
-                held.pixels.push_back(static_cast<std::uint32_t>(store.GetPixel(x, y)));
-    };
-    if (paste.bpp == 8)
-        add(paste.pixels8);
-    else if (paste.bpp == 32)
-        add(paste.pixels32);
-    return held;
-}
-
-std::uint32_t Noise(int x, int y)
-{
-    std::uint32_t s = (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u);
-    s = s * 214013u + 2531011u;
-    s ^= s >> 15;
-    return s * 2654435761u;
-}
 
 // Grey or coloured words, then stored in a format Qt converts band by band.
 QImage Picture(bool grey, QImage::Format format)
@@ -95,7 +62,7 @@ TEST(MaterialPasteBandRefusal, AnUnreadableBandFailsTheLoadKeepingTheMaterialBef
         SCOPED_TRACE(c.name);
         const QImage picture = c.picture();
         ASSERT_FALSE(picture.isNull());
-        THeld whole;
+        TMaterialHeld whole;
         {
             CMangaMaterialPaste paste(nullptr);
             ASSERT_TRUE(paste.LoadImage(picture, L"new", true));
@@ -104,7 +71,7 @@ TEST(MaterialPasteBandRefusal, AnUnreadableBandFailsTheLoadKeepingTheMaterialBef
         }
         CMangaMaterialPaste paste(nullptr);
         ASSERT_TRUE(paste.LoadImage(before, L"before", false));
-        const THeld kept = HeldBy(paste);
+        const TMaterialHeld kept = HeldBy(paste);
         int met = 0;
         {
             const TFailingMallocs counting(kLarge, 1 << 30, 0);
@@ -122,7 +89,7 @@ TEST(MaterialPasteBandRefusal, AnUnreadableBandFailsTheLoadKeepingTheMaterialBef
                 const TFailingMallocs refusing(kLarge, at, 1);
                 loaded = paste.LoadImage(picture, L"new", true);
             }
-            const THeld held = HeldBy(paste);
+            const TMaterialHeld held = HeldBy(paste);
             if (loaded ? held == whole : held == kept) {
                 failedKept += !loaded;
                 continue;

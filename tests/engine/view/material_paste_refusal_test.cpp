@@ -4,6 +4,7 @@
 // the material held before kept as it was. A material short of pixels
 // would be placed and saved with holes.
 #include "engine/view/material_paste.h"
+#include "material_paste_held.h"
 
 #include "tests/support/failing_allocations.h"
 #include "tests/support/multithreading_switch.h"
@@ -24,45 +25,6 @@ namespace material_paste_refusal_test {
 // in a 1-bit row.
 constexpr int kW = 301;
 constexpr int kH = 150;
-
-// What the paste holds: depth, name and every pixel of the store in use.
-struct THeld {
-    int bpp = 0;
-    std::wstring path;
-    std::vector<std::uint32_t> pixels;
-
-    bool operator==(const THeld& other) const
-    {
-        return bpp == other.bpp && path == other.path && pixels == other.pixels;
-    }
-};
-
-THeld HeldBy(const CMangaMaterialPaste& paste)
-{
-    THeld held{paste.bpp, paste.path, {}};
-    const auto add = [&](const auto& store) {
-        for (int y = 0; y < store.height; ++y)
-            for (int x = 0; x < store.width; ++x)
-                held.pixels.push_back(static_cast<std::uint32_t>(store.GetPixel(x, y)));
-    };
-    if (paste.bpp == 1)
-        add(paste.pixels1);
-    else if (paste.bpp == 8)
-        add(paste.pixels8);
-    else if (paste.bpp == 32)
-        add(paste.pixels32);
-    return held;
-}
-
-// Varied pixels in every tile, none of them uniform, so every tile of the
-// store must be made.
-std::uint32_t Noise(int x, int y)
-{
-    std::uint32_t s = (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u);
-    s = s * 214013u + 2531011u;
-    s ^= s >> 15;
-    return s * 2654435761u;
-}
 
 QImage Mono()
 {
@@ -129,7 +91,7 @@ TEST(MaterialPasteRefusal, ALoadHoldsTheWholePictureOrFailsKeepingTheMaterialBef
         SCOPED_TRACE(c.name);
         const QImage picture = c.picture();
         ASSERT_FALSE(picture.isNull());
-        THeld whole;
+        TMaterialHeld whole;
         {
             CMangaMaterialPaste paste(nullptr);
             ASSERT_TRUE(paste.LoadImage(picture, L"new", true));
@@ -137,7 +99,7 @@ TEST(MaterialPasteRefusal, ALoadHoldsTheWholePictureOrFailsKeepingTheMaterialBef
         }
         CMangaMaterialPaste paste(nullptr);
         ASSERT_TRUE(paste.LoadImage(before, L"before", false));
-        const THeld kept = HeldBy(paste);
+        const TMaterialHeld kept = HeldBy(paste);
         const auto load = [&] { return paste.LoadImage(picture, L"new", true); };
         const int used = CountAllocations(load);
         for (const TRefusalSweep& sweep : kRefusalSweeps) {
@@ -146,7 +108,7 @@ TEST(MaterialPasteRefusal, ALoadHoldsTheWholePictureOrFailsKeepingTheMaterialBef
                 ASSERT_TRUE(paste.LoadImage(before, L"before", false));
                 bool loaded = false;
                 const TRefusedRun run = RunRefusing(at, sweep.refusals, EAllocations::kAny, [&] { loaded = load(); });
-                const THeld held = HeldBy(paste);
+                const TMaterialHeld held = HeldBy(paste);
                 ++tally.points;
                 if (loaded && !run.threw) {
                     if (held == whole)
