@@ -46,16 +46,27 @@ TEST_P(FarLayerSave, TheMovedLayerOpensAgainAsItWas)
     const TLayerBytes moved = BytesOf(*doc->GetLayer(c.layer));
 
     QTemporaryDir folder;
-    const std::wstring path = (folder.path() + QStringLiteral("/far.kvx")).toStdWString();
-    ASSERT_TRUE(SaveKvxDocument(*doc, path, TKvxSaveOptions())) << c.what;
-    CMangaDocument back(nullptr, nullptr);
-    TKvxReadInfo info;
-    ASSERT_TRUE(LoadKvxDocument(back, path, nullptr, info, nullptr)) << c.what;
-    EXPECT_TRUE(info.droppedLayers.empty()) << c.what;
-    ASSERT_EQ(back.LayerCount(), count) << c.what;
-    const CMangaLayer& layer = *back.GetLayer(c.layer);
-    EXPECT_EQ(layer.name, doc->GetLayer(c.layer)->name) << c.what;
-    EXPECT_TRUE(BytesOf(layer) == moved) << c.what;
+    const auto path = [&](const char* name) { return (folder.path() + QLatin1Char('/') + name).toStdWString(); };
+    ASSERT_TRUE(SaveKvxDocument(*doc, path("far.kvx"), TKvxSaveOptions())) << c.what;
+    // A later save writes only the modified layers and copies the far one's
+    // image as stored from the file before.
+    for (int i = 0; i < doc->LayerCount(); ++i)
+        doc->GetLayer(i)->modified = i != c.layer;
+    TKvxIncrementalStats stats;
+    ASSERT_TRUE(SaveKvxIncremental(*doc, stats, path("far.kvx"), path("part.kvw"), path("part.kvwbin"),
+                                   path("again.kvx")))
+        << c.what;
+    EXPECT_EQ(stats.copyTimes.size(), 1u) << c.what;
+    for (const char* name : {"far.kvx", "again.kvx"}) {
+        CMangaDocument back(nullptr, nullptr);
+        TKvxReadInfo info;
+        ASSERT_TRUE(LoadKvxDocument(back, path(name), nullptr, info, nullptr)) << c.what << ", " << name;
+        EXPECT_TRUE(info.droppedLayers.empty()) << c.what << ", " << name;
+        ASSERT_EQ(back.LayerCount(), count) << c.what << ", " << name;
+        const CMangaLayer& layer = *back.GetLayer(c.layer);
+        EXPECT_EQ(layer.name, doc->GetLayer(c.layer)->name) << c.what << ", " << name;
+        EXPECT_TRUE(BytesOf(layer) == moved) << c.what << ", " << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, FarLayerSave, ::testing::ValuesIn(kCases),
