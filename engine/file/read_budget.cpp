@@ -21,6 +21,13 @@ constexpr std::int64_t kBudgetTile = 128;
 constexpr std::int64_t kDocumentMargin = std::int64_t{64} << 20;
 constexpr std::int64_t kRecordOverhead = 16 + 4;
 constexpr std::int64_t kSaturated = std::numeric_limits<std::int64_t>::max() / 4;
+// Tile positions one read grants the stores larger than any canvas: those
+// of sixteen canvases of the largest size. A grid costs memory however
+// little it holds (some 80 bytes a position with its levels), so a few
+// claims in a crafted file could take gigabytes; this is room for layers
+// moved far off the canvas (an A4 page at 600 dpi moved two million
+// pixels out takes less than half of it).
+constexpr std::int64_t kFarTilesPerRead = 16 * TilesAlong(kMaxDocumentSide) * TilesAlong(kMaxDocumentSide);
 
 std::int64_t Tiles(std::int64_t side)
 {
@@ -87,7 +94,7 @@ std::int64_t Add(std::int64_t a, std::int64_t b)
 } // namespace
 
 CReadBudget::CReadBudget(std::int64_t limit, TProgressCallback progress)
-    : limit_(limit), progress_(progress), farTilesLeft_(kMaxStoreTiles)
+    : limit_(limit), progress_(progress), farTilesLeft_(kFarTilesPerRead)
 {
 }
 

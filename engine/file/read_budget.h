@@ -56,7 +56,7 @@ public:
     // Takes the tile positions of a layer store wider or taller than the
     // largest canvas (content moved far off it): the program makes such
     // stores, but their grid costs memory however little they hold, so one
-    // read grants the grid of the largest store a move makes, no more.
+    // read grants those of sixteen of the largest canvases, no more.
     [[nodiscard]] bool TakeFarTiles(std::int64_t tiles);
 
 private:

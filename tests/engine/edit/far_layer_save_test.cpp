@@ -5,11 +5,9 @@
 // auto-save's recovery, which writes the same format).
 #include "edit_fixture.h"
 
-#include "engine/document/store_reach.h"
 #include "engine/edit/layer_move_commands.h"
 #include "engine/file/kvx_container.h"
 #include "engine/file/native_save_options.h"
-#include "engine/file/read_budget.h"
 #include "tests/support/layer_bytes.h"
 
 #include <QTemporaryDir>
@@ -71,23 +69,6 @@ TEST_P(FarLayerSave, TheMovedLayerOpensAgainAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Moves, FarLayerSave, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<TFarSave>& info) { return std::to_string(info.index); });
-
-// The grid of a far store costs memory however little it holds; one read
-// grants at most the grid of the largest store a move makes, so a file
-// whose layers claim many such stores is read without them instead of
-// running the machine out of memory.
-TEST(FarStoreGrant, OneReadGrantsTheGridOfTheLargestStoreAMoveMakes)
-{
-    CReadBudget budget(0);
-    const std::int64_t largest = TilesAlong(kMaxStoreSide) * TilesAlong(kMaxDocumentSide);
-    EXPECT_TRUE(budget.TakeFarTiles(largest / 2));
-    EXPECT_TRUE(budget.TakeFarTiles(largest / 2));
-    EXPECT_FALSE(budget.TakeFarTiles(1));
-    EXPECT_FALSE(CReadBudget(0).TakeFarTiles(largest + 1));
-    EXPECT_TRUE(StoreWithinReach(kMaxStoreSide, kMaxDocumentSide));
-    EXPECT_FALSE(StoreWithinReach(kMaxStoreSide, kMaxDocumentSide + kTileSize));
-    EXPECT_FALSE(StoreWithinReach(kMaxStoreSide + 1, 1));
-}
 
 } // namespace far_layer_save_test
 } // namespace vorn::test

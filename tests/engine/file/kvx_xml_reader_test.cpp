@@ -63,6 +63,29 @@ TEST_F(KvxXmlReaderTest, LayerElementsWithoutSizeOrKnownTypeAreSkipped)
     EXPECT_TRUE(info.missingLayers.empty());
 }
 
+// A store larger than any canvas holds a layer moved far off it, and is
+// read; its grid costs memory however little it holds, so a file whose
+// layers claim many such stores is read without those past what one read
+// grants them, and names them.
+TEST_F(KvxXmlReaderTest, FarStoresPastWhatOneReadGrantsAreSkipped)
+{
+    std::string layers = "<Layer width=\"200000\" height=\"100\" name=\"moved\" id=\"1\" type=\"32bpp\" />";
+    std::vector<std::wstring> claims;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "claim" + std::to_string(i);
+        layers += "<Layer width=\"16777216\" height=\"8192\" name=\"" + name + "\" id=\"" + std::to_string(i + 2) +
+                  "\" type=\"32bpp\" />";
+        claims.emplace_back(name.begin(), name.end());
+    }
+    CMangaDocument doc(nullptr, nullptr);
+    TKvxReadInfo info;
+    ASSERT_TRUE(Open(doc, Wrap(layers), info));
+    ASSERT_EQ(doc.LayerCount(), 1);
+    EXPECT_EQ(doc.GetLayer(0)->name, L"moved");
+    EXPECT_EQ(doc.GetLayer(0)->GetWidth(), 200000);
+    EXPECT_EQ(info.droppedLayers, claims);
+}
+
 TEST_F(KvxXmlReaderTest, DefaultsAndMalformedValuesFollowTheirRules)
 {
     CMangaDocument doc(nullptr, nullptr);
