@@ -25,7 +25,7 @@ constexpr std::int64_t kSaturated = std::numeric_limits<std::int64_t>::max() / 4
 // of sixteen canvases of the largest size. A grid costs memory however
 // little it holds (some 80 bytes a position with its levels), so a few
 // claims in a crafted file could take gigabytes; this is room for layers
-// moved far off the canvas (an A4 page at 600 dpi moved two million
+// moved far off the canvas (an A4 page at 600 dpi moved a million
 // pixels out takes less than half of it).
 constexpr std::int64_t kFarTilesPerRead = 16 * TilesAlong(kMaxDocumentSide) * TilesAlong(kMaxDocumentSide);
 
