@@ -27,9 +27,9 @@
 namespace vorn {
 namespace {
 
-// Offsets beyond this cannot place any pixel of a store on a canvas; a file
-// that holds one is damaged.
-constexpr int kMaxLayerOffset = 1 << 24;
+// Offsets beyond the largest store side cannot place any pixel of a store
+// on a canvas; a file that holds one is damaged.
+constexpr int kMaxLayerOffset = static_cast<int>(kMaxStoreSide);
 
 struct TKindName {
     std::uint32_t kind;
